@@ -204,7 +204,7 @@ KIVRANDE_EXPORT int _wdbindf_(wchar_t c1, wchar_t c2, int type)
         return 6;
     if (is_ascii(c1) && is_ascii(c2))
         return 6;
-    if (line_list_holds(ctype_itol, c2) | line_list_holds(ctype_ieol, c1))
+    if (line_list_holds(ctype_itol, c2) || line_list_holds(ctype_ieol, c1))
         return 6;
     if (punct_list_holds(c1))
         return 2;
@@ -217,7 +217,7 @@ KIVRANDE_EXPORT wchar_t *_wddelim_(wchar_t c1, wchar_t c2, int type)
 
     if (conservative_edit && type == 2)
         return delimit_with_space();
-    if (line_list_holds(ctype_itol, c1) | line_list_holds(ctype_ieol, c2))
+    if (line_list_holds(ctype_itol, c1) || line_list_holds(ctype_ieol, c2))
         return delimit_with_nothing();
     if (c1 == L'\n')
         return delimit_with_nothing();
