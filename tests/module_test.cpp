@@ -60,6 +60,20 @@ std::wstring wide_text(std::string_view text)
     return converted;
 }
 
+std::string hex(std::string_view bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!out.empty())
+            out += ' ';
+        out += digits[byte >> 4];
+        out += digits[byte & 0xF];
+    }
+    return out;
+}
+
 void ModuleTest::SetUp()
 {
     // CTest sets LOCPATH; this keeps a test executable run by hand working.

@@ -32,6 +32,9 @@ wchar_t wide(std::string_view text);
 // The text's characters, each converted as by wide().
 std::wstring wide_text(std::string_view text);
 
+// The bytes of a text in hexadecimal, for failure messages.
+std::string hex(std::string_view bytes);
+
 class ModuleTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -65,20 +65,6 @@ CodeSets mapped_characters()
     return sets;
 }
 
-std::string hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (char c : bytes) {
-        auto byte = static_cast<unsigned char>(c);
-        if (!out.empty())
-            out += ' ';
-        out += digits[byte >> 4];
-        out += digits[byte & 0xF];
-    }
-    return out;
-}
-
 class WordClass : public ModuleTest {};
 
 TEST_F(WordClass, EveryMappedCharacterGetsTheClassOfItsCodeSetAndRow)
