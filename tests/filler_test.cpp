@@ -99,4 +99,13 @@ TEST_F(FillerCall, ConvertsAndTestsOnceAtEachCallUnderTheCurrentLocale)
     EXPECT_EQ(record([&] { module().mcfiller(); }), one_call("\xA4", 1, L'~'));
 }
 
+TEST_F(FillerCall, EmptyVariableIsConvertedLikeAnyOther)
+{
+    set_variable("MC_FILLER", "");
+    module().mcfiller();
+    EXPECT_EQ(record([&] { module().mcfiller(); }),
+              (std::vector<Call>{{Service::mbtowc, "", 0, static_cast<std::int64_t>(MB_CUR_MAX)},
+                                 {Service::iswprint, "", L'~'}}));
+}
+
 }  // namespace

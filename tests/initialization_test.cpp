@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <latch>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -252,6 +254,39 @@ TEST_P(Environment, DecidesTheState)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Environment, ::testing::ValuesIn(environment_cases),
                          [](const auto& param_info) { return param_info.param.name; });
+
+TEST_F(Initialization, FailedConversionsLeaveNoTraceInTheLists)
+{
+    const char other_kanji[] = "\xB0\xA2";
+    scribble_on_failed_conversions(wide(other_kanji));
+    set_variable(line_start_variable(), hiragana_a + std::string("\xFF"));
+    set_variable(line_end_variable(), "\xFF");
+    expect_answers(module(), {may_not_begin_line(hiragana_a), may_begin_line(other_kanji),
+                              may_end_line(other_kanji), may_end_line(opening_bracket)});
+}
+
+TEST_F(Initialization, SimultaneousFirstCallsInitializeOnceAndAllSeeTheState)
+{
+    set_variable("MB_CONSERVATIVE_EDIT", "");
+    const wchar_t comma = wide(ideographic_comma);
+    const wchar_t hiragana = wide(hiragana_a);
+    constexpr int thread_count = 16;
+    std::latch start(thread_count);
+    std::vector<int> answers(thread_count);
+    const std::vector<Call> calls = record([&] {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < thread_count; ++i)
+            threads.emplace_back([&, i] {
+                start.arrive_and_wait();
+                answers[static_cast<std::size_t>(i)] = module().wdbindf(comma, hiragana, 2);
+            });
+        for (std::thread& t : threads)
+            t.join();
+    });
+    EXPECT_EQ(only(Service::getenv, calls).size(), 4u);
+    for (int answer : answers)
+        EXPECT_EQ(answer, 6);
+}
 
 // A LOCPATH of its own in which the stand-in locale is also known under a
 // longer name.

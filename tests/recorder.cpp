@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <utility>
@@ -20,11 +21,14 @@ namespace {
 // Reached through a function so that it exists before its first use, which
 // may come from another library's static initialization.
 struct State {
+    // Calls may come from several threads at once.
+    std::mutex mutex;
     bool recording = false;
     std::vector<Call> calls;
     std::map<wctype_t, std::string> class_of_descriptor;
     std::set<std::pair<wchar_t, std::string>> memberships;
     std::optional<std::string> ctype_name;
+    std::optional<wchar_t> failed_conversion_value;
 };
 
 State& state()
@@ -36,15 +40,31 @@ State& state()
 void note(Call call)
 {
     State& s = state();
+    std::lock_guard lock(s.mutex);
     if (s.recording)
         s.calls.push_back(std::move(call));
 }
 
+void name_descriptor(wctype_t descriptor, const char* name)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.class_of_descriptor[descriptor] = name;
+}
+
 std::string class_of(wctype_t descriptor)
 {
-    const auto& names = state().class_of_descriptor;
-    auto found = names.find(descriptor);
-    return found != names.end() ? found->second : std::string();
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    auto found = s.class_of_descriptor.find(descriptor);
+    return found != s.class_of_descriptor.end() ? found->second : std::string();
+}
+
+bool scripted_member(wchar_t character, const std::string& class_name)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.memberships.count({character, class_name}) != 0;
 }
 
 // The C library's own definition of a service we stand in for: the next one
@@ -110,9 +130,13 @@ Call getenv_call(std::string_view variable)
 std::vector<Call> record(const std::function<void()>& action)
 {
     State& s = state();
-    s.calls.clear();
-    s.recording = true;
+    {
+        std::lock_guard lock(s.mutex);
+        s.calls.clear();
+        s.recording = true;
+    }
     action();
+    std::lock_guard lock(s.mutex);
     s.recording = false;
     return std::exchange(s.calls, {});
 }
@@ -136,12 +160,20 @@ std::vector<std::string> class_names_asked(const std::vector<Call>& calls)
 
 void add_membership(wchar_t character, std::string class_name)
 {
+    std::lock_guard lock(state().mutex);
     state().memberships.emplace(character, std::move(class_name));
 }
 
 void fake_ctype_name(std::string name)
 {
+    std::lock_guard lock(state().mutex);
     state().ctype_name = std::move(name);
+}
+
+void scribble_on_failed_conversions(wchar_t value)
+{
+    std::lock_guard lock(state().mutex);
+    state().failed_conversion_value = value;
 }
 
 }  // namespace kivrande::test
@@ -156,9 +188,11 @@ char* setlocale(int category, const char* locale) noexcept
 {
     static const auto real = kivrande::test::next<char* (*)(int, const char*)>("setlocale");
     kivrande::test::note({Service::setlocale, locale != nullptr ? locale : "", 0, category});
-    auto& fake = state().ctype_name;
-    if (category == LC_CTYPE && locale == nullptr && fake)
-        return fake->data();
+    if (category == LC_CTYPE && locale == nullptr) {
+        std::lock_guard lock(state().mutex);
+        if (auto& fake = state().ctype_name)
+            return fake->data();
+    }
     return real(category, locale);
 }
 
@@ -176,7 +210,13 @@ int mbtowc(wchar_t* destination, const char* text, size_t limit) noexcept
     kivrande::test::note({Service::mbtowc,
                           text != nullptr ? std::string(text, strnlen(text, limit)) : "", 0,
                           static_cast<std::int64_t>(limit)});
-    return real(destination, text, limit);
+    const int length = real(destination, text, limit);
+    if (length < 0 && destination != nullptr) {
+        std::lock_guard lock(state().mutex);
+        if (auto value = state().failed_conversion_value)
+            *destination = *value;
+    }
+    return length;
 }
 
 wctype_t wctype(const char* name) noexcept
@@ -185,7 +225,7 @@ wctype_t wctype(const char* name) noexcept
     kivrande::test::note({Service::wctype, name});
     wctype_t descriptor = real(name);
     if (descriptor != 0)
-        state().class_of_descriptor[descriptor] = name;
+        kivrande::test::name_descriptor(descriptor, name);
     return descriptor;
 }
 
@@ -195,7 +235,7 @@ int iswctype(wint_t character, wctype_t descriptor) noexcept
     const std::string name = kivrande::test::class_of(descriptor);
     const auto wc = static_cast<wchar_t>(character);
     kivrande::test::note({Service::iswctype, name, wc});
-    if (!name.empty() && state().memberships.count({wc, name}) != 0)
+    if (!name.empty() && kivrande::test::scripted_member(wc, name))
         return 1;
     return real(character, descriptor);
 }

@@ -55,4 +55,8 @@ void add_membership(wchar_t character, std::string class_name);
 // current locale's name; the locale itself is left alone.
 void fake_ctype_name(std::string name);
 
+// From now on an mbtowc that fails still stores value in its destination,
+// as the C standard allows.
+void scribble_on_failed_conversions(wchar_t value);
+
 }  // namespace kivrande::test

@@ -130,6 +130,7 @@ TEST_F(WordClass, UnderCLocaleAfterInitializationNonAsciiIsZeroAndAsciiStillClas
 
 TEST_F(WordClass, ProlongedSoundMarkFallsToItsClassesWhenItDidNotConvertAtInitialization)
 {
+    scribble_on_failed_conversions(wide("\xA1\xBC"));
     ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
     EXPECT_EQ(module().wdchkind(L'a'), 1);  // initializes under C
     ASSERT_NE(std::setlocale(LC_CTYPE, locale_name), nullptr);
