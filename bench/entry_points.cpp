@@ -1,0 +1,422 @@
+// The entry points beside the floor each one cannot go below.
+//
+// _wdchkind_ asks the locale for every class it tests (one wctype, one
+// iswctype) and caches nothing, so its floor for a character is exactly
+// those calls; each case runs beside a baseline that makes them and nothing
+// else. _wdbindf_ and _wddelim_ always look at every slot of both line
+// lists, so their floor is one straight pass over 2 x 128 slots.
+//
+// The module builds its state once per process, from the environment it
+// finds then, so one process measures one setting:
+//   --setting=builtin     (default) the built-in lists, MC_FILLER unset
+//   --setting=configured  both line lists full (127 entries each) and
+//                         MC_FILLER set
+// Every other argument goes to Google Benchmark.
+
+#include <kivrande/host.h>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr const char* locale_name = KIVRANDE_LOCALE_NAME;
+
+[[noreturn]] void fail(const std::string& message)
+{
+    std::fprintf(stderr, "kivrande_bench: %s\n", message.c_str());
+    std::exit(1);
+}
+
+std::string hex(std::string_view bytes)
+{
+    std::string out;
+    char digits[4];
+    for (char byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%s%02X", out.empty() ? "" : " ",
+                      static_cast<unsigned>(static_cast<unsigned char>(byte)));
+        out += digits;
+    }
+    return out;
+}
+
+// The wide value the current locale gives one EUC-JP character.
+wchar_t wide(std::string_view euc)
+{
+    const std::string text(euc);
+    wchar_t wc = 0;
+    const int length = std::mbtowc(&wc, text.c_str(), MB_CUR_MAX);
+    if (length <= 0 || static_cast<size_t>(length) != text.size())
+        fail("not one character under " + std::string(locale_name) + ": " + hex(euc));
+    return wc;
+}
+
+// EUC-JP text of `count` consecutive kanji from the two bytes `lead trail`.
+std::string kanji_run(unsigned char lead, unsigned char trail, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += static_cast<char>(lead);
+        text += static_cast<char>(trail);
+        if (++trail == 0xFF) {
+            trail = 0xA1;
+            ++lead;
+        }
+    }
+    return text;
+}
+
+// The line lists of the configured setting: 127 kanji each, none shared,
+// none of them kana, so that a kana pair still matches nothing.
+const std::string full_line_start_list = kanji_run(0xB0, 0xA1, 127);
+const std::string full_line_end_list = kanji_run(0xB4, 0xA1, 127);
+constexpr const char* filler_setting = "\xA1\xF6";  // ＊, full-width asterisk
+
+constexpr const char* built_in_line_start_list =
+    "\xA1\xA2\xA1\xA3\xA1\xA5\xA1\xB9\xA1\xD9\xA1\xD7\xA1\xAA\xA1\xA9"
+    "\xA1\xCB\xA1\xCF\xA1\xD1\xA1\xA4\xA1\xA7\xA1\xA8\xA1\xCD\xA1\xD3"
+    "\xA1\xD5\xA1\xDB\xA1\xC7\xA1\xC9"
+    "\xA4\xA1\xA4\xA3\xA4\xA5\xA4\xA7\xA4\xA9\xA4\xE3\xA4\xE5\xA4\xE7"
+    "\xA4\xC3"
+    "\xA5\xA1\xA5\xA3\xA5\xA5\xA5\xA7\xA5\xA9\xA5\xE3\xA5\xE5\xA5\xE7"
+    "\xA5\xC3\xA1\xBC";
+constexpr const char* built_in_line_end_list =
+    "\xA1\xD8\xA1\xD6\xA1\xCA\xA1\xCE\xA1\xD0\xA1\xDA\xA1\xA6\xA1\xC8"
+    "\xA1\xCC\xA1\xD2\xA1\xD4\xA1\xEF\xA1\xF0\xA1\xF2\xA1\xF8\xA1\xF7"
+    "\xA1\xC6";
+
+std::string line_list_variable(const char* prefix)
+{
+    return std::string(prefix) + locale_name;
+}
+
+void set_variable(const std::string& name, const std::string& value)
+{
+    if (setenv(name.c_str(), value.c_str(), 1) != 0)
+        fail("cannot set " + name);
+}
+
+// 128 slots, the list's characters first and zeros after, as the module
+// holds its line lists.
+using Slots = std::array<wchar_t, 128>;
+
+Slots slots_of(std::string_view euc)
+{
+    Slots slots{};
+    size_t count = 0;
+    while (!euc.empty()) {
+        const size_t length = static_cast<unsigned char>(euc[0]) == 0x8F ? 3
+                              : static_cast<unsigned char>(euc[0]) >= 0x80 ? 2
+                                                                           : 1;
+        if (count == slots.size() - 1)
+            fail("line list longer than 127 characters");
+        slots[count++] = wide(euc.substr(0, length));
+        euc.remove_prefix(length);
+    }
+    return slots;
+}
+
+struct Setting {
+    std::string name;
+    std::string lists;  // how the benchmark names call the line lists
+    Slots line_start;
+    Slots line_end;
+    bool filler;
+};
+
+// --- _wdchkind_ ------------------------------------------------------------
+
+// The locale calls one class costs: the ASCII tests, or the class tests in
+// the order the module makes them.
+struct ClassCost {
+    bool alpha = false;
+    bool digit = false;
+    std::vector<const char*> classes;
+};
+
+int locale_calls(wchar_t wc, const ClassCost& cost)
+{
+    const auto c = static_cast<wint_t>(wc);
+    int held = 0;
+    if (cost.alpha)
+        held |= std::iswalpha(c) != 0;
+    if (cost.digit)
+        held |= std::iswdigit(c) != 0;
+    for (const char* name : cost.classes)
+        held |= std::iswctype(c, std::wctype(name)) != 0;
+    return held;
+}
+
+struct ClassCase {
+    std::string label;
+    std::vector<wchar_t> characters;  // taken in turn, one per call
+    int expected;
+    ClassCost cost;
+};
+
+std::vector<const char*> x0208_tests_through(const char* last)
+{
+    static constexpr std::array<const char*, 10> order{
+        "vdc",   "jisx0208", "jspecial", "jalpha",   "jdigit",
+        "jhira", "jkata",    "jgreek",   "jrussian", "line"};
+    std::vector<const char*> tests;
+    for (const char* name : order) {
+        tests.push_back(name);
+        if (std::strcmp(name, last) == 0)
+            return tests;
+    }
+    fail(std::string("no such class test: ") + last);
+}
+
+std::vector<ClassCase> class_cases()
+{
+    std::vector<wchar_t> letters;
+    for (char c = 'a'; c <= 'z'; ++c) {
+        letters.push_back(static_cast<wchar_t>(c));
+        letters.push_back(static_cast<wchar_t>(c - 'a' + 'A'));
+    }
+    const ClassCost ascii_alpha{true, false, {}};
+    const ClassCost ascii_other{true, true, {}};
+    const std::vector<const char*> outside_x0208{"vdc", "jisx0208", "jisx0201r", "jisx0212",
+                                                 "udc"};
+    auto outside_through = [&](size_t count) {
+        return ClassCost{false, false, {outside_x0208.begin(), outside_x0208.begin() + static_cast<long>(count)}};
+    };
+    auto x0208 = [](const char* last) { return ClassCost{false, false, x0208_tests_through(last)}; };
+
+    return {
+        {"1 ASCII letters", letters, 1, ascii_alpha},
+        {"1 ASCII digit", {L'7'}, 1, ascii_other},
+        {"1 ASCII underscore", {L'_'}, 1, ascii_other},
+        {"0 ASCII punctuation", {L'!'}, 0, ascii_other},
+        {"0 jspecial", {wide("\xA1\xA2")}, 0, x0208("jspecial")},
+        {"2 jalpha", {wide("\xA3\xC1")}, 2, x0208("jalpha")},
+        {"2 jdigit", {wide("\xA3\xB0")}, 2, x0208("jdigit")},
+        {"3 jhira", {wide("\xA4\xA2")}, 3, x0208("jhira")},
+        {"4 prolonged sound mark", {wide("\xA1\xBC")}, 4, x0208("jisx0208")},
+        {"4 jkata", {wide("\xA5\xA2")}, 4, x0208("jkata")},
+        {"6 jgreek", {wide("\xA6\xC1")}, 6, x0208("jgreek")},
+        {"0 jrussian", {wide("\xA7\xA1")}, 0, x0208("jrussian")},
+        {"7 line", {wide("\xA8\xA1")}, 7, x0208("line")},
+        {"5 kanji", {wide("\xB4\xC1")}, 5, x0208("line")},
+        {"8 jisx0201r", {wide("\x8E\xB1")}, 8, outside_through(3)},
+        {"9 jisx0212", {wide("\x8F\xB0\xA1")}, 9, outside_through(4)},
+        // Thai, which has no EUC-JP form, so it is in none of the thirteen.
+        {"0 in no class", {static_cast<wchar_t>(0x0E01)}, 0, outside_through(5)},
+    };
+}
+
+void register_class_cases(const kivrande::host::Module& module)
+{
+    for (const ClassCase& c : class_cases()) {
+        for (wchar_t wc : c.characters)
+            if (module.wdchkind(wc) != c.expected)
+                fail("_wdchkind_ of U+" + std::to_string(static_cast<unsigned>(wc)) +
+                     " is not " + std::to_string(c.expected) + " (" + c.label + ")");
+
+        benchmark::RegisterBenchmark(("wdchkind/" + c.label).c_str(),
+                                     [&module, c](benchmark::State& state) {
+                                         size_t next = 0;
+                                         for (auto _ : state) {
+                                             benchmark::DoNotOptimize(module.wdchkind(c.characters[next]));
+                                             if (++next == c.characters.size())
+                                                 next = 0;
+                                         }
+                                     });
+        benchmark::RegisterBenchmark(("wdchkind baseline/" + c.label).c_str(),
+                                     [c](benchmark::State& state) {
+                                         size_t next = 0;
+                                         for (auto _ : state) {
+                                             benchmark::DoNotOptimize(locale_calls(c.characters[next], c.cost));
+                                             if (++next == c.characters.size())
+                                                 next = 0;
+                                         }
+                                     });
+    }
+}
+
+// --- _wdbindf_ and _wddelim_ -------------------------------------------------
+
+struct PairCase {
+    std::string label;
+    wchar_t c1;
+    wchar_t c2;
+};
+
+int straight_pass(const Slots& first, const Slots& second, wchar_t c1, wchar_t c2)
+{
+    int matched = 0;
+    for (wchar_t entry : first)
+        matched |= entry == c2;
+    for (wchar_t entry : second)
+        matched |= entry == c1;
+    return matched;
+}
+
+void register_pair_cases(const kivrande::host::Module& module, const Setting& setting)
+{
+    const wchar_t hiragana_a = wide("\xA4\xA2");
+    const wchar_t hiragana_i = wide("\xA4\xA4");
+    const wchar_t last_line_start = setting.line_start[std::wcslen(setting.line_start.data()) - 1];
+    const wchar_t last_line_end = setting.line_end[std::wcslen(setting.line_end.data()) - 1];
+    const std::string prefix = setting.lists + " lists/";
+
+    const std::vector<PairCase> bindings{
+        {"ASCII pair", L'a', L'b'},
+        {"kana pair", hiragana_a, hiragana_i},
+        {"line-start list member as c2", hiragana_a, last_line_start},
+        {"line-end list member as c1", last_line_end, hiragana_a},
+        {"punctuation as c1", wide("\xA1\xA2"), hiragana_a},
+    };
+    for (const PairCase& p : bindings)
+        benchmark::RegisterBenchmark(("wdbindf/" + prefix + p.label).c_str(),
+                                     [&module, p](benchmark::State& state) {
+                                         wchar_t c1 = p.c1;
+                                         wchar_t c2 = p.c2;
+                                         for (auto _ : state) {
+                                             benchmark::DoNotOptimize(c1);
+                                             benchmark::DoNotOptimize(c2);
+                                             benchmark::DoNotOptimize(module.wdbindf(c1, c2, 0));
+                                         }
+                                     });
+
+    const std::vector<PairCase> delimiters{
+        {"ASCII pair", L'a', L'b'},
+        {"kana pair", hiragana_a, hiragana_i},
+        {"line-start list member as c1", last_line_start, L'a'},
+        {"line-end list member as c2", L'a', last_line_end},
+    };
+    for (const PairCase& p : delimiters)
+        benchmark::RegisterBenchmark(("wddelim/" + prefix + p.label).c_str(),
+                                     [&module, p](benchmark::State& state) {
+                                         wchar_t c1 = p.c1;
+                                         wchar_t c2 = p.c2;
+                                         for (auto _ : state) {
+                                             benchmark::DoNotOptimize(c1);
+                                             benchmark::DoNotOptimize(c2);
+                                             benchmark::DoNotOptimize(*module.wddelim(c1, c2, 0));
+                                         }
+                                     });
+
+    benchmark::RegisterBenchmark(("list pass baseline/" + prefix + "2 x 128 slots").c_str(),
+                                 [setting, hiragana_a, hiragana_i](benchmark::State& state) {
+                                     Slots first = setting.line_start;
+                                     Slots second = setting.line_end;
+                                     wchar_t c1 = hiragana_a;
+                                     wchar_t c2 = hiragana_i;
+                                     for (auto _ : state) {
+                                         benchmark::DoNotOptimize(first.data());
+                                         benchmark::DoNotOptimize(second.data());
+                                         benchmark::DoNotOptimize(c1);
+                                         benchmark::DoNotOptimize(c2);
+                                         benchmark::DoNotOptimize(straight_pass(first, second, c1, c2));
+                                         benchmark::ClobberMemory();
+                                     }
+                                 });
+}
+
+// --- _mcfiller_ --------------------------------------------------------------
+
+void register_filler_cases(const kivrande::host::Module& module, const Setting& setting)
+{
+    const std::string label = setting.filler ? "MC_FILLER set" : "MC_FILLER unset";
+    benchmark::RegisterBenchmark(("mcfiller/" + label).c_str(), [&module](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(module.mcfiller());
+    });
+    if (!setting.filler)
+        return;
+    // What a set filler costs: converting its first character and asking
+    // whether it is printable.
+    benchmark::RegisterBenchmark(("mcfiller baseline/" + label).c_str(), [](benchmark::State& state) {
+        const char* text = filler_setting;
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(text);
+            wchar_t wc = 0;
+            benchmark::DoNotOptimize(std::mbtowc(&wc, text, MB_CUR_MAX));
+            benchmark::DoNotOptimize(std::iswprint(static_cast<wint_t>(wc)));
+        }
+    });
+}
+
+// Sets the environment the module will read at its first call, and the
+// locale it will read it under.
+Setting prepare(std::string_view name)
+{
+    for (const char* variable : {"MB_CONSERVATIVE_EDIT", "MC_FILLER"})
+        unsetenv(variable);
+    unsetenv(line_list_variable("CTYPE_ITOL.").c_str());
+    unsetenv(line_list_variable("CTYPE_IEOL.").c_str());
+    // LOCPATH is read when the locale is loaded, so a user's own wins.
+    setenv("LOCPATH", KIVRANDE_LOCPATH, 0);
+    if (std::setlocale(LC_CTYPE, locale_name) == nullptr)
+        fail(std::string("cannot load LC_CTYPE locale ") + locale_name + " from LOCPATH " +
+             std::getenv("LOCPATH"));
+
+    if (name == "builtin")
+        return {"builtin", "built-in", slots_of(built_in_line_start_list),
+                slots_of(built_in_line_end_list), false};
+    if (name == "configured") {
+        set_variable(line_list_variable("CTYPE_ITOL."), full_line_start_list);
+        set_variable(line_list_variable("CTYPE_IEOL."), full_line_end_list);
+        set_variable("MC_FILLER", filler_setting);
+        return {"configured", "full", slots_of(full_line_start_list), slots_of(full_line_end_list),
+                true};
+    }
+    fail("unknown setting \"" + std::string(name) + "\" (builtin or configured)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string setting_name = "builtin";
+    std::vector<char*> args;
+    constexpr std::string_view setting_flag = "--setting=";
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.substr(0, setting_flag.size()) == setting_flag)
+            setting_name = arg.substr(setting_flag.size());
+        else
+            args.push_back(argv[i]);
+    }
+    int benchmark_argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+
+    const Setting setting = prepare(setting_name);
+    try {
+        const kivrande::host::Module module(KIVRANDE_MODULE_PATH);
+
+        // The first call builds the module's state; no case pays for it.
+        const wchar_t filler = module.mcfiller();
+        if (filler != (setting.filler ? wide(filler_setting) : L'~'))
+            fail("_mcfiller_ does not answer the filler of setting " + setting.name);
+        if (setting.filler)
+            benchmark::AddCustomContext("line lists", "127 entries each, through the environment");
+
+        benchmark::AddCustomContext("setting", setting.name);
+        benchmark::Initialize(&benchmark_argc, args.data());
+        if (benchmark::ReportUnrecognizedArguments(benchmark_argc, args.data()))
+            return 2;
+        if (setting.name == "builtin")
+            register_class_cases(module);
+        register_pair_cases(module, setting);
+        register_filler_cases(module, setting);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    } catch (const std::exception& error) {
+        fail(error.what());
+    }
+    return 0;
+}
