@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
+#include <cwctype>
 #include <string>
 #include <vector>
 
