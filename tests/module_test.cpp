@@ -38,26 +38,13 @@ void set_variable(const std::string& name, const std::string& value)
 
 wchar_t wide(std::string_view text)
 {
-    std::wstring converted = wide_text(text);
-    EXPECT_LE(converted.size(), 1u) << "more than one character in the test's own text";
-    return converted.empty() ? 0 : converted[0];
-}
-
-std::wstring wide_text(std::string_view text)
-{
-    std::wstring converted;
-    std::mbtowc(nullptr, nullptr, 0);
-    for (std::size_t at = 0; at < text.size();) {
-        wchar_t wc = 0;
-        int length = std::mbtowc(&wc, text.data() + at, text.size() - at);
-        if (length <= 0) {
-            ADD_FAILURE() << "the test's own text does not convert at byte " << at;
-            break;
-        }
-        converted += wc;
-        at += static_cast<std::size_t>(length);
-    }
-    return converted;
+    if (text.empty())
+        return 0;
+    wchar_t wc = 0;
+    const int length = std::mbtowc(&wc, text.data(), text.size());
+    EXPECT_EQ(length, static_cast<int>(text.size()))
+        << "the test's own text " << hex(text) << " is not one character";
+    return wc;
 }
 
 std::string hex(std::string_view bytes)

@@ -29,9 +29,6 @@ void set_variable(const std::string& name, const std::string& value);
 // not exactly one character.
 wchar_t wide(std::string_view text);
 
-// The text's characters, each converted as by wide().
-std::wstring wide_text(std::string_view text);
-
 // The bytes of a text in hexadecimal, for failure messages.
 std::string hex(std::string_view bytes);
 
