@@ -1,0 +1,89 @@
+// Text as the tool reads and writes it: lines of bytes in the input
+// encoding on one side, lines of wide characters of the LC_CTYPE locale on
+// the other. UTF-8 goes through iconv to the locale's own codeset and back.
+#pragma once
+
+#include <iconv.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kivrande::tool {
+
+enum class Encoding { locale, utf8 };
+
+// Bad input at a place in a file; what() is "FILE:LINE:COLUMN: ...", the
+// column counted in characters from 1.
+class InputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A file that could not be read to its end; what() names it.
+class ReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The place of a line in its input, for messages.
+struct Place {
+    std::string file;
+    long line = 0;
+};
+
+class Codec {
+public:
+    // Call after setlocale: the codeset is the LC_CTYPE locale's.
+    explicit Codec(Encoding encoding);
+    ~Codec();
+    Codec(const Codec&) = delete;
+    Codec& operator=(const Codec&) = delete;
+
+    // Every character of the line or an InputError: nothing is dropped,
+    // replaced or reordered.
+    std::wstring decode(std::string_view line, const Place& place);
+    // Throws std::runtime_error for a character the output encoding lacks.
+    std::string encode(std::wstring_view text);
+
+private:
+    std::string to_locale(std::string_view utf8, const Place& place);
+    std::wstring decode_locale(std::string_view bytes, const Place& place);
+
+    Encoding encoding_;
+    iconv_t to_locale_ = reinterpret_cast<iconv_t>(-1);
+    iconv_t from_locale_ = reinterpret_cast<iconv_t>(-1);
+};
+
+// Reads lines with getline(3): bounded by the longest line, NUL bytes kept.
+class LineReader {
+public:
+    LineReader(std::FILE* stream, std::string name);
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // The next line without its newline; false at the end of the input.
+    // Throws ReadError.
+    bool next(std::string& line);
+    // Whether the line last read ended in a newline.
+    bool had_newline() const { return had_newline_; }
+    const Place& place() const { return place_; }
+
+private:
+    std::FILE* stream_;
+    Place place_;
+    char* buffer_ = nullptr;
+    std::size_t capacity_ = 0;
+    bool had_newline_ = false;
+};
+
+// Writes to standard output; throws std::runtime_error when a write fails.
+void write_out(std::string_view bytes);
+void flush_out();
+
+// "U+3042".
+std::string code_point(wchar_t wc);
+
+}  // namespace kivrande::tool
