@@ -19,19 +19,16 @@ bool both_ascii(wchar_t c1, wchar_t c2)
 bool break_allowed(std::wstring_view line, std::size_t at, const Rules& rules)
 {
     const wchar_t before = line[at - 1];
+    if (is_space(line[at]))
+        return false;  // white space is broken after, where it ends
     if (!is_space(before))
-        return !is_space(line[at]) && rules.binding(before, line[at]) < never_break;
+        return rules.binding(before, line[at]) < never_break;
     std::size_t first = at - 1;
     while (first > 0 && is_space(line[first - 1]))
         --first;
-    std::size_t last = at;
-    while (last < line.size() && is_space(line[last]))
-        ++last;
     if (first == 0)
         return false;  // indentation stays with what it indents
-    if (last == line.size())
-        return true;
-    const wchar_t c1 = line[first - 1], c2 = line[last];
+    const wchar_t c1 = line[first - 1], c2 = line[at];
     return both_ascii(c1, c2) || rules.binding(c1, c2) < never_break;
 }
 

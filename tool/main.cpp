@@ -364,21 +364,26 @@ int main(int argc, char** argv)
     try {
         options = parse(argc, argv);
         if (options.version) {
-            std::fputs("kivrande " KIVRANDE_VERSION "\n", stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
+            write_out("kivrande " KIVRANDE_VERSION "\n");
+            flush_out();
+            return 0;
         }
         if (options.help) {
             const CommandHelp* command = find_command(options.command);
             if (!options.command.empty() && command == nullptr)
                 throw UsageError{"unknown command '" + options.command + "'"};
-            std::fputs(command != nullptr ? command->text : tool_help, stdout);
-            return std::fflush(stdout) == 0 ? 0 : 1;
+            write_out(command != nullptr ? command->text : tool_help);
+            flush_out();
+            return 0;
         }
         check(options);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "kivrande: %s\n%sTry 'kivrande --help'.\n",
                      error.message.c_str(), usage_line);
         return 2;
+    } catch (const std::exception& error) {
+        report(error.what());
+        return 1;
     }
     try {
         return run(options);

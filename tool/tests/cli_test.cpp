@@ -1,0 +1,340 @@
+// The kivrande command as a user runs it: golden outputs in both encodings,
+// every error with its message and exit status.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A directory of its own for each test, removed at its end.
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/kivrande-cli-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir_ = name;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path file(const std::string& name, const std::string& contents)
+    {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << contents;
+        return path;
+    }
+
+    // Runs the tool with stdin from `input` and an environment without the
+    // module's and the locale's variables but for those in `env`.
+    Result run(std::vector<std::string> args, const std::string& input = "",
+               std::vector<std::string> env = {}, const std::string& tool = KIVRANDE_TOOL,
+               const fs::path& stdout_path = {})
+    {
+        const fs::path in = file("stdin", input);
+        const fs::path out = stdout_path.empty() ? dir_ / "stdout" : stdout_path;
+        const fs::path err = dir_ / "stderr";
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string_view entry = *variable;
+            if (!entry.starts_with("LOCPATH=") && !entry.starts_with("MC_FILLER=") &&
+                !entry.starts_with("MB_CONSERVATIVE_EDIT=") && !entry.starts_with("CTYPE_"))
+                env.emplace_back(entry);
+        }
+        args.insert(args.begin(), tool);
+        std::vector<char*> argv, envp;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        for (std::string& variable : env)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+
+        const pid_t child = fork();
+        if (child == 0) {
+            const int in_fd = open(in.c_str(), O_RDONLY);
+            const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(in_fd, 0);
+            dup2(out_fd, 1);
+            dup2(err_fd, 2);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        Result result;
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (stdout_path.empty())
+            result.out = slurp(out);
+        result.err = slurp(err);
+        return result;
+    }
+
+    fs::path dir_;
+};
+
+std::string convert(const std::string& text, const char* to, const char* from)
+{
+    iconv_t cd = iconv_open(to, from);
+    std::string out(text.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t in_left = text.size();
+    char* target = out.data();
+    std::size_t target_left = out.size();
+    const std::size_t done = iconv(cd, &in, &in_left, &target, &target_left);
+    iconv_close(cd);
+    EXPECT_NE(done, static_cast<std::size_t>(-1)) << text;
+    out.resize(out.size() - target_left);
+    return out;
+}
+
+std::string to_euc(const std::string& utf8) { return convert(utf8, "EUC-JP", "UTF-8"); }
+std::string from_euc(const std::string& euc) { return convert(euc, "UTF-8", "EUC-JP"); }
+
+struct Golden {
+    std::vector<std::string> args;
+    std::string input;
+    std::string output;
+};
+
+const Golden goldens[] = {
+    {{"fold", "-w", "10"},
+     "あいうえお。かきくけこ\nhello world foo\n\n「あいう」えお\n",
+     "あいうえ\nお。かきく\nけこ\nhello\nworld foo\n\n「あいう」\nえお\n"},
+    {{"fold", "--width=12"}, "日本語とEnglishの文章です。\nno newline at end",
+     "日本語と\nEnglishの文\n章です。\nno newline\nat end"},
+    {{"join"},
+     "This is\n  a test,\nand 日本語の\n文章です。\n\n「かっこ」\nの後\nword\n",
+     "This is a test, and 日本語の文章です。\n\n「かっこ」の後 word\n"},
+    {{"words"}, "Hello, 世界です。\nｶﾀｶﾅ１２３ abc_1 コーヒー\n",
+     "Hello\n,\n世界\nです\n。\nｶﾀｶﾅ\n１２３\nabc_1\nコーヒー\n"},
+    {{"show", "-w", "5"}, "aあいうえお\nabcde\n", "aあい\nうえ~\nお\nabcde\n"},
+    {{"classes"}, "aあ、\n\tｶ\n",
+     "1:1\ta\tU+0061\t1 ASCII word\t4\t\" \"\n"
+     "1:2\tあ\tU+3042\t3 hiragana\t6\t\"\"\n"
+     "1:3\t、\tU+3001\t0 other\t-\t-\n"
+     "2:1\t\\t\tU+0009\t0 other\t4\t\" \"\n"
+     "2:2\tｶ\tU+FF76\t8 half-width katakana\t-\t-\n"},
+    {{"classes", "--format", "json"}, "a「\n",
+     "{\"line\":1,\"column\":1,\"character\":\"a\",\"code\":\"U+0061\",\"class\":1,"
+     "\"label\":\"ASCII word\",\"binding\":4,\"delimiter\":\"\"}\n"
+     "{\"line\":1,\"column\":2,\"character\":\"「\",\"code\":\"U+300C\",\"class\":0,"
+     "\"label\":\"other\",\"binding\":null,\"delimiter\":null}\n"},
+};
+
+TEST_F(Cli, GoldenOutputsInUtf8)
+{
+    for (const Golden& golden : goldens) {
+        std::vector<std::string> args = golden.args;
+        args.insert(args.end(), {"-e", "utf-8"});
+        const Result result = run(args, golden.input);
+        EXPECT_EQ(result.out, golden.output) << args[0];
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+TEST_F(Cli, GoldenOutputsInEucJp)
+{
+    for (const Golden& golden : goldens) {
+        std::vector<std::string> args = golden.args;
+        args.push_back(file("input", to_euc(golden.input)));
+        const Result result = run(args);
+        EXPECT_EQ(from_euc(result.out), golden.output) << args[0];
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+TEST_F(Cli, BundledSampleReadsTheSameInBothEncodings)
+{
+    const Result utf8 = run({"fold", "-w", "40", "--encoding", "utf-8", KIVRANDE_SAMPLE});
+    const Result euc = run({"fold", "-w", "40", KIVRANDE_SAMPLE_EUCJP});
+    EXPECT_EQ(utf8.status, 0);
+    EXPECT_EQ(euc.status, 0);
+    EXPECT_EQ(from_euc(euc.out), utf8.out);
+    EXPECT_NE(utf8.out.find("「禁則」"), std::string::npos);
+}
+
+TEST_F(Cli, BadInputIsReportedWhereItIsAndStopsThatFile)
+{
+    struct Case {
+        std::string input;
+        const char* encoding;
+        const char* output;
+        const char* message;
+    } cases[] = {
+        {"ok\na\xC3(b\nnever\n", "utf-8", "ok\n", ":2:2: invalid UTF-8 byte sequence C3\n"},
+        {"\xE3\x81", "utf-8", "", ":1:1: incomplete UTF-8 character E3 81 at end of line\n"},
+        {"smile \xF0\x9F\x98\x80\n", "utf-8", "", ":1:7: U+1F600 has no EUC-JP form\n"},
+        // iconv takes these, but as a backslash, a tilde and nothing at all.
+        {"\xC2\xA5" "100\n", "utf-8", "", ":1:1: U+00A5 has no EUC-JP form\n"},
+        {"a\xE2\x80\xBE\n", "utf-8", "", ":1:2: U+203E has no EUC-JP form\n"},
+        {"tag\xF3\xA0\x80\x81\n", "utf-8", "", ":1:4: U+E0001 has no EUC-JP form\n"},
+        {"ok\n\xA4\xA2\xFF\n", "euc-jp", "ok\n", ":2:2: invalid EUC-JP byte sequence FF\n"},
+        {"\xA4\x41\n", "euc-jp", "", ":1:1: invalid EUC-JP byte sequence A4 41\n"},
+        {"\xA4\xA2\xA4", "euc-jp", "", ":1:2: incomplete EUC-JP character A4 at end of line\n"},
+    };
+    for (const Case& c : cases) {
+        const Result result = run({"words", "-e", c.encoding}, c.input);
+        EXPECT_EQ(result.out, c.output) << c.message;
+        EXPECT_EQ(result.err, std::string("kivrande: (standard input)") + c.message);
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+TEST_F(Cli, JoinWritesThePartOfAParagraphBeforeBadInput)
+{
+    const Result result = run({"join", "-e", "utf-8"}, "one\ntwo\n\xFF\nthree\n");
+    EXPECT_EQ(result.out, "one two\n");
+    EXPECT_EQ(result.err, "kivrande: (standard input):3:1: invalid UTF-8 byte sequence FF\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(Cli, UnreadableFilesAreReportedAndTheOthersProcessed)
+{
+    const fs::path good = file("good", to_euc("あい\n"));
+    const std::string missing = (dir_ / "missing").string();
+    const Result result = run({"words", missing, dir_.string(), good.string(), "-"}, to_euc("う\n"));
+    EXPECT_EQ(from_euc(result.out), "あい\nう\n");
+    EXPECT_EQ(result.err, "kivrande: " + missing + ": No such file or directory\n" +
+                              "kivrande: " + dir_.string() + ": Is a directory\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(Cli, AFailedWriteIsAnError)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"fold", "-w", "5", "-e", "utf-8"}, {"--version"}, {"--help"}}) {
+        const Result result = run(args, "abc def\n", {}, KIVRANDE_TOOL, "/dev/full");
+        EXPECT_EQ(result.err, "kivrande: write error: No space left on device\n") << args[0];
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+TEST_F(Cli, UsageErrorsGiveAShortUsageAndStatus2)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"fold"},
+        {"fold", "-w", "0"},
+        {"fold", "-w", "ten"},
+        {"show", "-w"},
+        {"words", "-w", "5"},
+        {"words", "--format", "json"},
+        {"classes", "--format", "xml"},
+        {"words", "--encoding", "latin1"},
+        {"words", "--type", "x"},
+        {"words", "--bogus"},
+        {"words", "--help=yes"},
+        {"frobnicate"},
+        {"frobnicate", "--help"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        const Result result = run(args);
+        EXPECT_EQ(result.status, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(result.err.starts_with("kivrande: ")) << result.err;
+        EXPECT_NE(result.err.find("\nusage: kivrande COMMAND [OPTION...] [FILE...]\n"),
+                  std::string::npos)
+            << result.err;
+    }
+}
+
+TEST_F(Cli, HelpForTheToolAndEveryCommandAndTheVersion)
+{
+    Result result = run({"--help"});
+    EXPECT_TRUE(result.out.starts_with("usage: kivrande COMMAND")) << result.out;
+    EXPECT_EQ(result.status, 0);
+    for (const char* command : {"classes", "fold", "join", "words", "show"}) {
+        result = run({command, "--help"});
+        EXPECT_TRUE(result.out.starts_with(std::string("usage: kivrande ") + command)) << result.out;
+        EXPECT_EQ(result.status, 0);
+    }
+    result = run({"--version"});
+    EXPECT_EQ(result.out, "kivrande " KIVRANDE_VERSION "\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(Cli, AModuleOrLocaleThatCannotBeHadIsOneLine)
+{
+    const std::string nowhere = (dir_ / "nowhere").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        std::string message;
+    } cases[] = {
+        {{"words", "--module", nowhere + ".so"}, {},
+         "kivrande: cannot load module " + nowhere + ".so: " + nowhere +
+             ".so: cannot open shared object file: No such file or directory\n"},
+        {{"words", "--locale", "xx_XX.bogus"}, {}, "kivrande: cannot load locale xx_XX.bogus in "},
+        {{"words"}, {"LOCPATH=" + nowhere},
+         "kivrande: cannot load locale ja_JP.eucJP in LOCPATH=" + nowhere +
+             " (use --locale NAME or LOCPATH)\n"},
+    };
+    for (const Case& c : cases) {
+        const Result result = run(c.args, "", c.env);
+        EXPECT_TRUE(result.err.starts_with(c.message)) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+TEST_F(Cli, WithoutAModuleBesideItTheToolSaysWhereItLooked)
+{
+    const fs::path lonely = dir_ / "kivrande";
+    fs::copy_file(KIVRANDE_TOOL, lonely);
+    const Result result = run({"words", "--locale", "C"}, "", {}, lonely.string());
+    EXPECT_EQ(result.err, "kivrande: module not found: looked for " + (dir_ / "kivrande.so").string() +
+                              " and " + (dir_.parent_path() / "lib/kivrande/kivrande.so").string() +
+                              " (use --module PATH)\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(Cli, TheModulesEnvironmentReachesIt)
+{
+    EXPECT_EQ(run({"show", "-w", "3", "-e", "utf-8"}, "aあい\n", {"MC_FILLER=*"}).out, "aあ\nい\n");
+    EXPECT_EQ(run({"show", "-w", "3", "-e", "utf-8"}, "あaい\n", {"MC_FILLER=*"}).out, "あa\nい\n");
+    EXPECT_EQ(run({"show", "-w", "4", "-e", "utf-8"}, "aあい\n", {"MC_FILLER=*"}).out, "aあ*\nい\n");
+    // Conservative editing answers requests of type 2 alone.
+    const std::string lines = "日本\n語\n";
+    EXPECT_EQ(run({"join", "-e", "utf-8"}, lines, {"MB_CONSERVATIVE_EDIT="}).out, "日本語\n");
+    EXPECT_EQ(run({"join", "-e", "utf-8", "--type", "2"}, lines, {"MB_CONSERVATIVE_EDIT="}).out,
+              "日本 語\n");
+    EXPECT_EQ(run({"join", "-e", "utf-8", "--type", "2"}, lines).out, "日本語\n");
+    // An empty line-start list lets 。 begin a row.
+    EXPECT_EQ(run({"fold", "-w", "10", "-e", "utf-8"}, "あいうえお。\n",
+                  {"CTYPE_ITOL.ja_JP.eucJP="})
+                  .out,
+              "あいうえお\n。\n");
+}
+
+}  // namespace
