@@ -314,7 +314,7 @@ TEST_F(Cli, WithoutAModuleBesideItTheToolSaysWhereItLooked)
     fs::copy_file(KIVRANDE_TOOL, lonely);
     const Result result = run({"words", "--locale", "C"}, "", {}, lonely.string());
     EXPECT_EQ(result.err, "kivrande: module not found: looked for " + (dir_ / "kivrande.so").string() +
-                              " and " + (dir_.parent_path() / "lib/kivrande/kivrande.so").string() +
+                              " and " + (dir_ / KIVRANDE_LIBDIR_FROM_BINDIR / "kivrande.so").lexically_normal().string() +
                               " (use --module PATH)\n");
     EXPECT_EQ(result.status, 1);
 }
