@@ -158,6 +158,23 @@ int locale_calls(wchar_t wc, const ClassCost& cost)
     return held;
 }
 
+// The calls, named in order, for the report.
+std::string describe(const ClassCost& cost)
+{
+    std::string calls;
+    auto add = [&calls](const std::string& call) { calls += (calls.empty() ? "" : ", ") + call; };
+    if (cost.alpha)
+        add("iswalpha");
+    if (cost.digit)
+        add("iswdigit");
+    if (!cost.classes.empty()) {
+        add(std::to_string(cost.classes.size()) + " class tests:");
+        for (size_t i = 0; i < cost.classes.size(); ++i)
+            calls += (i == 0 ? " " : ", ") + std::string(cost.classes[i]);
+    }
+    return calls;
+}
+
 struct ClassCase {
     std::string label;
     std::vector<wchar_t> characters;  // taken in turn, one per call
@@ -236,6 +253,7 @@ void register_class_cases(const kivrande::host::Module& module)
                                      });
         benchmark::RegisterBenchmark(("wdchkind baseline/" + c.label).c_str(),
                                      [c](benchmark::State& state) {
+                                         state.SetLabel(describe(c.cost));
                                          size_t next = 0;
                                          for (auto _ : state) {
                                              benchmark::DoNotOptimize(locale_calls(c.characters[next], c.cost));

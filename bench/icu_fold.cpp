@@ -5,9 +5,9 @@
 // a character of East Asian width Wide, Fullwidth or Ambiguous counting 2
 // (Ambiguous is wide in a Japanese context) and every other character 1. Of
 // the breaks ICU allows within the width the last is taken; white space at a
-// break is dropped; a stretch with no allowed break within the width breaks
-// at the width. Reads the files, or standard input, and writes standard
-// output, both EUC-JP.
+// break is dropped, indentation is kept; a stretch with no allowed break
+// within the width breaks at the width. Reads the files, or standard input,
+// and writes standard output, both EUC-JP.
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
@@ -93,7 +93,7 @@ public:
                 fit += U16_LENGTH(c);
             }
             if (fit == length) {
-                emit(start, length);
+                emit(start, length, false);
                 return;
             }
             // White space after the piece is dropped at a break, so a break
@@ -102,13 +102,14 @@ public:
             while (candidate < length && u_isWhitespace(line_.char32At(candidate)))
                 candidate += U16_LENGTH(line_.char32At(candidate));
             if (candidate == length) {
-                emit(start, fit);
+                emit(start, fit, true);
                 return;
             }
             int32_t end = breaks_->isBoundary(candidate) ? candidate : breaks_->preceding(candidate);
-            if (end == icu::BreakIterator::DONE || end <= start)
+            // A break after indentation alone would leave an empty row.
+            if (end == icu::BreakIterator::DONE || end <= start || trimmed(start, end) == start)
                 end = fit > start ? fit : start + U16_LENGTH(line_.char32At(start));
-            emit(start, end);
+            emit(start, end, true);
             start = end;
             while (start < length && u_isWhitespace(line_.char32At(start)))
                 start += U16_LENGTH(line_.char32At(start));
@@ -124,8 +125,8 @@ public:
     }
 
 private:
-    // Writes [start, end) without the white space at its end, and a newline.
-    void emit(int32_t start, int32_t end)
+    // The end of [start, end) without the white space at its end.
+    int32_t trimmed(int32_t start, int32_t end) const
     {
         while (end > start) {
             const UChar32 c = line_.char32At(end - 1);
@@ -133,6 +134,15 @@ private:
                 break;
             end -= U16_LENGTH(c);
         }
+        return end;
+    }
+
+    // Writes [start, end) and a newline; at a break, without the white space
+    // at its end.
+    void emit(int32_t start, int32_t end, bool at_break)
+    {
+        if (at_break)
+            end = trimmed(start, end);
         UErrorCode status = U_ZERO_ERROR;
         const icu::UnicodeString piece(line_, start, end - start);
         const int32_t needed = piece.extract(nullptr, 0, converter_, status);
