@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds, installs into a temporary prefix and runs what was installed from
+# outside the build tree: the tool folds a small text with the installed
+# module and locale, and a program built through the installed pkg-config
+# file loads the installed module.
+# INSTALL_BUILD_DIR overrides the build directory (default build-install).
+set -euo pipefail
+source=$(cd "$(dirname "$0")/.." && pwd)
+
+build=${INSTALL_BUILD_DIR:-$source/build-install}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
+
+cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKIVRANDE_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
+cmake --build "$build" -j "$(nproc)"
+cmake --install "$build" >/dev/null
+
+libdir=$(grep -m1 '^CMAKE_INSTALL_LIBDIR:' "$build/CMakeCache.txt" | cut -d= -f2)
+for installed in bin/kivrande share/man/man1/kivrande.1 include/kivrande.h \
+                 include/kivrande/host.h "$libdir/kivrande/kivrande.so" \
+                 "$libdir/kivrande/locale/ja_JP.eucJP/LC_CTYPE" \
+                 "$libdir/libkivrande_host.a" "$libdir/pkgconfig/kivrande-host.pc"; do
+  [[ -e $prefix/$installed ]] || { echo "not installed: $installed" >&2; exit 1; }
+done
+
+# Nothing of the build tree may be reachable: run from elsewhere, with no
+# LOCPATH of our own.
+cd "$scratch"
+printf '日本語の文章を、短い行に折り返します。\n' >input.txt
+folded=$(env -u LOCPATH "$prefix/bin/kivrande" fold -w 10 -e utf-8 input.txt)
+echo "$folded"
+[[ $(tr -d '\n' <<<"$folded") == "$(tr -d '\n' <input.txt)" && $(wc -l <<<"$folded") -gt 1 ]] ||
+  { echo "the installed tool did not fold the text" >&2; exit 1; }
+
+cat >consumer.cpp <<'CPP'
+#include <kivrande/host.h>
+#include <cstdio>
+int main(int, char** argv)
+{
+    kivrande::host::Module module(argv[1]);
+    std::printf("%d\n", module.wdbindf(L'a', L'b', 0));
+}
+CPP
+export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
+# shellcheck disable=SC2046  # the flags are meant to split
+c++ -std=c++17 consumer.cpp $(pkg-config --cflags --libs kivrande-host) -o consumer
+[[ $(./consumer "$(pkg-config --variable=moduledir kivrande-host)/kivrande.so") == 6 ]] ||
+  { echo "the pkg-config consumer got no answer from the installed module" >&2; exit 1; }
+echo "install test passed: $prefix"
