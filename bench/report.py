@@ -80,7 +80,8 @@ def profile(command, results):
     for line in report.splitlines():
         match = re.match(r"\s+([\d.]+)%\s+(\S+)\s+\[\.\]\s+(.+)", line)
         if match:
-            rows.append((float(match.group(1)), match.group(2), match.group(3).strip()))
+            symbol = re.split(r"\s{2,}", match.group(3).strip())[0]
+            rows.append((float(match.group(1)), match.group(2), symbol))
     return rows[:10] or None
 
 
@@ -111,7 +112,9 @@ def main():
     corpus = args.corpus / "corpus.euc"
     corpus_bytes = corpus.stat().st_size
     have_tool = tool.exists()
-    fold = lambda program, path: [str(program), "-w", str(args.width), str(path)]
+    def fold(program, path):
+        subcommand = ["fold"] if program == tool else []
+        return [str(program)] + subcommand + ["-w", str(args.width), str(path)]
 
     commands = {"ICU peer (icu_fold)": fold(peer, corpus)}
     if have_tool:
@@ -193,7 +196,7 @@ def main():
         w(f"| {number} | {case} | {made} | {builtin[name]:.1f} | {base:.1f} | "
           f"{r:.3f} | {'met' if ok else 'missed, ' + percent_over(r)} |")
     w("")
-    w(NOTES["vdc"] + "\n")
+    w("ASCII letters: the 52 letters in turn, one per call. " + NOTES["vdc"] + "\n")
     if missed:
         worst = max(d for _, _, d in missed)
         shortfalls.append(
@@ -230,9 +233,10 @@ def main():
             full = configured.get(f"{entry}/full lists/{case}")
             rb, rf = ratio(builtin[name], pass_builtin), ratio(full, pass_full)
             if entry == "wdbindf":
-                for lists, r in (("built-in", rb), ("full", rf)):
+                for lists, r, gap in (("built-in", rb, builtin[name] - pass_builtin),
+                                      ("full", rf, full - pass_full)):
                     if r > 1.0:
-                        bind_missed.append((f"{case}, {lists} lists", r))
+                        bind_missed.append((f"{case}, {lists} lists", r, gap))
             w(f"| `_{entry}_` | {case} | {builtin[name]:.1f} | {rb:.2f} | {full:.1f} | {rf:.2f} |")
     w(f"| baseline | one pass over 2 x 128 slots | {pass_builtin:.1f} | 1.00 | {pass_full:.1f} | 1.00 |")
     w("")
@@ -243,7 +247,8 @@ def main():
     if bind_missed:
         shortfalls.append(
             "`_wdbindf_` is slower than the straight pass where it scans both "
-            "lists: " + ", ".join(f"{c} {percent_over(r)}" for c, r in bind_missed) +
+            "lists: " + "; ".join(f"{c} {percent_over(r)} ({g:+.1f} ns)"
+                                  for c, r, g in bind_missed) +
             ". Its two scans are the same code as the pass (the same vector loop over "
             "all 128 slots of each list), and on top of them it pays the call "
             "through the host, the once-only initialization check, the ASCII "
@@ -300,12 +305,13 @@ def main():
                               if "gconv" in sym or "EUC-JP" in dso or "mbrtowc" in sym
                               or "wcrtomb" in sym)
                 module = sum(p for p, dso, sym in hot if dso == "kivrande.so")
-                why = (f" By the profile below, {convert:.0f}% of its time goes into "
+                why = (f" By the profile in the fold section, {convert:.0f}% of its time goes into "
                        "converting one character at a time between EUC-JP and "
                        "wide characters (glibc's `mbrtowc`/`wcrtomb` and the "
                        f"EUC-JP converter behind them) and {module:.0f}% into "
                        "`_wdbindf_`, which it asks about every pair of characters "
-                       "on a row, each call scanning both line lists.")
+                       "on a row, each call scanning both line lists; "
+                       f"{convert + module:.0f}% together.")
             shortfalls.append(
                 f"`kivrande fold` runs at {r:.2f} times the ICU peer's throughput "
                 f"({throughput['kivrande fold']:.1f} against "
