@@ -294,7 +294,7 @@ void set_locale(const Options& options)
 
 void report(const std::string& message)
 {
-    std::fflush(stdout);
+    flush_out_quietly();
     std::fprintf(stderr, "kivrande: %s\n", message.c_str());
 }
 

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -280,16 +279,36 @@ bool LineReader::next(std::string& line)
     return true;
 }
 
+namespace {
+
+int write_error = 0;  // errno of the first failed write, 0 while none has failed
+
+[[noreturn]] void throw_write_error()
+{
+    throw std::runtime_error(std::string("write error: ") + std::strerror(write_error));
+}
+
+}  // namespace
+
 void write_out(std::string_view bytes)
 {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
-        throw std::runtime_error(std::string("write error: ") + std::strerror(errno));
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
+        write_error = errno;
+        throw_write_error();
+    }
+}
+
+void flush_out_quietly()
+{
+    if (std::fflush(stdout) != 0 && write_error == 0)
+        write_error = errno;
 }
 
 void flush_out()
 {
-    if (std::fflush(stdout) != 0)
-        throw std::runtime_error(std::string("write error: ") + std::strerror(errno));
+    flush_out_quietly();
+    if (write_error != 0)
+        throw_write_error();
 }
 
 }  // namespace kivrande::tool

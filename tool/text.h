@@ -79,9 +79,13 @@ private:
     bool had_newline_ = false;
 };
 
-// Writes to standard output; throws std::runtime_error when a write fails.
+// Writes to standard output; throws std::runtime_error when a write fails,
+// or, for flush_out, when any write has failed so far.
 void write_out(std::string_view bytes);
 void flush_out();
+// For messages on standard error: what went before them goes out first, and
+// a failure is kept for the next flush_out.
+void flush_out_quietly();
 
 // "U+3042".
 std::string code_point(wchar_t wc);

@@ -238,6 +238,11 @@ TEST_F(Cli, AFailedWriteIsAnError)
         EXPECT_EQ(result.err, "kivrande: write error: No space left on device\n") << args[0];
         EXPECT_EQ(result.status, 1);
     }
+    // Writes that failed before a message on bad input still count.
+    const Result result = run({"words"}, "ok\n\xFF\n", {}, KIVRANDE_TOOL, "/dev/full");
+    EXPECT_EQ(result.err, "kivrande: (standard input):2:1: invalid EUC-JP byte sequence FF\n"
+                          "kivrande: write error: No space left on device\n");
+    EXPECT_EQ(result.status, 1);
 }
 
 TEST_F(Cli, UsageErrorsGiveAShortUsageAndStatus2)
