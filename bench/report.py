@@ -165,7 +165,9 @@ def main():
     w(f"Made by `{args.command}` on {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC "
       f"at commit `{commit}`.\n")
     w(f"- Machine: {nproc} cores (`nproc`), {cpu}; Linux {platform.release()}.")
-    w(f"- Build: Release (`-O3`), {compiler}; Google Benchmark "
+    w(f"- Build: Release (`-O3`; GCC's `-Wrestrict` kept a warning, not an error, "
+      "since GCC 12 reports a false overlap in a string concatenation of the tool at `-O3`), "
+      f"{compiler}; Google Benchmark "
       f"(Debian's libbenchmark-dev, which calls itself a "
       f"{context.get('library_build_type', '?')} build: only its own "
       "bookkeeping, not the timed loops, which are compiled here).")
