@@ -211,8 +211,9 @@ def main():
             "cost of about a nanosecond, which is more than 5% of so small a "
             "floor. Nothing of that is the module's own work that could go; "
             "only a host that calls the class tests without a call into a "
-            "module would close it. Every case with a class test, where "
-            "`wctype` dominates, is within the budget.")
+            "module would close it, or a budget for these cases in ns (the "
+            "call's own cost, about 1.5 ns) instead of a share. Every case with "
+            "a class test, where `wctype` dominates, is within the budget.")
 
     # _wdbindf_ and _wddelim_
     w("## `_wdbindf_` and `_wddelim_` against one pass over the line lists\n")
