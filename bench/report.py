@@ -333,10 +333,13 @@ def main():
         w("- A break is placed at the first character of the next row, after "
           "the white space dropped there. Once the two disagree within a "
           "line, the rows after it start at different places, so a single "
-          "difference of rule (ICU keeps an ASCII closing parenthesis or an "
-          "opening quote with its neighbour, the module's lists hold only "
-          "their full-width forms; ICU breaks after a slash inside a path, "
-          "kivrande binds two ASCII characters) moves the breaks after it too.")
+          "difference of rule moves the breaks after it too. The differences "
+          "that start most of them: the module's line lists hold only the "
+          "full-width brackets, so `kivrande fold` lets an ASCII \"(\" end a "
+          "row and an ASCII \")\" begin one, where ICU keeps them with their "
+          "neighbours; ICU never breaks before a slash, even after a space, "
+          "but does break after slashes and hyphens inside paths, options and "
+          "URLs, where the module binds every pair of ASCII characters.")
         if a["icu_remapped"] or a["kivrande_remapped"]:
             w(f"- ICU's EUC-JP converter wrote {a['icu_remapped']} characters back as "
               "other bytes than it read (JIS X 0212's tilde 8F A2 B7 comes back as "
