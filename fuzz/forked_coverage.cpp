@@ -53,11 +53,10 @@ Section find_counters(const std::string& path)
 
 int add_object(dl_phdr_info* info, std::size_t, void* data)
 {
-    auto& regions = *static_cast<std::vector<std::span<std::uint8_t>>*>(data);
     const std::string path = info->dlpi_name[0] != '\0' ? info->dlpi_name : "/proc/self/exe";
     const Section counters = find_counters(path);
     if (counters.size != 0)
-        regions.emplace_back(reinterpret_cast<std::uint8_t*>(info->dlpi_addr + counters.address),
+        static_cast<std::vector<std::span<std::uint8_t>>*>(data)->emplace_back(reinterpret_cast<std::uint8_t*>(info->dlpi_addr + counters.address),
                              counters.size);
     return 0;
 }
