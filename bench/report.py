@@ -164,7 +164,9 @@ def main():
     w("# Benchmark results\n")
     w(f"Made by `{args.command}` on {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC "
       f"at commit `{commit}`.\n")
-    w(f"- Machine: {nproc} cores (`nproc`), {cpu}; Linux {platform.release()}.")
+    load = ", ".join(f"{x:.1f}" for x in context.get("load_avg", []))
+    w(f"- Machine: {nproc} cores (`nproc`), {cpu}; Linux {platform.release()}; "
+      f"load average {load} when the entry-point benchmarks began.")
     w(f"- Build: Release (`-O3`; GCC's `-Wrestrict` kept a warning, not an error, "
       "since GCC 12 reports a false overlap in a string concatenation of the tool at `-O3`), "
       f"{compiler}; Google Benchmark "
