@@ -139,7 +139,8 @@ std::vector<std::wstring> show(std::wstring_view line, int width, const Rules& r
     for (wchar_t wc : line) {
         int need = columns(wc, used);
         if (wc == L'\t') {
-            if (used == width) {
+            // A character wider than the width may have passed it.
+            if (used >= width) {
                 rows.emplace_back();
                 used = 0;
                 need = columns(wc, 0);
@@ -150,7 +151,7 @@ std::vector<std::wstring> show(std::wstring_view line, int width, const Rules& r
             continue;
         }
         if (used + need > width && used > 0) {
-            if (need > 1)
+            if (need > 1 && used < width)
                 rows.back().append(static_cast<std::size_t>(width - used), rules.module.mcfiller());
             rows.emplace_back();
             used = 0;
