@@ -39,6 +39,8 @@ static wchar_t special_kana;
 static wchar_t ctype_punct[8];
 static wchar_t ctype_itol[128];
 static wchar_t ctype_ieol[128];
+static int itol_length;  // entries before the terminator, which bound
+static int ieol_length;  // the scans of the lists
 
 // MC_FILLER is copied, so that a host that later changes or removes the
 // variable cannot leave us reading released text. No character is longer
@@ -53,7 +55,8 @@ static const wchar_t default_filler = L'~';
 // as unset instead.
 enum { locale_name_max = 255 };
 
-static void convert_list(wchar_t *list, const char *source, int limit)
+// Returns the number of characters converted.
+static int convert_list(wchar_t *list, const char *source, int limit)
 {
     int count = 0;
     while (count < limit && *source != '\0') {
@@ -65,6 +68,7 @@ static void convert_list(wchar_t *list, const char *source, int limit)
         source += length;
     }
     list[count] = 0;
+    return count;
 }
 
 static const char *list_source(const char *prefix, const char *built_in)
@@ -94,8 +98,8 @@ static void _init(void)
         multicolumn_filler = filler_text;
     }
 
-    convert_list(ctype_itol, list_source("CTYPE_ITOL.", itol_dflt), 127);
-    convert_list(ctype_ieol, list_source("CTYPE_IEOL.", ieol_dflt), 127);
+    itol_length = convert_list(ctype_itol, list_source("CTYPE_ITOL.", itol_dflt), 127);
+    ieol_length = convert_list(ctype_ieol, list_source("CTYPE_IEOL.", ieol_dflt), 127);
     convert_list(ctype_punct, punct_dflt, 7);
 
     __atomic_store_n(&initialized, 1, __ATOMIC_RELEASE);
@@ -112,15 +116,22 @@ static bool is_ascii(wchar_t wc)
     return (static_cast<uint32_t>(wc) & ~UINT32_C(0x7F)) == 0;
 }
 
-// The slots after a list's terminator are 0 as well, so a pass over every
-// slot without stopping gives the same answer as a scan to the terminator,
-// and compiles to a few vector compares (an int accumulator vectorizes where
-// a bool does not). 0 itself is never a member.
-static bool line_list_holds(const wchar_t (&list)[128], wchar_t wc)
+// A line list is scanned in whole blocks of slots up to its terminator,
+// with no exit at a match: the slots after the terminator are 0 as well, so
+// running on to the end of a block answers as a scan to the terminator
+// would, and each block compiles to a straight run of vector compares or-ed
+// together as masks. 0 itself is never a member.
+enum { scan_block = 32 };
+static_assert(sizeof ctype_itol / sizeof ctype_itol[0] % scan_block == 0 &&
+                  sizeof ctype_ieol / sizeof ctype_ieol[0] % scan_block == 0,
+              "a block never reaches past a line list");
+
+static bool line_list_holds(const wchar_t *list, int length, wchar_t wc)
 {
-    int matched = 0;
-    for (wchar_t entry : list)
-        matched |= entry == wc;
+    unsigned matched = 0;
+    for (int block = 0; block < length; block += scan_block)
+        for (int slot = block; slot < block + scan_block; ++slot)
+            matched |= list[slot] == wc ? ~0u : 0u;
     return matched != 0 && wc != 0;
 }
 
@@ -204,7 +215,8 @@ KIVRANDE_EXPORT int _wdbindf_(wchar_t c1, wchar_t c2, int type)
         return 6;
     if (is_ascii(c1) && is_ascii(c2))
         return 6;
-    if (line_list_holds(ctype_itol, c2) || line_list_holds(ctype_ieol, c1))
+    if (line_list_holds(ctype_itol, itol_length, c2) ||
+        line_list_holds(ctype_ieol, ieol_length, c1))
         return 6;
     if (punct_list_holds(c1))
         return 2;
@@ -217,7 +229,8 @@ KIVRANDE_EXPORT wchar_t *_wddelim_(wchar_t c1, wchar_t c2, int type)
 
     if (conservative_edit && type == 2)
         return delimit_with_space();
-    if (line_list_holds(ctype_itol, c1) || line_list_holds(ctype_ieol, c2))
+    if (line_list_holds(ctype_itol, itol_length, c1) ||
+        line_list_holds(ctype_ieol, ieol_length, c2))
         return delimit_with_nothing();
     if (c1 == L'\n')
         return delimit_with_nothing();
