@@ -21,11 +21,14 @@ run-clang-tidy-14 -p "$build" -j "$(nproc)" -quiet "^$root/(src|host|tool|tests|
   >"$log" 2>&1 || status=$?
 sed 's/\x1b\[[0-9;]*m//g' "$log" |
   grep -v -E '^(clang-tidy-14 |[0-9]+ warnings? generated|Suppressed [0-9]+ warnings|Use -header-filter|Use -system-headers)' || true
-((status == 0)) || { echo "clang-tidy: findings" >&2; exit 1; }
+failed=()
+((status == 0)) || failed+=(clang-tidy)
 
 echo "== cppcheck"
 cppcheck --project="$build/compile_commands.json" --library=googletest --std=c++20 \
   --enable=warning,style,performance,portability --inline-suppr --quiet -j "$(nproc)" \
   --suppress=missingIncludeSystem --suppressions-list=.cppcheck-suppressions \
-  --error-exitcode=1 --template='{file}:{line}: {severity}: {message} [{id}]'
+  --error-exitcode=1 --template='{file}:{line}: {severity}: {message} [{id}]' || failed+=(cppcheck)
+
+((${#failed[@]} == 0)) || { echo "lint: findings from ${failed[*]}" >&2; exit 1; }
 echo "lint: no findings"
