@@ -196,10 +196,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-w" && i + 1 < argc)
-            width = std::atoi(argv[++i]);
+            width = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
         else if (arg.rfind("-w", 0) == 0 && arg.size() > 2)
-            width = std::atoi(arg.c_str() + 2);
-        else if (arg.rfind("-", 0) == 0 && arg != "-")
+            width = static_cast<int>(std::strtol(arg.c_str() + 2, nullptr, 10));
+        else if (arg.rfind('-', 0) == 0 && arg != "-")
             usage();
         else
             files.push_back(arg);

@@ -178,7 +178,6 @@ void scribble_on_failed_conversions(wchar_t value)
 
 }  // namespace kivrande::test
 
-using kivrande::test::Call;
 using kivrande::test::Service;
 using kivrande::test::state;
 

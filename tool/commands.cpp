@@ -161,13 +161,13 @@ public:
                 binding = rules_.binding(wc, text[i + 1]);
                 delimiter = rules_.delimiter(wc, text[i + 1]);
             }
-            const std::string line = std::to_string(place.line);
+            const std::string line_number = std::to_string(place.line);
             const std::string column = std::to_string(i + 1);
             const std::string number = std::to_string(word_class);
             const std::string strength = binding ? std::to_string(*binding) : "";
             const std::wstring character = visible(std::wstring_view(&text[i], 1), json_);
             if (json_) {
-                out_.ascii("{\"line\":" + line + ",\"column\":" + column + ",\"character\":\"");
+                out_.ascii("{\"line\":" + line_number + ",\"column\":" + column + ",\"character\":\"");
                 out_.text(character);
                 out_.ascii("\",\"code\":\"" + code_point(wc) + "\",\"class\":" + number +
                            ",\"label\":\"" + class_label(word_class) + "\",\"binding\":" +
@@ -180,7 +180,7 @@ public:
                     out_.ascii("null}");
                 }
             } else {
-                out_.ascii(line + ":" + column + "\t");
+                out_.ascii(line_number + ":" + column + "\t");
                 out_.text(character);
                 out_.ascii("\t" + code_point(wc) + "\t" + number + " " +
                            class_label(word_class) + "\t" + (binding ? strength : "-") + "\t");

@@ -311,8 +311,8 @@ bool process(const std::string& file, Codec& codec, Command& command)
     bool complete = true;
     {
         LineReader reader(stream, name);
-        std::string bytes;
         try {
+            std::string bytes;
             while (reader.next(bytes))
                 command.line(codec.decode(bytes, reader.place()), reader.place(),
                              reader.had_newline());

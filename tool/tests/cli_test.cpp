@@ -48,7 +48,7 @@ protected:
 
     fs::path file(const std::string& name, const std::string& contents)
     {
-        const fs::path path = dir_ / name;
+        fs::path path = dir_ / name;
         std::ofstream(path, std::ios::binary) << contents;
         return path;
     }
@@ -191,7 +191,7 @@ TEST_F(Cli, BadInputIsReportedWhereItIsAndStopsThatFile)
         const char* encoding;
         const char* output;
         const char* message;
-    } cases[] = {
+    } const cases[] = {
         {"ok\na\xC3(b\nnever\n", "utf-8", "ok\n", ":2:2: invalid UTF-8 byte sequence C3\n"},
         {"\xE3\x81", "utf-8", "", ":1:1: incomplete UTF-8 character E3 81 at end of line\n"},
         {"smile \xF0\x9F\x98\x80\n", "utf-8", "", ":1:7: U+1F600 has no EUC-JP form\n"},
@@ -296,7 +296,7 @@ TEST_F(Cli, AModuleOrLocaleThatCannotBeHadIsOneLine)
         std::vector<std::string> args;
         std::vector<std::string> env;
         std::string message;
-    } cases[] = {
+    } const cases[] = {
         {{"words", "--module", nowhere + ".so"}, {},
          "kivrande: cannot load module " + nowhere + ".so: " + nowhere +
              ".so: cannot open shared object file: No such file or directory\n"},

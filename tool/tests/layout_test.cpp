@@ -58,7 +58,7 @@ TEST_F(Layout, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
         const char* line;
         int width;
         const char* rows;
-    } cases[] = {
+    } const cases[] = {
         {"hello world foo", 8, "hello|world|foo"},
         {"hello world", 11, "hello world"},
         {"hello   world", 7, "hello|world"},
@@ -89,7 +89,7 @@ TEST_F(Layout, FoldCutsAtTheWidthWhereNoBreakIsAllowed)
         const char* line;
         int width;
         const char* rows;
-    } cases[] = {
+    } const cases[] = {
         {"abcdefghij", 4, "abcd|efgh|ij"},
         {"ーーーーー", 4, "ーー|ーー|ー"},
         {"「「「「", 5, "「「|「「"},
@@ -112,7 +112,7 @@ TEST_F(Layout, JoinPutsTheModulesDelimiterAtEverySeam)
     struct Case {
         std::vector<const char*> lines;
         const char* joined;
-    } cases[] = {
+    } const cases[] = {
         {{"This is", "  a test,  ", "and more"}, "This is a test, and more"},
         {{"日本語の", "文章です。"}, "日本語の文章です。"},
         {{"word", "日本"}, "word 日本"},
@@ -144,7 +144,7 @@ TEST_F(Layout, ShowFillsTheColumnsAWideCharacterLeaves)
         const char* line;
         int width;
         const char* rows;
-    } cases[] = {
+    } const cases[] = {
         {"aあいうえお", 5, "aあい|うえ~|お"},
         {"abcde", 5, "abcde"},
         {"abcdef", 5, "abcde|f"},
