@@ -182,8 +182,9 @@ public:
             } else {
                 out_.ascii(line_number + ":" + column + "\t");
                 out_.text(character);
-                out_.ascii("\t" + code_point(wc) + "\t" + number + " " +
-                           class_label(word_class) + "\t" + (binding ? strength : "-") + "\t");
+                out_.ascii("\t");
+                out_.ascii(code_point(wc) + "\t" + number + " " + class_label(word_class) + "\t" +
+                           (binding ? strength : "-") + "\t");
                 if (delimiter) {
                     out_.ascii("\"");
                     out_.text(visible(*delimiter, false));

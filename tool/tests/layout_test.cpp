@@ -43,8 +43,11 @@ protected:
     {
         const std::wstring text = wide(line);
         std::string rows;
-        for (const Row& row : fold(text, width, rules()))
-            rows += (rows.empty() ? "" : "|") + utf8(text.substr(row.begin, row.end - row.begin));
+        for (const Row& row : fold(text, width, rules())) {
+            if (!rows.empty())
+                rows += '|';
+            rows += utf8(text.substr(row.begin, row.end - row.begin));
+        }
         return rows;
     }
 
@@ -153,8 +156,11 @@ TEST_F(Layout, ShowFillsTheColumnsAWideCharacterLeaves)
     };
     for (const Case& c : cases) {
         std::string rows;
-        for (const std::wstring& row : show(wide(c.line), c.width, rules()))
-            rows += (rows.empty() ? "" : "|") + utf8(row);
+        for (const std::wstring& row : show(wide(c.line), c.width, rules())) {
+            if (!rows.empty())
+                rows += '|';
+            rows += utf8(row);
+        }
         EXPECT_EQ(rows, c.rows) << c.line;
     }
 }
