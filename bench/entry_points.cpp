@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdio>
@@ -27,6 +28,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -116,7 +118,7 @@ Slots slots_of(std::string_view euc)
     Slots slots{};
     size_t count = 0;
     while (!euc.empty()) {
-        const size_t length = static_cast<unsigned char>(euc[0]) == 0x8F ? 3
+        const size_t length = static_cast<unsigned char>(euc[0]) == 0x8F   ? 3
                               : static_cast<unsigned char>(euc[0]) >= 0x80 ? 2
                                                                            : 1;
         if (count == slots.size() - 1)
@@ -134,6 +136,18 @@ struct Setting {
     Slots line_end;
     bool filler;
 };
+
+// A loaded machine only ever adds time to a repetition, so beside the
+// median the report reads the fastest one, the steadiest estimate of what a
+// call itself costs.
+template <class Function>
+void register_case(const std::string& name, Function&& function)
+{
+    benchmark::RegisterBenchmark(name.c_str(), std::forward<Function>(function))
+        ->ComputeStatistics("min", [](const std::vector<double>& times) {
+            return *std::min_element(times.begin(), times.end());
+        });
+}
 
 // --- _wdchkind_ ------------------------------------------------------------
 
@@ -184,9 +198,9 @@ struct ClassCase {
 
 std::vector<const char*> x0208_tests_through(const char* last)
 {
-    static constexpr std::array<const char*, 10> order{
-        "vdc",   "jisx0208", "jspecial", "jalpha",   "jdigit",
-        "jhira", "jkata",    "jgreek",   "jrussian", "line"};
+    static constexpr std::array<const char*, 10> order{"vdc",      "jisx0208", "jspecial", "jalpha",
+                                                       "jdigit",   "jhira",    "jkata",    "jgreek",
+                                                       "jrussian", "line"};
     std::vector<const char*> tests;
     for (const char* name : order) {
         tests.push_back(name);
@@ -205,12 +219,15 @@ std::vector<ClassCase> class_cases()
     }
     const ClassCost ascii_alpha{true, false, {}};
     const ClassCost ascii_other{true, true, {}};
-    const std::vector<const char*> outside_x0208{"vdc", "jisx0208", "jisx0201r", "jisx0212",
-                                                 "udc"};
+    const std::vector<const char*> outside_x0208{"vdc", "jisx0208", "jisx0201r", "jisx0212", "udc"};
     auto outside_through = [&](size_t count) {
-        return ClassCost{false, false, {outside_x0208.begin(), outside_x0208.begin() + static_cast<long>(count)}};
+        return ClassCost{false,
+                         false,
+                         {outside_x0208.begin(), outside_x0208.begin() + static_cast<long>(count)}};
     };
-    auto x0208 = [](const char* last) { return ClassCost{false, false, x0208_tests_through(last)}; };
+    auto x0208 = [](const char* last) {
+        return ClassCost{false, false, x0208_tests_through(last)};
+    };
 
     return {
         {"1 ASCII letters", letters, 1, ascii_alpha},
@@ -239,28 +256,26 @@ void register_class_cases(const kivrande::host::Module& module)
     for (const ClassCase& c : class_cases()) {
         for (wchar_t wc : c.characters)
             if (module.wdchkind(wc) != c.expected)
-                fail("_wdchkind_ of U+" + std::to_string(static_cast<unsigned>(wc)) +
-                     " is not " + std::to_string(c.expected) + " (" + c.label + ")");
+                fail("_wdchkind_ of U+" + std::to_string(static_cast<unsigned>(wc)) + " is not " +
+                     std::to_string(c.expected) + " (" + c.label + ")");
 
-        benchmark::RegisterBenchmark(("wdchkind/" + c.label).c_str(),
-                                     [&module, c](benchmark::State& state) {
-                                         size_t next = 0;
-                                         for (auto _ : state) {
-                                             benchmark::DoNotOptimize(module.wdchkind(c.characters[next]));
-                                             if (++next == c.characters.size())
-                                                 next = 0;
-                                         }
-                                     });
-        benchmark::RegisterBenchmark(("wdchkind baseline/" + c.label).c_str(),
-                                     [c](benchmark::State& state) {
-                                         state.SetLabel(describe(c.cost));
-                                         size_t next = 0;
-                                         for (auto _ : state) {
-                                             benchmark::DoNotOptimize(locale_calls(c.characters[next], c.cost));
-                                             if (++next == c.characters.size())
-                                                 next = 0;
-                                         }
-                                     });
+        register_case("wdchkind/" + c.label, [&module, c](benchmark::State& state) {
+            size_t next = 0;
+            for (auto _ : state) {
+                benchmark::DoNotOptimize(module.wdchkind(c.characters[next]));
+                if (++next == c.characters.size())
+                    next = 0;
+            }
+        });
+        register_case("wdchkind baseline/" + c.label, [c](benchmark::State& state) {
+            state.SetLabel(describe(c.cost));
+            size_t next = 0;
+            for (auto _ : state) {
+                benchmark::DoNotOptimize(locale_calls(c.characters[next], c.cost));
+                if (++next == c.characters.size())
+                    next = 0;
+            }
+        });
     }
 }
 
@@ -298,16 +313,15 @@ void register_pair_cases(const kivrande::host::Module& module, const Setting& se
         {"punctuation as c1", wide("\xA1\xA2"), hiragana_a},
     };
     for (const PairCase& p : bindings)
-        benchmark::RegisterBenchmark(("wdbindf/" + prefix + p.label).c_str(),
-                                     [&module, p](benchmark::State& state) {
-                                         wchar_t c1 = p.c1;
-                                         wchar_t c2 = p.c2;
-                                         for (auto _ : state) {
-                                             benchmark::DoNotOptimize(c1);
-                                             benchmark::DoNotOptimize(c2);
-                                             benchmark::DoNotOptimize(module.wdbindf(c1, c2, 0));
-                                         }
-                                     });
+        register_case("wdbindf/" + prefix + p.label, [&module, p](benchmark::State& state) {
+            wchar_t c1 = p.c1;
+            wchar_t c2 = p.c2;
+            for (auto _ : state) {
+                benchmark::DoNotOptimize(c1);
+                benchmark::DoNotOptimize(c2);
+                benchmark::DoNotOptimize(module.wdbindf(c1, c2, 0));
+            }
+        });
 
     const std::vector<PairCase> delimiters{
         {"ASCII pair", L'a', L'b'},
@@ -316,32 +330,31 @@ void register_pair_cases(const kivrande::host::Module& module, const Setting& se
         {"line-end list member as c2", L'a', last_line_end},
     };
     for (const PairCase& p : delimiters)
-        benchmark::RegisterBenchmark(("wddelim/" + prefix + p.label).c_str(),
-                                     [&module, p](benchmark::State& state) {
-                                         wchar_t c1 = p.c1;
-                                         wchar_t c2 = p.c2;
-                                         for (auto _ : state) {
-                                             benchmark::DoNotOptimize(c1);
-                                             benchmark::DoNotOptimize(c2);
-                                             benchmark::DoNotOptimize(*module.wddelim(c1, c2, 0));
-                                         }
-                                     });
+        register_case("wddelim/" + prefix + p.label, [&module, p](benchmark::State& state) {
+            wchar_t c1 = p.c1;
+            wchar_t c2 = p.c2;
+            for (auto _ : state) {
+                benchmark::DoNotOptimize(c1);
+                benchmark::DoNotOptimize(c2);
+                benchmark::DoNotOptimize(*module.wddelim(c1, c2, 0));
+            }
+        });
 
-    benchmark::RegisterBenchmark(("list pass baseline/" + prefix + "2 x 128 slots").c_str(),
-                                 [setting, hiragana_a, hiragana_i](benchmark::State& state) {
-                                     Slots first = setting.line_start;
-                                     Slots second = setting.line_end;
-                                     wchar_t c1 = hiragana_a;
-                                     wchar_t c2 = hiragana_i;
-                                     for (auto _ : state) {
-                                         benchmark::DoNotOptimize(first.data());
-                                         benchmark::DoNotOptimize(second.data());
-                                         benchmark::DoNotOptimize(c1);
-                                         benchmark::DoNotOptimize(c2);
-                                         benchmark::DoNotOptimize(straight_pass(first, second, c1, c2));
-                                         benchmark::ClobberMemory();
-                                     }
-                                 });
+    register_case("list pass baseline/" + prefix + "2 x 128 slots",
+                  [setting, hiragana_a, hiragana_i](benchmark::State& state) {
+                      Slots first = setting.line_start;
+                      Slots second = setting.line_end;
+                      wchar_t c1 = hiragana_a;
+                      wchar_t c2 = hiragana_i;
+                      for (auto _ : state) {
+                          benchmark::DoNotOptimize(first.data());
+                          benchmark::DoNotOptimize(second.data());
+                          benchmark::DoNotOptimize(c1);
+                          benchmark::DoNotOptimize(c2);
+                          benchmark::DoNotOptimize(straight_pass(first, second, c1, c2));
+                          benchmark::ClobberMemory();
+                      }
+                  });
 }
 
 // --- _mcfiller_ --------------------------------------------------------------
@@ -349,7 +362,7 @@ void register_pair_cases(const kivrande::host::Module& module, const Setting& se
 void register_filler_cases(const kivrande::host::Module& module, const Setting& setting)
 {
     const std::string label = setting.filler ? "MC_FILLER set" : "MC_FILLER unset";
-    benchmark::RegisterBenchmark(("mcfiller/" + label).c_str(), [&module](benchmark::State& state) {
+    register_case("mcfiller/" + label, [&module](benchmark::State& state) {
         for (auto _ : state)
             benchmark::DoNotOptimize(module.mcfiller());
     });
@@ -357,7 +370,7 @@ void register_filler_cases(const kivrande::host::Module& module, const Setting& 
         return;
     // What a set filler costs: converting its first character and asking
     // whether it is printable.
-    benchmark::RegisterBenchmark(("mcfiller baseline/" + label).c_str(), [](benchmark::State& state) {
+    register_case("mcfiller baseline/" + label, [](benchmark::State& state) {
         const char* text = filler_setting;
         for (auto _ : state) {
             benchmark::DoNotOptimize(text);

@@ -61,7 +61,8 @@ public:
         converter_ = ucnv_open("EUC-JP", &status);
         check(status, "EUC-JP converter");
         // Stop at the first unconvertible byte rather than substitute.
-        ucnv_setToUCallBack(converter_, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        ucnv_setToUCallBack(converter_, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                            &status);
         ucnv_setFromUCallBack(converter_, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                               &status);
         check(status, "EUC-JP converter callbacks");
@@ -105,7 +106,8 @@ public:
                 emit(start, fit, true);
                 return;
             }
-            int32_t end = breaks_->isBoundary(candidate) ? candidate : breaks_->preceding(candidate);
+            int32_t end =
+                breaks_->isBoundary(candidate) ? candidate : breaks_->preceding(candidate);
             // A break after indentation alone would leave an empty row.
             if (end == icu::BreakIterator::DONE || end <= start || trimmed(start, end) == start)
                 end = fit > start ? fit : start + U16_LENGTH(line_.char32At(start));

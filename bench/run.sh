@@ -12,16 +12,16 @@
 #
 # Installs what is missing with apt-get (through sudo unless root). Builds
 # Release into build-bench/ (KIVRANDE_BENCH_BUILD overrides). The fold runs
-# at KIVRANDE_BENCH_WIDTH columns (40), KIVRANDE_BENCH_RUNS times (7).
+# at KIVRANDE_BENCH_WIDTH columns (40), KIVRANDE_BENCH_RUNS times (11).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 build=${KIVRANDE_BENCH_BUILD:-$root/build-bench}
 width=${KIVRANDE_BENCH_WIDTH:-40}
-runs=${KIVRANDE_BENCH_RUNS:-7}
+runs=${KIVRANDE_BENCH_RUNS:-11}
 command=bench/run.sh
-[[ $runs == 7 ]] || command="KIVRANDE_BENCH_RUNS=$runs $command"
+[[ $runs == 11 ]] || command="KIVRANDE_BENCH_RUNS=$runs $command"
 [[ $width == 40 ]] || command="KIVRANDE_BENCH_WIDTH=$width $command"
 
 packages=(g++ cmake ninja-build python3 locales libc6-dev libc-bin
