@@ -204,9 +204,7 @@ def main():
     load = ", ".join(f"{x:.1f}" for x in context.get("load_avg", []))
     w(f"- Machine: {nproc} cores (`nproc`), {cpu}; Linux {platform.release()}; "
       f"load average {load} when the entry-point benchmarks began.")
-    w(f"- Build: Release (`-O3`; GCC's `-Wrestrict` kept a warning, not an error, "
-      "since GCC 12 reports a false overlap in a string concatenation of the tool at `-O3`), "
-      f"{compiler}; Google Benchmark "
+    w(f"- Build: Release (`-O3`), {compiler}; Google Benchmark "
       f"(Debian's libbenchmark-dev, which calls itself a "
       f"{context.get('library_build_type', '?')} build: only its own "
       "bookkeeping, not the timed loops, which are compiled here).")

@@ -41,11 +41,7 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 
 echo "== build ($build)" >&2
-# GCC 12 at -O3 sees a std::string concatenation overlap that cannot happen
-# (-Wrestrict, a known false positive of that release) and would stop the
-# Release build of the tool; it stays a warning here.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS=-Wno-error=restrict \
   -DKIVRANDE_BENCHMARKS=ON -DKIVRANDE_TESTS=OFF >/dev/null
 # The benchmarks and the peer must build; the tool is measured if it does.
 cmake --build "$build" --target kivrande_bench icu_fold
