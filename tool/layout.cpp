@@ -73,7 +73,6 @@ std::vector<Row> fold(std::wstring_view line, int width, const Rules& rules)
     do {
         int reached = 0;  // columns of line[begin, at)
         std::size_t at = begin;
-        std::size_t last_break = begin;  // begin: none yet
         while (at < line.size()) {
             const int need = columns(line[at], reached);
             // White space may pass the width: it goes at the break.
@@ -81,13 +80,16 @@ std::vector<Row> fold(std::wstring_view line, int width, const Rules& rules)
                 break;
             reached += need;
             ++at;
-            if (at < line.size() && break_allowed(line, at, rules))
-                last_break = at;
         }
         if (at == line.size()) {
             rows.push_back({begin, reached > width ? trim_space(line, begin, at) : at, false});
             break;
         }
+        // Searched backwards from the width, so that the module is asked
+        // about a few pairs per row rather than about every one.
+        std::size_t last_break = at;
+        while (last_break > begin && !break_allowed(line, last_break, rules))
+            --last_break;
         const bool forced = last_break == begin;
         const std::size_t cut = !forced ? last_break : at > begin ? at : begin + 1;
         rows.push_back({begin, trim_space(line, begin, cut), forced});
