@@ -12,6 +12,11 @@ class Output {
 public:
     explicit Output(Codec& codec) : codec_(codec) {}
     void text(std::wstring_view wide) { write_out(codec_.encode(wide)); }
+    // What was read as line.text[begin, end), written as it was read.
+    void text(const Line& line, std::size_t begin, std::size_t end)
+    {
+        write_out(codec_.output(line.slice(begin, end)));
+    }
     void ascii(std::string_view bytes) { write_out(bytes); }
     void end_line(bool newline = true)
     {
@@ -27,11 +32,11 @@ class Fold : public Command {
 public:
     Fold(int width, const Rules& rules, Codec& codec)
         : width_(width), rules_(rules), out_(codec) {}
-    void line(std::wstring_view text, const Place&, bool newline) override
+    void line(const Line& line, const Place&, bool newline) override
     {
-        const std::vector<Row> rows = fold(text, width_, rules_);
+        const std::vector<Row> rows = fold(line.text, width_, rules_);
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            out_.text(text.substr(rows[i].begin, rows[i].end - rows[i].begin));
+            out_.text(line, rows[i].begin, rows[i].end);
             out_.end_line(newline || i + 1 < rows.size());
         }
     }
@@ -46,9 +51,9 @@ class Show : public Command {
 public:
     Show(int width, const Rules& rules, Codec& codec)
         : width_(width), rules_(rules), out_(codec) {}
-    void line(std::wstring_view text, const Place&, bool newline) override
+    void line(const Line& line, const Place&, bool newline) override
     {
-        const std::vector<std::wstring> rows = show(text, width_, rules_);
+        const std::vector<std::wstring> rows = show(line.text, width_, rules_);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             out_.text(rows[i]);
             out_.end_line(newline || i + 1 < rows.size());
@@ -66,8 +71,9 @@ private:
 class Join : public Command {
 public:
     Join(const Rules& rules, Codec& codec) : rules_(rules), out_(codec) {}
-    void line(std::wstring_view text, const Place&, bool newline) override
+    void line(const Line& line, const Place&, bool newline) override
     {
+        const std::wstring_view text = line.text;
         if (is_blank(text)) {
             end_of_file();
             out_.text(text);
@@ -99,10 +105,11 @@ private:
 class Words : public Command {
 public:
     Words(const Rules& rules, Codec& codec) : rules_(rules), out_(codec) {}
-    void line(std::wstring_view text, const Place&, bool) override
+    void line(const Line& line, const Place&, bool) override
     {
-        for (std::wstring_view word : words(text, rules_)) {
-            out_.text(word);
+        for (std::wstring_view word : words(line.text, rules_)) {
+            const auto begin = static_cast<std::size_t>(word.data() - line.text.data());
+            out_.text(line, begin, begin + word.size());
             out_.end_line();
         }
     }
@@ -150,8 +157,9 @@ class Classes : public Command {
 public:
     Classes(Format format, const Rules& rules, Codec& codec)
         : json_(format == Format::json), rules_(rules), out_(codec) {}
-    void line(std::wstring_view text, const Place& place, bool) override
+    void line(const Line& line, const Place& place, bool) override
     {
+        const std::wstring_view text = line.text;
         for (std::size_t i = 0; i < text.size(); ++i) {
             const wchar_t wc = text[i];
             const int word_class = rules_.word_class(wc);

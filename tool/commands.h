@@ -21,7 +21,7 @@ class Command {
 public:
     virtual ~Command() = default;
     // One line of the current file, without its newline.
-    virtual void line(std::wstring_view text, const Place& place, bool newline) = 0;
+    virtual void line(const Line& line, const Place& place, bool newline) = 0;
     // The current file ended, or stopped at bad input.
     virtual void end_of_file() {}
 };

@@ -313,9 +313,11 @@ bool process(const std::string& file, Codec& codec, Command& command)
         LineReader reader(stream, name);
         try {
             std::string bytes;
-            while (reader.next(bytes))
-                command.line(codec.decode(bytes, reader.place()), reader.place(),
-                             reader.had_newline());
+            Line line;
+            while (reader.next(bytes)) {
+                codec.decode(bytes, reader.place(), line);
+                command.line(line, reader.place(), reader.had_newline());
+            }
         } catch (const InputError& error) {
             command.end_of_file();
             report(error.what());

@@ -2,12 +2,14 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <optional>
+#include <vector>
 
 namespace kivrande::tool {
 
@@ -129,6 +131,87 @@ std::string no_form(char32_t value)
     return code_point(static_cast<wchar_t>(value)) + " has no " + codeset() + " form";
 }
 
+// One character at a time, checking that each converts back to its bytes,
+// so that an error names the exact place and bytes.
+void decode_each(std::string_view bytes, const Place& place, std::wstring& text,
+                 std::vector<std::size_t>& offsets)
+{
+    text.clear();
+    offsets.clear();
+    std::mbstate_t state{};
+    std::size_t offset = 0;
+    while (offset < bytes.size()) {
+        const std::string_view rest = bytes.substr(offset);
+        wchar_t wc;
+        std::size_t length = std::mbrtowc(&wc, rest.data(), rest.size(), &state);
+        if (length == 0)
+            length = 1;  // a NUL byte is a character like any other
+        if (length == static_cast<std::size_t>(-2))
+            throw InputError(where(place, text.size() + 1) + "incomplete " +
+                             codeset() + " character " + hex_bytes(rest) +
+                             " at end of line");
+        bool valid = length != static_cast<std::size_t>(-1);
+        if (valid) {
+            char back[MB_LEN_MAX];
+            std::mbstate_t back_state{};
+            const std::size_t back_length = std::wcrtomb(back, wc, &back_state);
+            valid = std::string_view(back, back_length == static_cast<std::size_t>(-1) ? 0 : back_length) ==
+                    rest.substr(0, length);
+        }
+        if (!valid) {
+            std::size_t shortest = 1;
+            for (; shortest < rest.size(); ++shortest) {
+                std::mbstate_t probe{};
+                if (std::mbrtowc(nullptr, rest.data(), shortest, &probe) !=
+                    static_cast<std::size_t>(-2))
+                    break;
+            }
+            throw InputError(where(place, text.size() + 1) + "invalid " +
+                             codeset() + " byte sequence " +
+                             hex_bytes(rest.substr(0, shortest)));
+        }
+        text += wc;
+        offsets.push_back(offset);
+        offset += length;
+    }
+    offsets.push_back(offset);
+}
+
+// The whole line in one call per stretch between NUL bytes (where
+// mbsnrtowcs stops), the offsets from the lead bytes. Every sequence glibc's
+// EUC-JP converter accepts is as long as its lead byte says and converts
+// back to the same bytes (text_test checks all of them), so no per-character
+// check is needed. False for a line that does not convert.
+bool decode_in_bulk(Line& line)
+{
+    const std::string_view bytes = line.bytes;
+    std::wstring& text = line.text;
+    text.resize(bytes.size());
+    std::size_t decoded = 0;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = std::min(bytes.find('\0', at), bytes.size());
+        const char* source = bytes.data() + at;
+        std::mbstate_t state{};
+        const std::size_t count =
+            mbsnrtowcs(&text[decoded], &source, end - at, text.size() - decoded, &state);
+        if (count == static_cast<std::size_t>(-1) || source != bytes.data() + end ||
+            !std::mbsinit(&state))
+            return false;
+        decoded += count;
+        if (end == bytes.size())
+            break;
+        text[decoded++] = L'\0';
+        at = end + 1;
+    }
+    text.resize(decoded);
+    line.offsets.clear();
+    std::size_t at = 0;
+    for (; at < bytes.size(); at += euc_jp_length(static_cast<unsigned char>(bytes[at])))
+        line.offsets.push_back(at);
+    line.offsets.push_back(at);
+    return at == bytes.size() && line.offsets.size() == text.size() + 1;
+}
+
 }  // namespace
 
 std::string code_point(wchar_t wc)
@@ -138,7 +221,7 @@ std::string code_point(wchar_t wc)
     return text;
 }
 
-Codec::Codec(Encoding encoding) : encoding_(encoding)
+Codec::Codec(Encoding encoding) : encoding_(encoding), euc_jp_(codeset() == "EUC-JP")
 {
     if (encoding_ == Encoding::utf8) {
         to_locale_ = open_iconv(codeset(), "UTF-8");
@@ -154,11 +237,22 @@ Codec::~Codec()
         iconv_close(from_locale_);
 }
 
-std::wstring Codec::decode(std::string_view line, const Place& place)
+std::size_t euc_jp_length(unsigned char lead)
+{
+    if (lead == 0x8E)
+        return 2;  // half-width katakana
+    if (lead == 0x8F)
+        return 3;  // JIS X 0212
+    return lead < 0xA0 ? 1 : 2;
+}
+
+void Codec::decode(std::string_view input, const Place& place, Line& line)
 {
     if (encoding_ == Encoding::locale)
-        return decode_locale(line, place);
-    return decode_locale(to_locale(line, place), place);
+        line.bytes.assign(input);
+    else
+        line.bytes = to_locale(input, place);
+    decode_locale(place, line);
 }
 
 // iconv skips some characters and maps others onto ASCII, so a line only
@@ -194,45 +288,10 @@ std::string Codec::to_locale(std::string_view utf8, const Place& place)
                      no_form(utf8_char(utf8.substr(offset)).value.value_or(0)));
 }
 
-std::wstring Codec::decode_locale(std::string_view bytes, const Place& place)
+void Codec::decode_locale(const Place& place, Line& line) const
 {
-    std::wstring text;
-    std::mbstate_t state{};
-    std::size_t offset = 0;
-    while (offset < bytes.size()) {
-        const std::string_view rest = bytes.substr(offset);
-        wchar_t wc;
-        std::size_t length = std::mbrtowc(&wc, rest.data(), rest.size(), &state);
-        if (length == 0)
-            length = 1;  // a NUL byte is a character like any other
-        if (length == static_cast<std::size_t>(-2))
-            throw InputError(where(place, text.size() + 1) + "incomplete " +
-                             codeset() + " character " + hex_bytes(rest) +
-                             " at end of line");
-        bool valid = length != static_cast<std::size_t>(-1);
-        if (valid) {
-            char back[MB_LEN_MAX];
-            std::mbstate_t back_state{};
-            const std::size_t back_length = std::wcrtomb(back, wc, &back_state);
-            valid = std::string_view(back, back_length == static_cast<std::size_t>(-1) ? 0 : back_length) ==
-                    rest.substr(0, length);
-        }
-        if (!valid) {
-            std::size_t shortest = 1;
-            for (; shortest < rest.size(); ++shortest) {
-                std::mbstate_t probe{};
-                if (std::mbrtowc(nullptr, rest.data(), shortest, &probe) !=
-                    static_cast<std::size_t>(-2))
-                    break;
-            }
-            throw InputError(where(place, text.size() + 1) + "invalid " +
-                             codeset() + " byte sequence " +
-                             hex_bytes(rest.substr(0, shortest)));
-        }
-        text += wc;
-        offset += length;
-    }
-    return text;
+    if (!euc_jp_ || !decode_in_bulk(line))
+        decode_each(line.bytes, place, line.text, line.offsets);
 }
 
 std::string Codec::encode(std::wstring_view text)
@@ -246,14 +305,19 @@ std::string Codec::encode(std::wstring_view text)
             throw std::runtime_error(code_point(wc) + " has no " + codeset() + " form");
         bytes.append(character, length);
     }
+    return std::string(output(bytes));
+}
+
+std::string_view Codec::output(std::string_view bytes)
+{
     if (encoding_ == Encoding::locale)
         return bytes;
     Converted utf8 = convert(from_locale_, bytes);
     if (!utf8.complete)
         throw std::runtime_error("cannot write " + codeset() + " bytes " +
-                                 hex_bytes(std::string_view(bytes).substr(utf8.stopped_at, 3)) +
-                                 " as UTF-8");
-    return std::move(utf8.text);
+                                 hex_bytes(bytes.substr(utf8.stopped_at, 3)) + " as UTF-8");
+    converted_ = std::move(utf8.text);
+    return converted_;
 }
 
 LineReader::LineReader(std::FILE* stream, std::string name)

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kivrande::tool {
 
@@ -33,6 +34,25 @@ struct Place {
     long line = 0;
 };
 
+// A line in the locale's codeset and as wide characters: text[i] was read
+// from bytes[offsets[i], offsets[i + 1]), so that what is written of the
+// line can be its own bytes rather than its characters converted back.
+struct Line {
+    std::string bytes;
+    std::wstring text;
+    std::vector<std::size_t> offsets;  // text.size() + 1 of them
+
+    // The bytes of text[begin, end).
+    std::string_view slice(std::size_t begin, std::size_t end) const
+    {
+        return std::string_view(bytes).substr(offsets[begin], offsets[end] - offsets[begin]);
+    }
+};
+
+// How many bytes the EUC-JP character that begins with `lead` takes, as
+// glibc's converter reads it.
+std::size_t euc_jp_length(unsigned char lead);
+
 class Codec {
 public:
     // Call after setlocale: the codeset is the LC_CTYPE locale's.
@@ -41,17 +61,22 @@ public:
     Codec(const Codec&) = delete;
     Codec& operator=(const Codec&) = delete;
 
-    // Every character of the line or an InputError: nothing is dropped,
-    // replaced or reordered.
-    std::wstring decode(std::string_view line, const Place& place);
+    // Every character of the input line into `line`, or an InputError:
+    // nothing is dropped, replaced or reordered.
+    void decode(std::string_view input, const Place& place, Line& line);
+    // Bytes in the locale's codeset in the output encoding; the view holds
+    // until the next call. Throws std::runtime_error where they cannot be.
+    std::string_view output(std::string_view bytes);
     // Throws std::runtime_error for a character the output encoding lacks.
     std::string encode(std::wstring_view text);
 
 private:
     std::string to_locale(std::string_view utf8, const Place& place);
-    std::wstring decode_locale(std::string_view bytes, const Place& place);
+    void decode_locale(const Place& place, Line& line) const;
 
     Encoding encoding_;
+    bool euc_jp_;  // the locale's codeset, whose lines are decoded in bulk
+    std::string converted_;  // what output() returned last
     iconv_t to_locale_ = reinterpret_cast<iconv_t>(-1);
     iconv_t from_locale_ = reinterpret_cast<iconv_t>(-1);
 };

@@ -33,7 +33,9 @@ protected:
 
     static std::wstring wide(const std::string& utf8)
     {
-        return codec_->decode(utf8, {"test", 1});
+        Line line;
+        codec_->decode(utf8, {"test", 1}, line);
+        return line.text;
     }
     static std::string utf8(std::wstring_view text) { return codec_->encode(text); }
 
@@ -205,8 +207,11 @@ protected:
         std::vector<std::wstring> lines;
         std::string line;
         long number = 0;
-        while (std::getline(in, line))
-            lines.push_back(codec_->decode(line, {path, ++number}));
+        Line decoded;
+        while (std::getline(in, line)) {
+            codec_->decode(line, {path, ++number}, decoded);
+            lines.push_back(decoded.text);
+        }
         return lines;
     }
 };
