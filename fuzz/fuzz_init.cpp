@@ -187,6 +187,15 @@ std::optional<ForkedCoverage> coverage;
 
 }  // namespace
 
+// Every input forks, and a fork costs in proportion to the memory the parent
+// holds; freed memory parked in AddressSanitizer's quarantine is most of it.
+// A child's run is short, so a small quarantine still outlives it.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the sanitizer's hook
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=4";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     prepare_environment();

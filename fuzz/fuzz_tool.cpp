@@ -109,7 +109,9 @@ void check_output(const Subcommand& subcommand, int width, const tool::Rules& ru
     const wchar_t filler = show ? rules.module.mcfiller() : L' ';
     std::wstring shown;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::wstring row = codec.decode(lines[i], {"output", static_cast<long>(i + 1)});
+        tool::Line decoded_row;
+        codec.decode(lines[i], {"output", static_cast<long>(i + 1)}, decoded_row);
+        const std::wstring& row = decoded_row.text;
         shown += without(row, filler);
         if (std::string_view(subcommand.name) == "words") {
             check(!row.empty() && without(row, L' ').size() == row.size(),
@@ -163,16 +165,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         std::string line;
         while (reader.next(line)) {
-            std::wstring wide;
+            tool::Line wide;
             try {
-                wide = codec.decode(line, reader.place());
+                codec.decode(line, reader.place(), wide);
             } catch (const tool::InputError&) {
                 break;  // the tool stops the file here and reports where
             }
             command->line(wide, reader.place(), reader.had_newline());
-            decoded += wide;
+            decoded += wide.text;
             decoded += L'\n';
-            characters += wide.size();
+            characters += wide.text.size();
         }
         command->end_of_file();
     } catch (const std::runtime_error&) {
