@@ -237,15 +237,6 @@ Codec::~Codec()
         iconv_close(from_locale_);
 }
 
-std::size_t euc_jp_length(unsigned char lead)
-{
-    if (lead == 0x8E)
-        return 2;  // half-width katakana
-    if (lead == 0x8F)
-        return 3;  // JIS X 0212
-    return lead < 0xA0 ? 1 : 2;
-}
-
 void Codec::decode(std::string_view input, const Place& place, Line& line)
 {
     if (encoding_ == Encoding::locale)

@@ -50,8 +50,15 @@ struct Line {
 };
 
 // How many bytes the EUC-JP character that begins with `lead` takes, as
-// glibc's converter reads it.
-std::size_t euc_jp_length(unsigned char lead);
+// glibc's converter reads it. Inline: it is asked once per character.
+inline std::size_t euc_jp_length(unsigned char lead)
+{
+    if (lead == 0x8E)
+        return 2;  // half-width katakana
+    if (lead == 0x8F)
+        return 3;  // JIS X 0212
+    return lead < 0xA0 ? 1 : 2;
+}
 
 class Codec {
 public:
