@@ -31,20 +31,24 @@ private:
 class Fold : public Command {
 public:
     Fold(int width, const Rules& rules, Codec& codec)
-        : width_(width), rules_(rules), out_(codec) {}
+        : width_(width), rules_(rules), codec_(codec) {}
     void line(const Line& line, const Place&, bool newline) override
     {
         const std::vector<Row> rows = fold(line.text, width_, rules_);
+        folded_.clear();
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            out_.text(line, rows[i].begin, rows[i].end);
-            out_.end_line(newline || i + 1 < rows.size());
+            folded_ += codec_.output(line.slice(rows[i].begin, rows[i].end));
+            if (newline || i + 1 < rows.size())
+                folded_ += '\n';
         }
+        write_out(folded_);
     }
 
 private:
     int width_;
     const Rules& rules_;
-    Output out_;
+    Codec& codec_;
+    std::string folded_;  // the rows of a line, written at once: fewer, larger writes
 };
 
 class Show : public Command {
