@@ -75,8 +75,9 @@ std::vector<Row> fold(std::wstring_view line, int width, const Rules& rules)
         std::size_t at = begin;
         while (at < line.size()) {
             const int need = columns(line[at], reached);
-            // White space may pass the width: it goes at the break.
-            if (!is_space(line[at]) && reached + need > width)
+            // White space may pass the width: it goes at the break. (The
+            // width first: iswspace is the dearer test.)
+            if (reached + need > width && !is_space(line[at]))
                 break;
             reached += need;
             ++at;
