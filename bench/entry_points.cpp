@@ -85,19 +85,6 @@ const std::string full_line_start_list = kanji_run(0xB0, 0xA1, 127);
 const std::string full_line_end_list = kanji_run(0xB4, 0xA1, 127);
 constexpr const char* filler_setting = "\xA1\xF6";  // ＊, full-width asterisk
 
-constexpr const char* built_in_line_start_list =
-    "\xA1\xA2\xA1\xA3\xA1\xA5\xA1\xB9\xA1\xD9\xA1\xD7\xA1\xAA\xA1\xA9"
-    "\xA1\xCB\xA1\xCF\xA1\xD1\xA1\xA4\xA1\xA7\xA1\xA8\xA1\xCD\xA1\xD3"
-    "\xA1\xD5\xA1\xDB\xA1\xC7\xA1\xC9"
-    "\xA4\xA1\xA4\xA3\xA4\xA5\xA4\xA7\xA4\xA9\xA4\xE3\xA4\xE5\xA4\xE7"
-    "\xA4\xC3"
-    "\xA5\xA1\xA5\xA3\xA5\xA5\xA5\xA7\xA5\xA9\xA5\xE3\xA5\xE5\xA5\xE7"
-    "\xA5\xC3\xA1\xBC";
-constexpr const char* built_in_line_end_list =
-    "\xA1\xD8\xA1\xD6\xA1\xCA\xA1\xCE\xA1\xD0\xA1\xDA\xA1\xA6\xA1\xC8"
-    "\xA1\xCC\xA1\xD2\xA1\xD4\xA1\xEF\xA1\xF0\xA1\xF2\xA1\xF8\xA1\xF7"
-    "\xA1\xC6";
-
 std::string line_list_variable(const char* prefix)
 {
     return std::string(prefix) + locale_name;
@@ -132,8 +119,8 @@ Slots slots_of(std::string_view euc)
 struct Setting {
     std::string name;
     std::string lists;  // how the benchmark names call the line lists
-    Slots line_start;
-    Slots line_end;
+    wchar_t line_start_member;  // a character that may not begin a line
+    wchar_t line_end_member;    // a character that may not end a line
     bool filler;
 };
 
@@ -281,10 +268,18 @@ void register_class_cases(const kivrande::host::Module& module)
 
 // --- _wdbindf_ and _wddelim_ -------------------------------------------------
 
-struct PairCase {
+struct BindingCase {
     std::string label;
     wchar_t c1;
     wchar_t c2;
+    int expected;
+};
+
+struct DelimiterCase {
+    std::string label;
+    wchar_t c1;
+    wchar_t c2;
+    std::wstring expected;
 };
 
 int straight_pass(const Slots& first, const Slots& second, wchar_t c1, wchar_t c2)
@@ -301,18 +296,20 @@ void register_pair_cases(const kivrande::host::Module& module, const Setting& se
 {
     const wchar_t hiragana_a = wide("\xA4\xA2");
     const wchar_t hiragana_i = wide("\xA4\xA4");
-    const wchar_t last_line_start = setting.line_start[std::wcslen(setting.line_start.data()) - 1];
-    const wchar_t last_line_end = setting.line_end[std::wcslen(setting.line_end.data()) - 1];
+    const wchar_t ideographic_comma = wide("\xA1\xA2");
     const std::string prefix = setting.lists + " lists/";
 
-    const std::vector<PairCase> bindings{
-        {"ASCII pair", L'a', L'b'},
-        {"kana pair", hiragana_a, hiragana_i},
-        {"line-start list member as c2", hiragana_a, last_line_start},
-        {"line-end list member as c1", last_line_end, hiragana_a},
-        {"punctuation as c1", wide("\xA1\xA2"), hiragana_a},
+    const std::vector<BindingCase> bindings{
+        {"ASCII pair", L'a', L'b', 6},
+        {"kana pair", hiragana_a, hiragana_i, 4},
+        {"line-start list member as c2", hiragana_a, setting.line_start_member, 6},
+        {"line-end list member as c1", setting.line_end_member, hiragana_a, 6},
+        {"punctuation as c1", ideographic_comma, hiragana_a, 2},
     };
-    for (const PairCase& p : bindings)
+    for (const BindingCase& p : bindings) {
+        if (module.wdbindf(p.c1, p.c2, 0) != p.expected)
+            fail("_wdbindf_ does not answer " + std::to_string(p.expected) + " for the " +
+                 p.label + " of setting " + setting.name);
         register_case("wdbindf/" + prefix + p.label, [&module, p](benchmark::State& state) {
             wchar_t c1 = p.c1;
             wchar_t c2 = p.c2;
@@ -322,14 +319,18 @@ void register_pair_cases(const kivrande::host::Module& module, const Setting& se
                 benchmark::DoNotOptimize(module.wdbindf(c1, c2, 0));
             }
         });
+    }
 
-    const std::vector<PairCase> delimiters{
-        {"ASCII pair", L'a', L'b'},
-        {"kana pair", hiragana_a, hiragana_i},
-        {"line-start list member as c1", last_line_start, L'a'},
-        {"line-end list member as c2", L'a', last_line_end},
+    const std::vector<DelimiterCase> delimiters{
+        {"ASCII pair", L'a', L'b', L" "},
+        {"kana pair", hiragana_a, hiragana_i, L""},
+        {"line-start list member as c1", setting.line_start_member, L'a', L""},
+        {"line-end list member as c2", L'a', setting.line_end_member, L""},
     };
-    for (const PairCase& p : delimiters)
+    for (const DelimiterCase& p : delimiters) {
+        if (module.wddelim(p.c1, p.c2, 0) != p.expected)
+            fail("_wddelim_ does not answer \"" + std::string(p.expected.empty() ? "" : " ") +
+                 "\" for the " + p.label + " of setting " + setting.name);
         register_case("wddelim/" + prefix + p.label, [&module, p](benchmark::State& state) {
             wchar_t c1 = p.c1;
             wchar_t c2 = p.c2;
@@ -339,11 +340,14 @@ void register_pair_cases(const kivrande::host::Module& module, const Setting& se
                 benchmark::DoNotOptimize(*module.wddelim(c1, c2, 0));
             }
         });
+    }
 
+    // The pass never stops early, so it costs the same whatever the slots
+    // hold; they hold the full lists.
     register_case("list pass baseline/" + prefix + "2 x 128 slots",
-                  [setting, hiragana_a, hiragana_i](benchmark::State& state) {
-                      Slots first = setting.line_start;
-                      Slots second = setting.line_end;
+                  [hiragana_a, hiragana_i](benchmark::State& state) {
+                      Slots first = slots_of(full_line_start_list);
+                      Slots second = slots_of(full_line_end_list);
                       wchar_t c1 = hiragana_a;
                       wchar_t c2 = hiragana_i;
                       for (auto _ : state) {
@@ -395,15 +399,15 @@ Setting prepare(std::string_view name)
         fail(std::string("cannot load LC_CTYPE locale ") + locale_name + " from LOCPATH " +
              std::getenv("LOCPATH"));
 
-    if (name == "builtin")
-        return {"builtin", "built-in", slots_of(built_in_line_start_list),
-                slots_of(built_in_line_end_list), false};
+    if (name == "builtin")  // 。 and 「, two of the built-in lists' members
+        return {"builtin", "built-in", wide("\xA1\xA3"), wide("\xA1\xD6"), false};
     if (name == "configured") {
         set_variable(line_list_variable("CTYPE_ITOL."), full_line_start_list);
         set_variable(line_list_variable("CTYPE_IEOL."), full_line_end_list);
         set_variable("MC_FILLER", filler_setting);
-        return {"configured", "full", slots_of(full_line_start_list), slots_of(full_line_end_list),
-                true};
+        // The last members: a scan that stopped at a match would go furthest.
+        return {"configured", "full", wide(full_line_start_list.substr(252)),
+                wide(full_line_end_list.substr(252)), true};
     }
     fail("unknown setting \"" + std::string(name) + "\" (builtin or configured)");
 }
