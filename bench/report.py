@@ -265,9 +265,10 @@ def main():
 
     # _wdbindf_ and _wddelim_
     w("## `_wdbindf_` and `_wddelim_` against one pass over the line lists\n")
-    w("The baseline is one straight pass over 2 x 128 slots (the two line "
-      "lists, 128 slots each with zeros after the last entry, compared with "
-      "the two characters), kept from being optimized away. Goal: "
+    w("The baseline is one straight pass over 2 x 128 slots (two arrays of "
+      "128 wide characters, each slot compared with one of the two "
+      "characters; the pass never stops early, so what the slots hold does "
+      "not change its cost), kept from being optimized away. Goal: "
       "`_wdbindf_` no slower than that pass (ratio at most 1.00). "
       "`_wddelim_` is reported beside it: for two non-ASCII characters "
       "outside the lists it adds up to two class tests of `jisx0201r` (a "
