@@ -296,6 +296,8 @@ std::string Codec::encode(std::wstring_view text)
             throw std::runtime_error(code_point(wc) + " has no " + codeset() + " form");
         bytes.append(character, length);
     }
+    if (encoding_ == Encoding::locale)
+        return bytes;
     return std::string(output(bytes));
 }
 

@@ -82,7 +82,7 @@ private:
     void decode_locale(const Place& place, Line& line) const;
 
     Encoding encoding_;
-    bool euc_jp_;  // the locale's codeset, whose lines are decoded in bulk
+    bool euc_jp_;  // whether the locale's codeset is EUC-JP, whose lines are decoded in bulk
     std::string converted_;  // what output() returned last
     iconv_t to_locale_ = reinterpret_cast<iconv_t>(-1);
     iconv_t from_locale_ = reinterpret_cast<iconv_t>(-1);
