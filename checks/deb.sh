@@ -8,9 +8,11 @@ set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
 
 scratch=$(mktemp -d)
+as_root=()
+(( $(id -u) == 0 )) || as_root=(sudo)
 installed=0
 cleanup() {
-  ((installed)) && dpkg --purge kivrande-dev kivrande >/dev/null
+  ((installed)) && "${as_root[@]}" dpkg --purge kivrande-dev kivrande >/dev/null
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -33,7 +35,7 @@ lintian --fail-on error --tag-display-limit 0 "$changes"
 [[ -n ${KEEP_DEBS:-} ]] && cp "$scratch"/*.deb "$KEEP_DEBS"/
 
 installed=1
-apt-get install -y -qq "$scratch"/kivrande_*.deb "$scratch"/kivrande-dev_*.deb >/dev/null
+"${as_root[@]}" apt-get install -y -qq "$scratch"/kivrande_*.deb "$scratch"/kivrande-dev_*.deb >/dev/null
 "$source/checks/binary-hygiene.sh" "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/kivrande/kivrande.so"
 
 # As a user with nothing of ours in the environment would run it.
