@@ -42,7 +42,8 @@ def load_benchmarks(path):
         return {b["run_name"]: b["real_time"] for b in ordered
                 if b.get("aggregate_name") == name}
     labels = {b["run_name"]: b["label"] for b in ordered if b.get("label")}
-    return data["context"], statistic("min"), statistic("median"), labels
+    context = dict(data["context"], repetitions=ordered[0]["repetitions"])
+    return context, statistic("min"), statistic("median"), labels
 
 
 def time_runs(commands, runs):
@@ -201,6 +202,7 @@ def main():
     w("# Benchmark results\n")
     w(f"Made by `{args.command}` on {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC "
       f"at commit `{commit}`.\n")
+    repetitions = context["repetitions"]
     load = ", ".join(f"{x:.1f}" for x in context.get("load_avg", []))
     w(f"- Machine: {nproc} cores (`nproc`), {cpu}; Linux {platform.release()}; "
       f"load average {load} when the entry-point benchmarks began.")
@@ -208,7 +210,7 @@ def main():
       f"(Debian's libbenchmark-dev, which calls itself a "
       f"{context.get('library_build_type', '?')} build: only its own "
       "bookkeeping, not the timed loops, which are compiled here).")
-    w("- Entry points: 10 repetitions each, interleaved at random; ns per "
+    w(f"- Entry points: {repetitions} repetitions each, interleaved at random; ns per "
       "call of the fastest repetition (a busy machine only ever adds time, "
       "so the fastest is the steadiest estimate of a call's own cost; the "
       "ratio of the medians is given beside it). Folds: median of "

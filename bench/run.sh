@@ -56,9 +56,9 @@ python3 bench/corpus.py "$build/corpus" >/dev/null
 
 results=$build/results
 mkdir -p "$results"
-benchmark=("$build/bench/kivrande_bench" --benchmark_repetitions=10
+benchmark=("$build/bench/kivrande_bench" --benchmark_repetitions=30
            --benchmark_enable_random_interleaving=true
-           --benchmark_min_time=0.05 --benchmark_report_aggregates_only=true
+           --benchmark_min_time=0.02 --benchmark_report_aggregates_only=true
            --benchmark_out_format=json)
 echo "== entry points, built-in lists" >&2
 "${benchmark[@]}" --setting=builtin --benchmark_out="$results/builtin.json" >/dev/null
