@@ -1,28 +1,19 @@
 #include "harness.h"
 
+#include "module_environment.h"
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
-#include <string_view>
-#include <vector>
-
-extern char** environ;
 
 namespace kivrande::fuzz {
 
 void prepare_environment()
 {
     setenv("LOCPATH", KIVRANDE_LOCPATH, 1);
-    std::vector<std::string> names = {"MB_CONSERVATIVE_EDIT", "MC_FILLER"};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        std::string_view variable = *entry;
-        if (variable.starts_with("CTYPE_ITOL.") || variable.starts_with("CTYPE_IEOL."))
-            names.emplace_back(variable.substr(0, variable.find('=')));
-    }
-    for (const std::string& name : names)
-        unsetenv(name.c_str());
+    test::clear_module_environment();
     if (std::setlocale(LC_CTYPE, locale_name) == nullptr) {
         std::fprintf(stderr, "fuzz: locale %s not found under LOCPATH=%s\n", locale_name,
                      KIVRANDE_LOCPATH);

@@ -3,9 +3,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <cwchar>
-#include <vector>
-
-extern char** environ;
 
 namespace kivrande::test {
 
@@ -17,18 +14,6 @@ std::string line_start_variable(std::string_view locale)
 std::string line_end_variable(std::string_view locale)
 {
     return "CTYPE_IEOL." + std::string(locale);
-}
-
-void clear_module_environment()
-{
-    std::vector<std::string> names = {"MB_CONSERVATIVE_EDIT", "MC_FILLER"};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        std::string_view variable = *entry;
-        if (variable.starts_with("CTYPE_ITOL.") || variable.starts_with("CTYPE_IEOL."))
-            names.emplace_back(variable.substr(0, variable.find('=')));
-    }
-    for (const std::string& name : names)
-        unsetenv(name.c_str());
 }
 
 void set_variable(const std::string& name, const std::string& value)

@@ -4,6 +4,8 @@
 // sets the environment it needs before that call.
 #pragma once
 
+#include "module_environment.h"
+
 #include <kivrande/host.h>
 
 #include <gtest/gtest.h>
@@ -18,9 +20,6 @@ inline constexpr const char* locale_name = KIVRANDE_LOCALE_NAME;
 // The list variables the module looks up under the LC_CTYPE locale `locale`.
 std::string line_start_variable(std::string_view locale = locale_name);
 std::string line_end_variable(std::string_view locale = locale_name);
-
-// Removes every variable the module reads, under any locale's name.
-void clear_module_environment();
 
 void set_variable(const std::string& name, const std::string& value);
 
