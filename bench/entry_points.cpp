@@ -263,6 +263,21 @@ void register_class_cases(const kivrande::host::Module& module)
                     next = 0;
             }
         });
+        if (!c.cost.classes.empty())
+            continue;
+        // Where the calls are only a table lookup or two, the call into the
+        // module is a visible part of the cost: the same calls once more,
+        // behind a function pointer the compiler cannot see through.
+        register_case("wdchkind baseline called/" + c.label, [c](benchmark::State& state) {
+            int (*calls)(wchar_t, const ClassCost&) = locale_calls;
+            size_t next = 0;
+            for (auto _ : state) {
+                benchmark::DoNotOptimize(calls);
+                benchmark::DoNotOptimize(calls(c.characters[next], c.cost));
+                if (++next == c.characters.size())
+                    next = 0;
+            }
+        });
     }
 }
 

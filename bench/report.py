@@ -241,10 +241,27 @@ def main():
           f"{'met' if ok else 'missed, ' + percent_over(r)} |")
     w("")
     w("ASCII letters: the 52 letters in turn, one per call. " + NOTES["vdc"] + "\n")
+    called = [(name.split("/", 1)[1], fastest[name]) for name in fastest
+              if name.startswith("wdchkind baseline called/")]
+    if called:
+        w("The ASCII cases once more, with the baseline's calls made through a "
+          "function pointer, as a call into a module is:\n")
+        w("| case | entry point (ns) | baseline behind a function pointer (ns) | ratio |")
+        w("|---|---:|---:|---:|")
+        for label, through in called:
+            entry = fastest["wdchkind/" + label]
+            w(f"| {label} | {entry:.1f} | {through:.1f} | {ratio(entry, through):.3f} |")
+        w("")
 
     def listed(missed):
         return ", ".join(f"{label} ({percent_over(r)}, {gap:+.1f} ns)" for label, r, gap in missed)
 
+    called_note = ""
+    if called:
+        ratios = [ratio(fastest["wdchkind/" + label], through) for label, through in called]
+        called_note = (" With the call put into the baseline (behind a function "
+                       f"pointer), the entry point takes {min(ratios):.2f} to "
+                       f"{max(ratios):.2f} of it (the table below the class table).")
     if missed_ascii:
         shortfalls.append(
             f"`_wdchkind_` is over its 5% budget for ASCII: {listed(missed_ascii)}. "
@@ -253,7 +270,7 @@ def main():
             "host's function pointer into the loaded module), the once-only "
             "initialization check and the ASCII test, a fixed "
             f"{max(gap for _, _, gap in missed_ascii):.1f} ns here, which is "
-            "more than 5% of so small a floor. None of it is "
+            "more than 5% of so small a floor." + called_note + " None of it is "
             "work of the module's that could go: only a host that made the "
             "tests itself, without a call into a module, would close it, or "
             "a budget for these cases in ns instead of a share.")
