@@ -1,4 +1,4 @@
-#include "kivrande/host.h"
+#include <kivrande/host.h>
 
 #include <dlfcn.h>
 

@@ -3,7 +3,7 @@
 // every class test goes to the host's locale services, under the locale that
 // is current at the time of the call.
 
-#include "kivrande.h"
+#include <kivrande/kivrande.h>
 
 #include <limits.h>
 #include <locale.h>

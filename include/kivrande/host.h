@@ -2,6 +2,8 @@
 // its entry points by name, as the platform's C library would.
 #pragma once
 
+#include <kivrande/kivrande.h>
+
 #include <cwchar>
 #include <stdexcept>
 #include <string>
@@ -41,10 +43,11 @@ public:
     wchar_t mcfiller() const;
 
 private:
-    using Wdchkind = int (*)(wchar_t);
-    using Wdbindf = int (*)(wchar_t, wchar_t, int);
-    using Wddelim = wchar_t* (*)(wchar_t, wchar_t, int);
-    using Mcfiller = wchar_t (*)();
+    // The module's own prototypes, so that host and module cannot disagree.
+    using Wdchkind = decltype(&_wdchkind_);
+    using Wdbindf = decltype(&_wdbindf_);
+    using Wddelim = decltype(&_wddelim_);
+    using Mcfiller = decltype(&_mcfiller_);
 
     [[noreturn]] void missing(const char* entry_point) const;
 
