@@ -26,14 +26,32 @@
 extern "C" {
 #endif
 
-/* Word class of wc, 0 to 10: 1 ASCII letters, digits and "_"; 2 full-width
- * letters and digits; 3 hiragana; 4 katakana and the prolonged sound mark;
- * 5 kanji; 6 Greek; 7 box drawing; 8 half-width katakana; 9 vendor-defined
- * and JIS X 0212 characters; 10 user-defined characters; 0 everything else. */
+/* The word classes that _wdchkind_ answers. */
+enum kivrande_word_class {
+    KIVRANDE_CLASS_OTHER = 0,              /* everything not below */
+    KIVRANDE_CLASS_ASCII_WORD = 1,         /* ASCII letters, digits and "_" */
+    KIVRANDE_CLASS_FULLWIDTH_ALNUM = 2,    /* full-width letters and digits */
+    KIVRANDE_CLASS_HIRAGANA = 3,
+    KIVRANDE_CLASS_KATAKANA = 4,           /* with the prolonged sound mark */
+    KIVRANDE_CLASS_KANJI = 5,
+    KIVRANDE_CLASS_GREEK = 6,
+    KIVRANDE_CLASS_BOX_DRAWING = 7,
+    KIVRANDE_CLASS_HALFWIDTH_KATAKANA = 8,
+    KIVRANDE_CLASS_SUPPLEMENTARY = 9,      /* vendor-defined and JIS X 0212 */
+    KIVRANDE_CLASS_USER_DEFINED = 10
+};
+
+/* The binding strengths that _wdbindf_ answers, the larger the stronger. */
+enum kivrande_binding {
+    KIVRANDE_BIND_WEAK = 2,    /* after Japanese punctuation */
+    KIVRANDE_BIND_NORMAL = 4,  /* a line may break here */
+    KIVRANDE_BIND_NEVER = 6    /* a line never breaks here */
+};
+
+/* Word class of wc, one of enum kivrande_word_class. */
 int _wdchkind_(wchar_t wc);
 
-/* How strongly c1 binds to the c2 after it: 6 (never break between them),
- * 4, or 2 (weakly, after Japanese punctuation). */
+/* How strongly c1 binds to the c2 after it, one of enum kivrande_binding. */
 int _wdbindf_(wchar_t c1, wchar_t c2, int type);
 
 /* What to put between c1 and c2 where two lines are joined: L" " or L"".
