@@ -36,6 +36,20 @@ Module::~Module()
         dlclose(handle_);
 }
 
+std::vector<std::string> Module::missing_entry_points() const
+{
+    std::vector<std::string> missing;
+    if (wdchkind_ == nullptr)
+        missing.emplace_back("_wdchkind_");
+    if (wdbindf_ == nullptr)
+        missing.emplace_back("_wdbindf_");
+    if (wddelim_ == nullptr)
+        missing.emplace_back("_wddelim_");
+    if (mcfiller_ == nullptr)
+        missing.emplace_back("_mcfiller_");
+    return missing;
+}
+
 void Module::missing(const char* entry_point) const
 {
     throw MissingEntryPoint("module " + path_ + " has no entry point " +

@@ -1,235 +1,669 @@
 #include "commands.h"
 
-#include <cwctype>
-#include <optional>
+#include <array>
+#include <charconv>
 #include <string>
 
 namespace kivrande::tool {
 
 namespace {
 
-class Output {
-public:
-    explicit Output(Codec& codec) : codec_(codec) {}
-    void text(std::wstring_view wide) { write_out(codec_.encode(wide)); }
-    // What was read as line.text[begin, end), written as it was read.
-    void text(const Line& line, std::size_t begin, std::size_t end)
-    {
-        write_out(codec_.output(line.slice(begin, end)));
-    }
-    void ascii(std::string_view bytes) { write_out(bytes); }
-    void end_line(bool newline = true)
-    {
-        if (newline)
-            write_out("\n");
-    }
-
-private:
-    Codec& codec_;
-};
-
 class Fold : public Command {
 public:
-    Fold(int width, const Rules& rules, Codec& codec)
-        : width_(width), rules_(rules), codec_(codec) {}
-    void line(const Line& line, const Place&, bool newline) override
+    Fold(const Settings& settings, const Context& context)
+        : folder_({settings.width, settings.hang, settings.strict, false}, context.rules,
+                  context.characters, context.writer)
     {
-        const std::vector<Row> rows = fold(line.text, width_, rules_);
-        folded_.clear();
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            folded_ += codec_.output(line.slice(rows[i].begin, rows[i].end));
-            if (newline || i + 1 < rows.size())
-                folded_ += '\n';
-        }
-        write_out(folded_);
     }
+    std::size_t feed(const Text& text, const Piece& piece, Ending between) override
+    {
+        return folder_.feed(text, piece.line_ends, piece.ending, between);
+    }
+    void abandon_line() override { folder_.reset(); }
 
 private:
-    int width_;
-    const Rules& rules_;
-    Codec& codec_;
-    std::string folded_;  // the rows of a line, written at once: fewer, larger writes
+    Folder folder_;
 };
 
 class Show : public Command {
 public:
-    Show(int width, const Rules& rules, Codec& codec)
-        : width_(width), rules_(rules), out_(codec) {}
-    void line(const Line& line, const Place&, bool newline) override
+    Show(const Settings& settings, const Context& context)
+        : width_(settings.width), characters_(context.characters), writer_(context.writer)
     {
-        const std::vector<std::wstring> rows = show(line.text, width_, rules_);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            out_.text(rows[i]);
-            out_.end_line(newline || i + 1 < rows.size());
-        }
+        const wchar_t filler = context.rules.filler();
+        filler_ = std::wstring(1, filler);
     }
+    std::size_t feed(const Text& text, const Piece& piece, Ending between) override
+    {
+        const std::wstring_view chars = text.chars;
+        std::size_t run = 0;  // chars[run, i) are still to be written
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            const wchar_t wc = chars[i];
+            long long need = characters_.columns(wc, used_);
+            if (wc == L'\t') {
+                writer_.slice(text, run, i);
+                run = i + 1;
+                // A character wider than the width may have passed it.
+                if (used_ >= width_) {
+                    new_row(between);
+                    need = characters_.columns(wc, 0);
+                }
+                need = std::min<long long>(need, width_ - used_);
+                writer_.ascii(std::string(static_cast<std::size_t>(need), ' '));
+                used_ += need;
+                continue;
+            }
+            if (used_ + need > width_ && used_ > 0) {
+                writer_.slice(text, run, i);
+                run = i;
+                if (need > 1 && used_ < width_)
+                    for (long long column = used_; column < width_; ++column)
+                        writer_.chars(filler_);
+                new_row(between);
+            }
+            used_ += need;
+        }
+        writer_.slice(text, run, chars.size());
+        if (piece.line_ends) {
+            writer_.end_row(piece.ending);
+            used_ = 0;
+        }
+        return chars.size();
+    }
+    void abandon_line() override { used_ = 0; }
 
 private:
-    int width_;
-    const Rules& rules_;
-    Output out_;
+    void new_row(Ending ending)
+    {
+        writer_.end_row(ending);
+        used_ = 0;
+    }
+
+    long long width_;
+    const Characters& characters_;
+    Writer& writer_;
+    std::wstring filler_;
+    long long used_ = 0;
 };
 
-// Holds one paragraph at a time: blank lines end it and are written as
-// they came.
+// Writes each paragraph as it goes: only the white space at the end of its
+// latest line waits, since a seam drops it.
 class Join : public Command {
 public:
-    Join(const Rules& rules, Codec& codec) : rules_(rules), out_(codec) {}
-    void line(const Line& line, const Place&, bool newline) override
+    explicit Join(const Context& context)
+        : rules_(context.rules), characters_(context.characters), writer_(context.writer)
     {
-        const std::wstring_view text = line.text;
-        if (is_blank(text)) {
-            end_of_file();
-            out_.text(text);
-            out_.end_line(newline);
-            return;
-        }
-        join_into(paragraph_, text, rules_);
-        open_ = true;
-        newline_ = newline;
     }
-    void end_of_file() override
+    std::size_t feed(const Text& text, const Piece& piece, Ending) override
+    {
+        const std::wstring_view chars = text.chars;
+        std::size_t begin = 0;
+        if (!in_line_) {
+            std::size_t first = 0;
+            while (first < chars.size() && characters_.is_space(chars[first]))
+                ++first;
+            if (first == chars.size()) {
+                if (!piece.line_ends)
+                    return 0;  // blank so far: the rest of the line decides
+                flush();
+                writer_.slice(text, 0, chars.size());
+                writer_.end_row(piece.ending);
+                return chars.size();
+            }
+            if (open_) {
+                trailing_.clear();
+                writer_.chars(rules_.delimiter(last_, chars[first]));
+                begin = first;
+            }
+            open_ = true;
+            in_line_ = true;
+        }
+        std::size_t end = chars.size();
+        while (end > begin && characters_.is_space(chars[end - 1]))
+            --end;
+        if (end > begin) {
+            writer_.slice(text, begin, end);
+            last_ = chars[end - 1];
+        }
+        if (!piece.line_ends)
+            return end;
+        trailing_.clear();
+        trailing_.append(std::wstring_view(chars).substr(end), text.slice(end, chars.size()));
+        ending_ = piece.ending;
+        in_line_ = false;
+        return chars.size();
+    }
+    void flush() override
     {
         if (!open_)
             return;
-        out_.text(paragraph_);
-        out_.end_line(newline_);
-        paragraph_.clear();
+        writer_.slice(trailing_, 0, trailing_.size());
+        writer_.end_row(ending_);
+        trailing_.clear();
         open_ = false;
+    }
+    void abandon_line() override
+    {
+        trailing_.clear();
+        open_ = false;
+        in_line_ = false;
     }
 
 private:
     const Rules& rules_;
-    Output out_;
-    std::wstring paragraph_;
+    const Characters& characters_;
+    Writer& writer_;
+    bool open_ = false;     // a paragraph has been started
+    bool in_line_ = false;  // the current line has shown a non-space
+    wchar_t last_ = 0;      // the paragraph's last non-space character
+    Text trailing_;         // white space after it
+    Ending ending_ = Ending::none;
+};
+
+// The start of a line as fill sees it: a quote prefix ("> ", ">> "), the
+// indentation after it, and whether a list item begins there.
+struct LineStart {
+    std::size_t quote_end = 0;   // chars[0, quote_end) is the quote prefix
+    std::size_t indent_end = 0;  // chars[quote_end, indent_end) the indentation
+    std::size_t marker = 0;      // the list marker's length, 0 for none
+    bool blank = false;
+};
+
+LineStart line_start(std::wstring_view chars, const Characters& characters)
+{
+    LineStart start;
+    std::size_t at = 0;
+    for (;;) {
+        std::size_t probe = at;
+        while (probe < chars.size() && characters.is_space(chars[probe]))
+            ++probe;
+        if (probe < chars.size() && chars[probe] == L'>') {
+            at = probe + 1;
+            if (at < chars.size() && chars[at] == L' ')
+                ++at;
+            continue;
+        }
+        break;
+    }
+    start.quote_end = at;
+    while (at < chars.size() && characters.is_space(chars[at]))
+        ++at;
+    start.indent_end = at;
+    start.blank = at == chars.size();
+    start.marker = list_marker_length(chars.substr(at), characters);
+    return start;
+}
+
+long long columns_of(std::wstring_view chars, const Characters& characters)
+{
+    long long columns = 0;
+    for (wchar_t wc : chars)
+        columns += characters.columns(wc, columns);
+    return columns;
+}
+
+// Paragraphs reflowed: the lines of each joined as join joins them and
+// folded as fold folds, every row after the quote prefix and indentation of
+// the paragraph's first line, or of its second.
+class Fill : public Command {
+public:
+    Fill(const Settings& settings, const Context& context)
+        : context_(context),
+          folder_({settings.width, settings.hang, settings.strict, true}, context.rules,
+                  context.characters, context.writer)
+    {
+    }
+    std::size_t feed(const Text& text, const Piece& piece, Ending) override
+    {
+        std::size_t from = 0;
+        if (!in_line_) {
+            if (!start_line(text, piece))
+                return text.size();
+            from = indent_end_;
+        }
+        append(text, from);
+        if (piece.line_ends) {
+            in_line_ = false;
+            ending_ = piece.ending;
+        }
+        // The rows after the first take the second line's prefix, so the
+        // first line waits for it, unless it is too long to hold.
+        if (lines_ >= 2 || paragraph_.size() > first_line_held)
+            lay_out(false);
+        return text.size();
+    }
+    void flush() override { end_paragraph(); }
+    void abandon_line() override
+    {
+        paragraph_.clear();
+        folder_.reset();
+        open_ = false;
+        in_line_ = false;
+    }
+
+private:
+    static constexpr std::size_t first_line_held = 1 << 16;
+
+    // False for a blank line, which ends the paragraph and is written as it
+    // was read.
+    bool start_line(const Text& text, const Piece& piece)
+    {
+        const std::wstring_view chars = text.chars;
+        const LineStart start = line_start(chars, context_.characters);
+        if (start.blank) {
+            end_paragraph();
+            context_.writer.slice(text, 0, text.size());
+            if (piece.line_ends)
+                context_.writer.end_row(piece.ending);
+            return false;
+        }
+        const std::wstring_view quote = chars.substr(0, start.quote_end);
+        const long long indent = columns_of(chars.substr(0, start.indent_end), context_.characters);
+        const bool continues = open_ && start.marker == 0 && quote == quote_ &&
+                               (lines_ == 1 || indent == rest_indent_);
+        if (continues) {
+            if (lines_ == 1)
+                rest_prefix_ = prefix_of(text, start.indent_end);
+            seam(chars[start.indent_end]);
+        } else {
+            end_paragraph();
+            open_ = true;
+            lines_ = 0;
+            quote_ = quote;
+            first_prefix_ = prefix_of(text, start.indent_end);
+            rest_prefix_ = first_prefix_;
+            if (start.marker > 0) {
+                // An item's later rows line up under its text.
+                rest_prefix_ = prefix_of(text, start.quote_end);
+                const long long under = columns_of(chars.substr(0, start.indent_end + start.marker),
+                                                   context_.characters);
+                const auto pad = static_cast<std::size_t>(under - rest_prefix_.columns);
+                rest_prefix_.text.append(std::wstring(pad, L' '), std::string(pad, ' '));
+                rest_prefix_.columns = under;
+            }
+        }
+        rest_indent_ = indent;
+        indent_end_ = start.indent_end;
+        ++lines_;
+        in_line_ = true;
+        return true;
+    }
+
+    // The module's delimiter where the previous line meets this one, and no
+    // white space on either side of it.
+    void seam(wchar_t next)
+    {
+        trim_paragraph();
+        const std::wstring delimiter = context_.rules.delimiter(last_, next);
+        std::string encoded;
+        context_.writer.codec().encode(delimiter, encoded);
+        paragraph_.append(delimiter, encoded);
+    }
+
+    void trim_paragraph()
+    {
+        std::size_t end = paragraph_.size();
+        while (end > 0 && context_.characters.is_space(paragraph_.chars[end - 1]))
+            --end;
+        paragraph_.bytes.resize(paragraph_.offsets[end]);
+        paragraph_.chars.resize(end);
+        paragraph_.offsets.resize(end + 1);
+    }
+
+    // The line's text after its prefix, each run of white space in it one
+    // space, as fmt has it, so that filling filled text changes nothing.
+    void append(const Text& text, std::size_t from)
+    {
+        const Characters& characters = context_.characters;
+        std::size_t at = from;
+        while (at < text.size()) {
+            if (characters.is_space(text.chars[at])) {
+                if (paragraph_.size() > 0 && !characters.is_space(paragraph_.chars.back()))
+                    paragraph_.append(L" ", " ");
+                while (at < text.size() && characters.is_space(text.chars[at]))
+                    ++at;
+                continue;
+            }
+            std::size_t end = at;
+            while (end < text.size() && !characters.is_space(text.chars[end]))
+                ++end;
+            append_as_read(text, at, end);
+            last_ = text.chars[end - 1];
+            at = end;
+        }
+    }
+
+    void append_as_read(const Text& text, std::size_t begin, std::size_t end)
+    {
+        const std::size_t base = paragraph_.bytes.size();
+        const std::uint32_t start = text.offsets[begin];
+        paragraph_.bytes.append(text.slice(begin, end));
+        paragraph_.chars.append(text.chars, begin, end - begin);
+        paragraph_.offsets.pop_back();
+        for (std::size_t i = begin; i <= end; ++i)
+            paragraph_.offsets.push_back(static_cast<std::uint32_t>(base + text.offsets[i] - start));
+    }
+
+    RowPrefix prefix_of(const Text& text, std::size_t end) const
+    {
+        RowPrefix prefix;
+        prefix.text.append(std::wstring_view(text.chars).substr(0, end), text.slice(0, end));
+        prefix.columns = columns_of(prefix.text.chars, context_.characters);
+        return prefix;
+    }
+
+    void lay_out(bool ends)
+    {
+        if (!prefixes_set_) {
+            folder_.set_prefixes(first_prefix_, rest_prefix_);
+            prefixes_set_ = true;
+        }
+        const std::size_t taken = folder_.feed(paragraph_, ends, ending_, ending_);
+        paragraph_.erase_front(taken);
+    }
+
+    void end_paragraph()
+    {
+        if (!open_)
+            return;
+        trim_paragraph();
+        lay_out(true);
+        paragraph_.clear();
+        folder_.reset();
+        prefixes_set_ = false;
+        open_ = false;
+    }
+
+    Context context_;
+    Folder folder_;
+    Text paragraph_;  // what the folder has not yet taken
     bool open_ = false;
-    bool newline_ = false;
+    bool in_line_ = false;
+    bool prefixes_set_ = false;
+    int lines_ = 0;
+    std::wstring quote_;
+    RowPrefix first_prefix_, rest_prefix_;
+    long long rest_indent_ = 0;
+    std::size_t indent_end_ = 0;
+    wchar_t last_ = 0;
+    Ending ending_ = Ending::lf;
 };
 
 class Words : public Command {
 public:
-    Words(const Rules& rules, Codec& codec) : rules_(rules), out_(codec) {}
-    void line(const Line& line, const Place&, bool) override
+    explicit Words(const Context& context)
+        : rules_(context.rules), characters_(context.characters), writer_(context.writer)
     {
-        for (std::wstring_view word : words(line.text, rules_)) {
-            const auto begin = static_cast<std::size_t>(word.data() - line.text.data());
-            out_.text(line, begin, begin + word.size());
-            out_.end_line();
-        }
     }
+    std::size_t feed(const Text& text, const Piece& piece, Ending) override
+    {
+        const std::wstring_view chars = text.chars;
+        std::size_t begin = 0;  // of the word in chars, where in_word_
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            const wchar_t wc = chars[i];
+            if (characters_.is_space(wc)) {
+                if (in_word_)
+                    end_word(text, begin, i);
+                continue;
+            }
+            const int word_class = rules_.word_class(wc);
+            if (in_word_ && word_class == class_)
+                continue;
+            if (in_word_)
+                end_word(text, begin, i);
+            in_word_ = true;
+            class_ = word_class;
+            begin = i;
+        }
+        if (in_word_) {
+            if (piece.line_ends)
+                end_word(text, begin, chars.size());
+            else
+                writer_.slice(text, begin, chars.size());
+        }
+        return chars.size();
+    }
+    void abandon_line() override { in_word_ = false; }
 
 private:
+    void end_word(const Text& text, std::size_t begin, std::size_t end)
+    {
+        writer_.slice(text, begin, end);
+        writer_.end_row(Ending::lf);
+        in_word_ = false;
+    }
+
     const Rules& rules_;
-    Output out_;
+    const Characters& characters_;
+    Writer& writer_;
+    bool in_word_ = false;
+    int class_ = 0;
 };
 
-const char* class_label(int word_class)
+std::string_view class_label(int word_class)
 {
-    static const char* const labels[] = {
+    static const std::array<std::string_view, KIVRANDE_CLASS_USER_DEFINED + 1> labels = {
         "other", "ASCII word", "full-width alphanumeric", "hiragana",
         "katakana", "kanji", "Greek", "box drawing", "half-width katakana",
         "JIS X 0212 or vendor-defined", "user-defined"};
-    if (word_class < 0 || word_class > 10)
+    if (word_class < 0 || word_class > KIVRANDE_CLASS_USER_DEFINED)
         return "unknown";
-    return labels[word_class];
+    return labels[static_cast<std::size_t>(word_class)];
 }
 
-// JSON string escapes for what would not show, so that a row stays one line.
-std::wstring visible(std::wstring_view text, bool json)
+void append_number(std::string& out, long long value)
 {
-    std::wstring shown;
-    for (wchar_t wc : text) {
-        if (json && (wc == L'"' || wc == L'\\')) {
-            shown += L'\\';
-            shown += wc;
-        } else if (wc == L'\t') {
-            shown += L"\\t";
-        } else if (wc == L'\r') {
-            shown += L"\\r";
-        } else if (std::iswprint(static_cast<wint_t>(wc)) || wc == L' ') {
-            shown += wc;
-        } else {
-            wchar_t escape[16];
-            std::swprintf(escape, 16, L"\\u%04X", static_cast<unsigned>(wc));
-            shown += escape;
-        }
+    char digits[24];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, end);
+}
+
+// Characters that would not show, as escapes, so that a row stays one line;
+// JSON's own escapes where the row is JSON.
+void append_escape(std::string& out, wchar_t wc, bool json)
+{
+    if (wc == L'\t') {
+        out += "\\t";
+    } else if (wc == L'\r') {
+        out += "\\r";
+    } else if (json && static_cast<std::uint32_t>(wc) > 0xFFFF) {
+        const auto c = static_cast<std::uint32_t>(wc) - 0x10000;
+        char escape[16];
+        std::snprintf(escape, sizeof escape, "\\u%04X\\u%04X", 0xD800 + (c >> 10),
+                      0xDC00 + (c & 0x3FF));
+        out += escape;
+    } else {
+        char escape[16];
+        std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(wc));
+        out += escape;
     }
-    return shown;
 }
 
 class Classes : public Command {
 public:
-    Classes(Format format, const Rules& rules, Codec& codec)
-        : json_(format == Format::json), rules_(rules), out_(codec) {}
-    void line(const Line& line, const Place& place, bool) override
+    Classes(const Settings& settings, const Context& context)
+        : json_(settings.format == Format::json),
+          rules_(context.rules),
+          writer_(context.writer)
     {
-        const std::wstring_view text = line.text;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const wchar_t wc = text[i];
-            const int word_class = rules_.word_class(wc);
-            std::optional<int> binding;
-            std::optional<std::wstring> delimiter;
-            if (i + 1 < text.size()) {
-                binding = rules_.binding(wc, text[i + 1]);
-                delimiter = rules_.delimiter(wc, text[i + 1]);
-            }
-            const std::string line_number = std::to_string(place.line);
-            const std::string column = std::to_string(i + 1);
-            const std::string number = std::to_string(word_class);
-            const std::string strength = binding ? std::to_string(*binding) : "";
-            const std::wstring character = visible(std::wstring_view(&text[i], 1), json_);
-            if (json_) {
-                out_.ascii("{\"line\":" + line_number + ",\"column\":" + column + ",\"character\":\"");
-                out_.text(character);
-                out_.ascii("\",\"code\":\"" + code_point(wc) + "\",\"class\":" + number +
-                           ",\"label\":\"" + class_label(word_class) + "\",\"binding\":" +
-                           (binding ? strength : "null") + ",\"delimiter\":");
-                if (delimiter) {
-                    out_.ascii("\"");
-                    out_.text(visible(*delimiter, true));
-                    out_.ascii("\"}");
-                } else {
-                    out_.ascii("null}");
-                }
-            } else {
-                out_.ascii(line_number + ":" + column + "\t");
-                out_.text(character);
-                out_.ascii("\t");
-                out_.ascii(code_point(wc) + "\t" + number + " " + class_label(word_class) + "\t" +
-                           (binding ? strength : "-") + "\t");
-                if (delimiter) {
-                    out_.ascii("\"");
-                    out_.text(visible(*delimiter, false));
-                    out_.ascii("\"");
-                } else {
-                    out_.ascii("-");
-                }
-            }
-            out_.end_line();
-        }
     }
+    std::size_t feed(const Text& text, const Piece& piece, Ending) override
+    {
+        const std::wstring_view chars = text.chars;
+        // The last character of a window waits for the one after it.
+        const std::size_t last = piece.line_ends ? chars.size() : chars.size() - (chars.empty() ? 0 : 1);
+        for (std::size_t i = 0; i < last; ++i) {
+            ++column_;
+            const bool has_next = i + 1 < chars.size();
+            row(text, i, has_next ? chars[i + 1] : 0, has_next, piece.line);
+        }
+        if (piece.line_ends)
+            column_ = 0;
+        return last;
+    }
+    void abandon_line() override { column_ = 0; }
 
 private:
+    void row(const Text& text, std::size_t i, wchar_t next, bool has_next, long line)
+    {
+        const wchar_t wc = text.chars[i];
+        const int word_class = rules_.word_class(wc);
+        const bool shown = Characters::is_visible(wc) && wc != L'\t' && wc != L'\r';
+        row_.clear();
+        if (json_) {
+            row_ += "{\"line\":";
+            append_number(row_, line);
+            row_ += ",\"column\":";
+            append_number(row_, column_);
+            row_ += ",\"character\":\"";
+        } else {
+            append_number(row_, line);
+            row_ += ':';
+            append_number(row_, column_);
+            row_ += '\t';
+        }
+        writer_.ascii(row_);
+        row_.clear();
+        if (shown) {
+            if (json_ && (wc == L'"' || wc == L'\\'))
+                writer_.ascii("\\");
+            writer_.slice(text, i, i + 1);
+        } else {
+            append_escape(row_, wc, json_);
+        }
+        row_ += json_ ? "\",\"code\":\"" : "\t";
+        row_ += code_point(wc);
+        row_ += json_ ? "\",\"class\":" : "\t";
+        append_number(row_, word_class);
+        row_ += json_ ? ",\"label\":\"" : " ";
+        row_ += class_label(word_class);
+        row_ += json_ ? "\",\"binding\":" : "\t";
+        if (has_next)
+            append_number(row_, rules_.binding(wc, next));
+        else
+            row_ += json_ ? "null" : "-";
+        row_ += json_ ? ",\"delimiter\":" : "\t";
+        if (has_next) {
+            row_ += '"';
+            writer_.ascii(row_);
+            row_.clear();
+            for (const wchar_t* d = rules_.delimiter(wc, next); *d != 0; ++d) {
+                if (*d == L'\t' || *d == L'\r' || !Characters::is_visible(*d))
+                    append_escape(row_, *d, json_);
+                else if (json_ && (*d == L'"' || *d == L'\\'))
+                    row_ += '\\', row_ += static_cast<char>(*d);
+                else if (*d < 0x80)
+                    row_ += static_cast<char>(*d);
+                else {
+                    writer_.ascii(row_);
+                    row_.clear();
+                    writer_.chars(std::wstring_view(d, 1));
+                }
+            }
+            row_ += '"';
+        } else {
+            row_ += json_ ? "null" : "-";
+        }
+        if (json_)
+            row_ += '}';
+        writer_.ascii(row_);
+        writer_.end_row(Ending::lf);
+    }
+
     bool json_;
     const Rules& rules_;
-    Output out_;
+    Writer& writer_;
+    long long column_ = 0;
+    std::string row_;
+};
+
+template <typename C>
+std::unique_ptr<Command> make_with_settings(const Settings& settings, const Context& context)
+{
+    return std::make_unique<C>(settings, context);
+}
+
+template <typename C>
+std::unique_ptr<Command> make(const Settings&, const Context& context)
+{
+    return std::make_unique<C>(context);
+}
+
+using Width = CommandInfo::Width;
+
+const CommandInfo commands[] = {
+    {"classes", "one row per character: its word class, binding and delimiter",
+     "usage: kivrande classes [--format text|json] [OPTION...] [FILE...]\n"
+     "One row per character, tab-separated:\n"
+     "  LINE:COLUMN  CHARACTER  U+XXXX  CLASS LABEL  BINDING  DELIMITER\n"
+     "CLASS is _wdchkind_ of the character; BINDING is _wdbindf_ and DELIMITER\n"
+     "_wddelim_ (quoted) of the character and the next one on its line; the last\n"
+     "character of a line has none and shows - for both. Characters that would\n"
+     "not show are written as \\t, \\r or \\uXXXX. COLUMN counts characters.\n"
+     "  --format json  JSON Lines, keys line, column, character, code, class,\n"
+     "                 label, binding, delimiter (null after a line's last character)\n",
+     Width::none, 0, true, false, make_with_settings<Classes>},
+    {"fold", "break lines at most COLUMNS wide where the line rules allow",
+     "usage: kivrande fold -w COLUMNS [--hang] [OPTION...] [FILE...]\n"
+     "Breaks each line into rows of at most COLUMNS display columns (kanji and\n"
+     "kana take 2, a tab runs to the next multiple of 8). A row may end between\n"
+     "two characters whose _wdbindf_ binding is below 6, and in white space,\n"
+     "unless the characters on either side of it, not both ASCII, bind at 6; never\n"
+     "inside a word of letters, digits and marks that are not wide (café, Москва),\n"
+     "nor inside a character and its combining marks. The last such place within\n"
+     "the width is taken and the white space at it is dropped; nothing else\n"
+     "changes. Where there is none, a long URL or path breaks after / or -, or\n"
+     "before ? & # =, and anything else at the width. A line's indentation stays\n"
+     "with what follows it, and every row of a CRLF line ends in CRLF.\n"
+     "  -w, --width COLUMNS  the width, at least 1\n"
+     "      --hang           let 、。，． stand one column past the width\n",
+     Width::required, 0, false, true, make_with_settings<Fold>},
+    {"fill", "reflow paragraphs to at most COLUMNS (default 75), as fmt does",
+     "usage: kivrande fill [-w COLUMNS] [--hang] [OPTION...] [FILE...]\n"
+     "Joins the lines of each paragraph as join does and folds the result as fold\n"
+     "does, COLUMNS wide (default 75). A paragraph ends at a blank line, where its\n"
+     "indentation or quote prefix (> ) changes after its second line, and before a\n"
+     "list item (- * + 1. 1) (1) ・ （1） ① ...). The first row keeps the first\n"
+     "line's indentation, the rows after it the second line's (an item's rows line\n"
+     "up under its text), and every row the quote prefix. Filling filled text\n"
+     "changes nothing. As an editor's filter: Vim :set formatprg=kivrande\\ fill,\n"
+     "then gq; Emacs M-| kivrande fill RET with C-u to replace the region.\n"
+     "  -w, --width COLUMNS  the width, at least 1\n"
+     "      --hang           let 、。，． stand one column past the width\n",
+     Width::optional, 75, false, true, make_with_settings<Fill>},
+    {"join", "join the lines of each paragraph",
+     "usage: kivrande join [OPTION...] [FILE...]\n"
+     "Joins the lines of each paragraph into one line; blank lines separate\n"
+     "paragraphs and are kept. White space at the end of a line and at the start\n"
+     "of the next is removed and _wddelim_ of the two characters that meet is put\n"
+     "between them: a space beside English words, nothing inside Japanese text.\n",
+     Width::none, 0, false, false, make<Join>},
+    {"words", "one word per line",
+     "usage: kivrande words [OPTION...] [FILE...]\n"
+     "Writes one word per line. A word is a maximal run of characters of the same\n"
+     "word class (_wdchkind_); white space separates words and is not written.\n"
+     "So \"kivrande\" and \"123\" are one word, \"ひらがな\" another, and the kanji\n"
+     "and the hiragana of \"日本語です\" are two.\n",
+     Width::none, 0, false, false, make<Words>},
+    {"show", "wrap lines at exactly COLUMNS, as a terminal does",
+     "usage: kivrande show -w COLUMNS [OPTION...] [FILE...]\n"
+     "Lays each line out as a terminal COLUMNS wide would: rows of exactly COLUMNS\n"
+     "columns, no line rules. A multicolumn character that does not fit the rest\n"
+     "of a row moves to the next row, and every column it leaves empty is written\n"
+     "as the filler _mcfiller_ gives (MC_FILLER, default ~). Tabs become spaces.\n"
+     "  -w, --width COLUMNS  the width, at least 1\n",
+     Width::required, 0, false, false, make_with_settings<Show>},
 };
 
 }  // namespace
 
-std::unique_ptr<Command> make_command(std::string_view name, const Settings& settings,
-                                      const Rules& rules, Codec& codec)
+std::span<const CommandInfo> command_table() { return commands; }
+
+const CommandInfo* find_command(std::string_view name)
 {
-    if (name == "fold")
-        return std::make_unique<Fold>(settings.width, rules, codec);
-    if (name == "show")
-        return std::make_unique<Show>(settings.width, rules, codec);
-    if (name == "join")
-        return std::make_unique<Join>(rules, codec);
-    if (name == "words")
-        return std::make_unique<Words>(rules, codec);
-    if (name == "classes")
-        return std::make_unique<Classes>(settings.format, rules, codec);
+    for (const CommandInfo& command : commands)
+        if (command.name == name)
+            return &command;
     return nullptr;
 }
 

@@ -1,11 +1,14 @@
-// The subcommands: each takes the decoded lines of one file after another
+// The subcommands, in one table that option parsing, --help and the fuzz
+// target all read. Each takes the decoded windows of one line after another
 // and writes what it makes of them.
 #pragma once
 
+#include "characters.h"
 #include "layout.h"
-#include "text.h"
+#include "stream.h"
 
 #include <memory>
+#include <span>
 #include <string_view>
 
 namespace kivrande::tool {
@@ -13,21 +16,48 @@ namespace kivrande::tool {
 enum class Format { text, json };
 
 struct Settings {
-    int width = 0;  // fold, show
+    int width = 0;                 // fold, show, fill
     Format format = Format::text;  // classes
+    bool hang = false;             // fold, fill
+    bool strict = true;            // fold, fill: --lines strict
+};
+
+struct Context {
+    const Rules& rules;
+    const Characters& characters;
+    Writer& writer;
 };
 
 class Command {
 public:
     virtual ~Command() = default;
-    // One line of the current file, without its newline.
-    virtual void line(const Line& line, const Place& place, bool newline) = 0;
-    // The current file ended, or stopped at bad input.
-    virtual void end_of_file() {}
+    // Lays out a prefix of `text`, a window on the line `piece` belongs to,
+    // and says how many characters it took; all of them when the line ends
+    // with the piece. Rows that end before the line does end in `between`.
+    virtual std::size_t feed(const Text& text, const Piece& piece, Ending between) = 0;
+    // Whatever is held goes out: at the end of a file, and before a line
+    // that did not decode is written as it was read.
+    virtual void flush() {}
+    // The rest of the current line is written as it was read, so what the
+    // command knew of it is forgotten.
+    virtual void abandon_line() {}
 };
 
-// nullptr for a name that is no subcommand.
-std::unique_ptr<Command> make_command(std::string_view name, const Settings& settings,
-                                      const Rules& rules, Codec& codec);
+struct CommandInfo {
+    enum class Width { none, required, optional };
+
+    std::string_view name;
+    std::string_view summary;  // a line of the tool's --help
+    std::string_view help;     // the command's --help
+    Width width = Width::none;
+    int default_width = 0;
+    bool takes_format = false;
+    bool takes_hang = false;
+    std::unique_ptr<Command> (*make)(const Settings&, const Context&);
+};
+
+std::span<const CommandInfo> command_table();
+// nullptr for a name that is no command.
+const CommandInfo* find_command(std::string_view name);
 
 }  // namespace kivrande::tool

@@ -1,168 +1,297 @@
 #include "layout.h"
 
+#include "line_rules.h"
+
 #include <algorithm>
-#include <cwchar>
-#include <cwctype>
+#include <limits>
 
 namespace kivrande::tool {
 
 namespace {
 
+const std::size_t need_more = std::numeric_limits<std::size_t>::max();
+
 bool both_ascii(wchar_t c1, wchar_t c2)
 {
-    return static_cast<unsigned>(c1) < 0x80 && static_cast<unsigned>(c2) < 0x80;
+    return static_cast<std::uint32_t>(c1) < 0x80 && static_cast<std::uint32_t>(c2) < 0x80;
 }
 
-// Whether a row may end before line[at]. Characters around white space keep
-// their line rules, so that a space cannot carry a closing bracket to the
-// start of a row.
-bool break_allowed(std::wstring_view line, std::size_t at, const Rules& rules)
+// Where a URL or a path may break when nothing else fits: after "/" or
+// "-", before "?", "&", "#" or "=".
+bool is_token_break(wchar_t before, wchar_t after)
 {
-    const wchar_t before = line[at - 1];
-    if (is_space(line[at]))
-        return false;  // white space is broken after, where it ends
-    if (!is_space(before))
-        return rules.binding(before, line[at]) < never_break;
-    std::size_t first = at - 1;
-    while (first > 0 && is_space(line[first - 1]))
-        --first;
-    if (first == 0)
-        return false;  // indentation stays with what it indents
-    const wchar_t c1 = line[first - 1], c2 = line[at];
-    return both_ascii(c1, c2) || rules.binding(c1, c2) < never_break;
-}
-
-std::size_t skip_space(std::wstring_view line, std::size_t at)
-{
-    while (at < line.size() && is_space(line[at]))
-        ++at;
-    return at;
-}
-
-std::size_t trim_space(std::wstring_view line, std::size_t begin, std::size_t end)
-{
-    while (end > begin && is_space(line[end - 1]))
-        --end;
-    return end;
+    return before == L'/' || before == L'-' || after == L'?' || after == L'&' || after == L'#' ||
+           after == L'=';
 }
 
 }  // namespace
 
-int columns(wchar_t wc, int at)
+bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
 {
-    if (wc == L'\t')
-        return tab_stop - at % tab_stop;
-    const int width = wcwidth(wc);
-    return width < 0 ? 0 : width;
+    return options_.strict && !both_ascii(c1, c2) &&
+           (ascii_no_start.find(c2) != ascii_no_start.npos ||
+            ascii_no_end.find(c1) != ascii_no_end.npos);
 }
 
-int columns(std::wstring_view text)
+Rules::Rules(const kivrande::host::Module& module, int type)
+    : module_(module), type_(type), remembered_(0x10000, -1)
 {
-    int total = 0;
-    for (wchar_t wc : text)
-        total += columns(wc, total);
-    return total;
 }
 
-bool is_space(wchar_t wc) { return std::iswspace(static_cast<wint_t>(wc)) != 0; }
-
-std::vector<Row> fold(std::wstring_view line, int width, const Rules& rules)
+Folder::Folder(const FoldOptions& options, const Rules& rules, const Characters& characters,
+               Writer& writer)
+    : options_(options), rules_(rules), characters_(characters), writer_(writer)
 {
-    std::vector<Row> rows;
+}
+
+void Folder::set_prefixes(RowPrefix first, RowPrefix rest)
+{
+    prefixed_ = true;
+    first_prefix_ = std::move(first);
+    rest_prefix_ = std::move(rest);
+}
+
+void Folder::reset()
+{
+    prefixed_ = false;
+    first_prefix_ = rest_prefix_ = RowPrefix{};
+    line_start_ = first_row_ = true;
+    row_started_ = false;
+    row_columns_ = 0;
+}
+
+std::size_t Folder::skip_space(const Text& text, std::size_t at) const
+{
+    while (at < text.size() && characters_.is_space(text.chars[at]))
+        ++at;
+    return at;
+}
+
+std::size_t Folder::trim_space(const Text& text, std::size_t begin, std::size_t end) const
+{
+    while (end > begin && characters_.is_space(text.chars[end - 1]))
+        --end;
+    return end;
+}
+
+// Whether a row may end before text[at]. Characters around white space keep
+// their line rules, so that a space cannot carry a closing bracket to the
+// start of a row.
+bool Folder::break_allowed(const Text& text, std::size_t begin, std::size_t at) const
+{
+    const std::wstring_view chars = text.chars;
+    const wchar_t after = chars[at];
+    if (characters_.is_space(after))
+        return false;  // white space is broken after, where it ends
+    const wchar_t before = chars[at - 1];
+    if (!characters_.is_space(before)) {
+        if (!Characters::cluster_break(before, after))
+            return false;
+        if (characters_.is_word(before) && characters_.is_word(after))
+            return false;  // café, Москва: whole, as ASCII words are
+        return !ascii_rule_holds(before, after) &&
+               rules_.binding(before, after) < KIVRANDE_BIND_NEVER &&
+               (!options_.rejoinable || *rules_.delimiter(before, after) == 0);
+    }
+    std::size_t first = at - 1;
+    while (first > begin && characters_.is_space(chars[first - 1]))
+        --first;
+    if (first == begin)
+        return false;
+    const wchar_t c1 = chars[first - 1];
+    if (options_.rejoinable && rules_.delimiter(c1, after) != std::wstring_view(L" "))
+        return false;
+    return both_ascii(c1, after) ||
+           (!ascii_rule_holds(c1, after) && rules_.binding(c1, after) < KIVRANDE_BIND_NEVER);
+}
+
+bool Folder::is_hanging(wchar_t wc) const
+{
+    return wc == L'、' || wc == L'。' || wc == L'，' || wc == L'．' || wc == L'､' || wc == L'｡';
+}
+
+// No rule lets the row end within the width. A row that its indentation or
+// prefix has already filled takes what follows up to the next break, as if
+// it had the width to itself; otherwise a long URL or path breaks where such
+// tokens do, and anything else at the width, never inside a cluster.
+std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t at) const
+{
+    const std::wstring_view chars = text.chars;
+    if (at == begin && row_columns_ > 0) {
+        long long reached = 0;
+        std::size_t end = begin;
+        while (end < chars.size()) {
+            const long long need = characters_.columns(chars[end], reached);
+            if (reached + need > options_.width && !characters_.is_space(chars[end]))
+                break;
+            reached += need;
+            ++end;
+        }
+        if (end == chars.size())
+            return need_more;
+        for (std::size_t b = end; b > begin; --b)
+            if (break_allowed(text, begin, b))
+                return trim_space(text, begin, b);
+        at = end;
+    }
+    for (std::size_t s = at; s > begin + 1; --s)
+        if (is_token_break(chars[s - 1], chars[s]) && !characters_.is_space(chars[s]) &&
+            Characters::cluster_break(chars[s - 1], chars[s]))
+            return s;
+    std::size_t cut = at;
+    while (cut > begin + 1 && !Characters::cluster_break(chars[cut - 1], chars[cut]))
+        --cut;
+    if (cut > begin + 1 || (cut == begin + 1 && Characters::cluster_break(chars[begin], chars[cut])))
+        return std::max(trim_space(text, begin, cut), begin + 1);
+    // Not even one cluster fits: it stands on a row of its own.
+    cut = begin + 1;
+    while (cut < chars.size() && !Characters::cluster_break(chars[cut - 1], chars[cut]))
+        ++cut;
+    return cut == chars.size() ? need_more : cut;
+}
+
+void Folder::start_row()
+{
+    row_started_ = true;
+    row_columns_ = 0;
+    if (!prefixed_)
+        return;
+    const RowPrefix& prefix = first_row_ ? first_prefix_ : rest_prefix_;
+    writer_.slice(prefix.text, 0, prefix.text.size());
+    row_columns_ = prefix.columns;
+}
+
+void Folder::end_row(Ending ending)
+{
+    writer_.end_row(ending);
+    row_started_ = false;
+    row_columns_ = 0;
+    first_row_ = false;
+}
+
+std::size_t Folder::feed(const Text& text, bool ends, Ending ending, Ending between)
+{
+    const std::wstring_view chars = text.chars;
+    const std::size_t size = chars.size();
     std::size_t begin = 0;
-    do {
-        int reached = 0;  // columns of line[begin, at)
+    const auto finish_line = [&](std::size_t from) {
+        writer_.slice(text, from, size);
+        end_row(ending);
+        line_start_ = true;
+        first_row_ = true;
+        return size;
+    };
+    if (line_start_ && !prefixed_) {
+        // The line's indentation stays with what it indents, and a line of
+        // white space alone stays as it was.
+        if (!row_started_)
+            start_row();
+        begin = skip_space(text, 0);
+        for (std::size_t i = 0; i < begin; ++i)
+            row_columns_ += characters_.columns(chars[i], row_columns_);
+        writer_.slice(text, 0, begin);
+        if (begin == size) {
+            if (ends)
+                return finish_line(size);
+            return size;
+        }
+    }
+    line_start_ = false;
+    for (;;) {
+        if (!row_started_)
+            start_row();
+        long long reached = row_columns_;
         std::size_t at = begin;
-        while (at < line.size()) {
-            const int need = columns(line[at], reached);
-            // White space may pass the width: it goes at the break. (The
-            // width first: iswspace is the dearer test.)
-            if (reached + need > width && !is_space(line[at]))
+        // White space may pass the width: it goes at the break.
+        while (at < size) {
+            const wchar_t wc = chars[at];
+            const long long need = characters_.columns(wc, reached);
+            if (reached + need > options_.width && !characters_.is_space(wc))
                 break;
             reached += need;
             ++at;
         }
-        if (at == line.size()) {
-            rows.push_back({begin, reached > width ? trim_space(line, begin, at) : at, false});
-            break;
+        if (at == size)
+            return ends ? finish_line(begin) : begin;
+
+        std::size_t cut = need_more;
+        if (options_.hang && at > begin && is_hanging(chars[at]) && !break_allowed(text, begin, at)) {
+            const std::size_t after = skip_space(text, at + 1);
+            if (after == size)
+                return ends ? finish_line(begin) : begin;
+            if (break_allowed(text, begin, after))
+                cut = at + 1;
         }
-        // Searched backwards from the width, so that the module is asked
-        // about a few pairs per row rather than about every one.
-        std::size_t last_break = at;
-        while (last_break > begin && !break_allowed(line, last_break, rules))
-            --last_break;
-        const bool forced = last_break == begin;
-        const std::size_t cut = !forced ? last_break : at > begin ? at : begin + 1;
-        rows.push_back({begin, trim_space(line, begin, cut), forced});
-        begin = skip_space(line, cut);
-    } while (begin < line.size());
-    return rows;
-}
-
-bool is_blank(std::wstring_view line)
-{
-    for (wchar_t wc : line)
-        if (!is_space(wc))
-            return false;
-    return true;
-}
-
-void join_into(std::wstring& paragraph, std::wstring_view line, const Rules& rules)
-{
-    if (paragraph.empty()) {
-        paragraph = line;
-        return;
-    }
-    paragraph.resize(trim_space(paragraph, 0, paragraph.size()));
-    line.remove_prefix(skip_space(line, 0));
-    paragraph += rules.delimiter(paragraph.back(), line.front());
-    paragraph += line;
-}
-
-std::vector<std::wstring_view> words(std::wstring_view line, const Rules& rules)
-{
-    std::vector<std::wstring_view> found;
-    std::size_t at = skip_space(line, 0);
-    while (at < line.size()) {
-        const int word_class = rules.word_class(line[at]);
-        std::size_t end = at + 1;
-        while (end < line.size() && !is_space(line[end]) &&
-               rules.word_class(line[end]) == word_class)
-            ++end;
-        found.push_back(line.substr(at, end - at));
-        at = skip_space(line, end);
-    }
-    return found;
-}
-
-std::vector<std::wstring> show(std::wstring_view line, int width, const Rules& rules)
-{
-    std::vector<std::wstring> rows(1);
-    int used = 0;
-    for (wchar_t wc : line) {
-        int need = columns(wc, used);
-        if (wc == L'\t') {
-            // A character wider than the width may have passed it.
-            if (used >= width) {
-                rows.emplace_back();
-                used = 0;
-                need = columns(wc, 0);
+        if (cut == need_more) {
+            // Searched backwards from the width, so that the module is asked
+            // about a few pairs per row rather than about every one.
+            std::size_t last = at;
+            while (last > begin && !break_allowed(text, begin, last))
+                --last;
+            if (last > begin) {
+                cut = trim_space(text, begin, last);
+            } else {
+                cut = forced_cut(text, begin, at);
+                if (cut == need_more)
+                    return ends ? finish_line(begin) : begin;
             }
-            need = std::min(need, width - used);
-            rows.back().append(static_cast<std::size_t>(need), L' ');
-            used += need;
-            continue;
         }
-        if (used + need > width && used > 0) {
-            if (need > 1 && used < width)
-                rows.back().append(static_cast<std::size_t>(width - used), rules.module.mcfiller());
-            rows.emplace_back();
-            used = 0;
+        const std::size_t next = skip_space(text, cut);
+        if (next == size) {
+            // Only white space after the cut: unless more of the line comes,
+            // it stays at the end of the line, as it was.
+            return ends ? finish_line(begin) : begin;
         }
-        rows.back() += wc;
-        used += need;
+        writer_.slice(text, begin, cut);
+        end_row(between);
+        begin = next;
     }
-    return rows;
+}
+
+std::size_t list_marker_length(std::wstring_view text, const Characters& characters)
+{
+    const auto spaces_after = [&](std::size_t at) {
+        std::size_t end = at;
+        while (end < text.size() && characters.is_space(text[end]))
+            ++end;
+        return end;
+    };
+    if (text.empty())
+        return 0;
+    const wchar_t first = text[0];
+    // Bullets that need a space after them.
+    if ((first == L'-' || first == L'*' || first == L'+') && text.size() > 1 &&
+        characters.is_space(text[1]))
+        return spaces_after(1);
+    // Bullets and numbers that stand by themselves.
+    if (first == L'・' || first == L'•' || first == L'●' || first == L'○' || first == L'◆' ||
+        first == L'◇' || first == L'■' || first == L'□' || first == L'※' ||
+        (first >= L'①' && first <= L'⑳') || (first >= L'㉑' && first <= L'㉟') ||
+        (first >= L'㊱' && first <= L'㊿') || (first >= L'❶' && first <= L'❿'))
+        return spaces_after(1);
+    // 1. 1) (1) （1） １．
+    const auto is_digit = [](wchar_t wc) {
+        return (wc >= L'0' && wc <= L'9') || (wc >= L'０' && wc <= L'９');
+    };
+    std::size_t at = 0;
+    const bool open = first == L'(' || first == L'（';
+    if (open)
+        ++at;
+    const std::size_t digits = at;
+    while (at < text.size() && at - digits < 3 && is_digit(text[at]))
+        ++at;
+    if (at == digits || at >= text.size())
+        return 0;
+    const wchar_t close = text[at];
+    if (open ? (close == L')' || close == L'）')
+             : (close == L'.' || close == L')' || close == L'．' || close == L'）')) {
+        const bool full_width = close == L'）' || close == L'．';
+        if (full_width)
+            return spaces_after(at + 1);
+        if (at + 1 < text.size() && characters.is_space(text[at + 1]))
+            return spaces_after(at + 1);
+    }
+    return 0;
 }
 
 }  // namespace kivrande::tool

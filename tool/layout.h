@@ -1,60 +1,113 @@
-// The module's word rules at work on one line of wide characters. Pure
-// functions of the line and the module: no I/O.
+// Lines laid out by the module's word rules and the tool's typography over
+// them. No I/O of its own: rows go to a Writer.
 #pragma once
+
+#include "characters.h"
+#include "codec.h"
+#include "stream.h"
 
 #include <kivrande/host.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kivrande::tool {
 
-// The module and the `type` it is asked with.
-struct Rules {
-    const kivrande::host::Module& module;
-    int type = 0;
+// The module and the `type` it is asked with. The tool sets the locale once
+// and the module reads its environment once, so the module's answer for a
+// character is fixed for the run: word classes are remembered.
+class Rules {
+public:
+    Rules(const kivrande::host::Module& module, int type);
 
-    int binding(wchar_t c1, wchar_t c2) const { return module.wdbindf(c1, c2, type); }
-    std::wstring delimiter(wchar_t c1, wchar_t c2) const { return module.wddelim(c1, c2, type); }
-    int word_class(wchar_t wc) const { return module.wdchkind(wc); }
+    int binding(wchar_t c1, wchar_t c2) const { return module_.wdbindf(c1, c2, type_); }
+    const wchar_t* delimiter(wchar_t c1, wchar_t c2) const { return module_.wddelim(c1, c2, type_); }
+    int word_class(wchar_t wc) const
+    {
+        const auto c = static_cast<std::uint32_t>(wc);
+        if (c >= remembered_.size())
+            return module_.wdchkind(wc);
+        if (remembered_[c] < 0)
+            remembered_[c] = static_cast<std::int8_t>(module_.wdchkind(wc));
+        return remembered_[c];
+    }
+    wchar_t filler() const { return module_.mcfiller(); }
+
+private:
+    const kivrande::host::Module& module_;
+    int type_;
+    mutable std::vector<std::int8_t> remembered_;  // -1: not asked yet
 };
 
-constexpr int never_break = 6;  // the binding at which a pair stays together
-constexpr int tab_stop = 8;
-
-// Display columns that wc takes when it starts at column `at`: wcwidth, a
-// tab up to the next tab stop, 0 for a character wcwidth does not know.
-int columns(wchar_t wc, int at);
-int columns(std::wstring_view text);
-bool is_space(wchar_t wc);
-
-// One row of a folded line: line[begin, end). The white space between one
-// row's end and the next row's begin was dropped at the break. `forced`: the
-// row was cut at the width because no break was allowed within it.
-struct Row {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    bool forced = false;
+struct FoldOptions {
+    int width = 0;
+    // Burasage: 、。，． and their half-width forms may stand one column
+    // past the width instead of taking the character before them along.
+    bool hang = false;
+    // The strict rules' ASCII part: no ")" "," "." and the like at a row's
+    // start after a character that is not ASCII, no "(" at its end before one.
+    bool strict = true;
+    // Only breaks that joining the rows again undoes: at white space where
+    // the module's delimiter is a space, between two characters where it is
+    // nothing. Filling filled text then changes nothing.
+    bool rejoinable = false;
 };
 
-// Rows of at most `width` columns, a character wider than the width on a
-// row of its own. A break is allowed between two characters that bind below
-// 6, and in white space unless the characters on either side of it, not
-// both ASCII, bind at 6; the last allowed break within the width is taken.
-std::vector<Row> fold(std::wstring_view line, int width, const Rules& rules);
+// What every row of a filled paragraph begins with: a quote prefix and
+// indentation, as read.
+struct RowPrefix {
+    Text text;
+    long long columns = 0;
+};
 
-bool is_blank(std::wstring_view line);
-// Appends the next line of a paragraph: white space on both sides of the
-// seam goes, and the module's delimiter for the two characters at it comes.
-void join_into(std::wstring& paragraph, std::wstring_view line, const Rules& rules);
+// Breaks a line into rows at most `width` columns wide, where the rules
+// allow, and writes them. Takes the line in windows: feed() consumes what
+// it could lay out and leaves the rest of the window for the next call.
+class Folder {
+public:
+    Folder(const FoldOptions& options, const Rules& rules, const Characters& characters,
+           Writer& writer);
 
-// Maximal runs of non-space characters of one word class.
-std::vector<std::wstring_view> words(std::wstring_view line, const Rules& rules);
+    // Rows of a filled paragraph begin with these instead of with the
+    // line's own indentation.
+    void set_prefixes(RowPrefix first, RowPrefix rest);
+    // Forgets the line laid out so far and the prefixes.
+    void reset();
 
-// Rows of exactly `width` columns as a terminal wraps them; a multicolumn
-// character that does not fit the rest of a row moves to the next one and
-// every column it leaves is written as the module's filler.
-std::vector<std::wstring> show(std::wstring_view line, int width, const Rules& rules);
+    // Consumes a prefix of `text`, all of it where `ends` (the line or
+    // paragraph ends with it, and `ending` follows its last row; rows before
+    // that end in `between`).
+    std::size_t feed(const Text& text, bool ends, Ending ending, Ending between);
+
+private:
+    bool break_allowed(const Text& text, std::size_t begin, std::size_t at) const;
+    bool is_hanging(wchar_t wc) const;
+    bool ascii_rule_holds(wchar_t c1, wchar_t c2) const;
+    // Where a row that no rule lets end within the width is cut.
+    std::size_t forced_cut(const Text& text, std::size_t begin, std::size_t at) const;
+    std::size_t skip_space(const Text& text, std::size_t at) const;
+    std::size_t trim_space(const Text& text, std::size_t begin, std::size_t end) const;
+    void start_row();
+    void end_row(Ending ending);
+
+    FoldOptions options_;
+    const Rules& rules_;
+    const Characters& characters_;
+    Writer& writer_;
+    bool prefixed_ = false;
+    RowPrefix first_prefix_, rest_prefix_;
+
+    bool line_start_ = true;   // nothing of the current line laid out yet
+    bool first_row_ = true;    // the current row is the line's first
+    bool row_started_ = false; // its prefix or indentation is written
+    long long row_columns_ = 0;  // columns written on the current row
+};
+
+// A list item's marker at the start of `text` (after its indentation):
+// "- ", "1. ", "(1) ", "・", "（1）", "①" and the like, with the white space
+// after it; 0 where there is none.
+std::size_t list_marker_length(std::wstring_view text, const Characters& characters);
 
 }  // namespace kivrande::tool

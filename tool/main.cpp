@@ -1,10 +1,19 @@
 // kivrande: the word rules of the kivrande module at work on text.
 
+#include "characters.h"
+#include "codec.h"
 #include "commands.h"
+#include "driver.h"
 #include "layout.h"
-#include "text.h"
+#include "line_rules.h"
+#include "stream.h"
 
 #include <kivrande/host.h>
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <unistd.h>
+#include <wctype.h>
 
 #include <cerrno>
 #include <charconv>
@@ -25,77 +34,46 @@ namespace {
 
 const char usage_line[] = "usage: kivrande COMMAND [OPTION...] [FILE...]\n";
 
-const char tool_help[] =
-    "usage: kivrande COMMAND [OPTION...] [FILE...]\n"
-    "Applies the kivrande word rules to text: reads each FILE, or standard input\n"
-    "when there is none or FILE is -, and writes standard output.\n"
-    "\n"
-    "Commands:\n"
-    "  classes   one row per character: its word class, binding and delimiter\n"
-    "  fold      break lines at most COLUMNS wide where the line rules allow\n"
-    "  join      join the lines of each paragraph\n"
-    "  words     one word per line\n"
-    "  show      wrap lines at exactly COLUMNS, as a terminal does\n"
-    "\n"
-    "Options, for every command:\n"
-    "  -e, --encoding euc-jp|utf-8  encoding of input and output (default euc-jp)\n"
-    "      --type N                 the type passed to _wdbindf_ and _wddelim_ (default 0)\n"
-    "      --module PATH            the module to load (default: beside the tool)\n"
-    "      --locale NAME            the LC_CTYPE locale (default " KIVRANDE_LOCALE_NAME ")\n"
-    "  -h, --help                   this help, or a command's with a COMMAND\n"
-    "      --version                the version\n"
-    "\n"
-    "The module reads MB_CONSERVATIVE_EDIT, MC_FILLER and CTYPE_ITOL.<locale> /\n"
-    "CTYPE_IEOL.<locale> from the environment, which the tool leaves as it is.\n"
-    "Exit status: 0 done, 1 bad input, an unreadable file, a failed write or no\n"
-    "module or locale, 2 usage error. See kivrande(1).\n";
-
-struct CommandHelp {
-    std::string_view name;
-    const char* text;
-};
-
-const CommandHelp command_help[] = {
-    {"classes",
-     "usage: kivrande classes [--format text|json] [OPTION...] [FILE...]\n"
-     "One row per character, tab-separated:\n"
-     "  LINE:COLUMN  CHARACTER  U+XXXX  CLASS LABEL  BINDING  DELIMITER\n"
-     "CLASS is _wdchkind_ of the character; BINDING is _wdbindf_ and DELIMITER\n"
-     "_wddelim_ (quoted) of the character and the next one on its line; the last\n"
-     "character of a line has none and shows - for both. Characters that would\n"
-     "not show are written as \\t, \\r or \\uXXXX. COLUMN counts characters.\n"
-     "  --format json  JSON Lines, keys line, column, character, code, class,\n"
-     "                 label, binding, delimiter (null after a line's last character)\n"},
-    {"fold",
-     "usage: kivrande fold -w COLUMNS [OPTION...] [FILE...]\n"
-     "Breaks each line into lines of at most COLUMNS display columns (wcwidth:\n"
-     "kanji and kana take 2, a tab runs to the next multiple of 8). A break is\n"
-     "allowed between two characters whose _wdbindf_ binding is below 6, and in\n"
-     "white space, unless the characters on either side of the white space, not\n"
-     "both ASCII, bind at 6, or it is a line's indentation. The last allowed break\n"
-     "within the width is taken and the white space at it is dropped; where none\n"
-     "is allowed, the line is cut at the width.\n"
-     "  -w, --width COLUMNS  the width, at least 1\n"},
-    {"join",
-     "usage: kivrande join [OPTION...] [FILE...]\n"
-     "Joins the lines of each paragraph into one line; blank lines separate\n"
-     "paragraphs and are kept. White space at the end of a line and at the start\n"
-     "of the next is removed and _wddelim_ of the two characters that meet is put\n"
-     "between them: a space beside English words, nothing inside Japanese text.\n"},
-    {"words",
-     "usage: kivrande words [OPTION...] [FILE...]\n"
-     "Writes one word per line. A word is a maximal run of characters of the same\n"
-     "word class (_wdchkind_); white space separates words and is not written.\n"
-     "So \"kivrande\" and \"123\" are one word, \"ひらがな\" another, and the kanji\n"
-     "and the hiragana of \"日本語です\" are two.\n"},
-    {"show",
-     "usage: kivrande show -w COLUMNS [OPTION...] [FILE...]\n"
-     "Lays each line out as a terminal COLUMNS wide would: rows of exactly COLUMNS\n"
-     "columns, no line rules. A multicolumn character that does not fit the rest\n"
-     "of a row moves to the next row, and every column it leaves empty is written\n"
-     "as the filler _mcfiller_ gives (MC_FILLER, default ~). Tabs become spaces.\n"
-     "  -w, --width COLUMNS  the width, at least 1\n"},
-};
+std::string tool_help()
+{
+    std::string help =
+        "usage: kivrande COMMAND [OPTION...] [FILE...]\n"
+        "Applies the kivrande word rules to text: reads each FILE, or standard input\n"
+        "when there is none or FILE is -, and writes standard output.\n"
+        "\n"
+        "Commands:\n";
+    for (const CommandInfo& command : command_table()) {
+        help += "  ";
+        help += command.name;
+        help += std::string(10 - command.name.size(), ' ');
+        help += command.summary;
+        help += '\n';
+    }
+    help +=
+        "\n"
+        "Options, for every command:\n"
+        "  -e, --encoding NAME      encoding of input and output, any that iconv knows\n"
+        "                           (default: the locale's, UTF-8 in the C locale)\n"
+        "      --lines strict|builtin  the line rules: the module's lists with what\n"
+        "                           Japanese typesetting adds to them (default), or the\n"
+        "                           module's own\n"
+        "      --no-start CHARS     characters that may not begin a row, added\n"
+        "      --no-end CHARS       characters that may not end a row, added\n"
+        "      --ambiguous 1|2      columns of East Asian Ambiguous characters (default\n"
+        "                           1 in UTF-8, 2 in other encodings)\n"
+        "      --type N             the type passed to _wdbindf_ and _wddelim_ (default 0)\n"
+        "      --module PATH        the module to load (default: beside the tool)\n"
+        "      --locale NAME        the module's LC_CTYPE locale (default " KIVRANDE_LOCALE_NAME ")\n"
+        "  -h, --help               this help, or a command's with a COMMAND\n"
+        "      --version            the version\n"
+        "\n"
+        "The module reads MB_CONSERVATIVE_EDIT, MC_FILLER and CTYPE_ITOL.<locale> /\n"
+        "CTYPE_IEOL.<locale> from the environment, in its locale's encoding (EUC-JP)\n"
+        "whatever -e says; the tool sets the last two for --lines strict only where\n"
+        "they are unset. Exit status: 0 done, 1 bad input, an unreadable file, a\n"
+        "failed write or no module or locale, 2 usage error. See kivrande(1).\n";
+    return help;
+}
 
 struct UsageError {
     std::string message;
@@ -107,9 +85,13 @@ struct Options {
     std::optional<std::string> module;
     std::string locale = KIVRANDE_LOCALE_NAME;
     int type = 0;
-    Encoding encoding = Encoding::locale;
+    std::optional<std::string> encoding;
     std::optional<int> width;
     std::optional<Format> format;
+    LinePreset lines = LinePreset::strict;
+    std::string no_start, no_end;
+    std::optional<int> ambiguous;
+    bool hang = false;
     bool help = false;
     bool version = false;
 };
@@ -121,18 +103,6 @@ int parse_int(std::string_view option, std::string_view text)
     if (error != std::errc() || end != text.data() + text.size() || text.empty())
         throw UsageError{std::string(option) + " needs a number, not '" + std::string(text) + "'"};
     return value;
-}
-
-Encoding parse_encoding(std::string_view text)
-{
-    std::string lower;
-    for (char c : text)
-        lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (lower == "euc-jp" || lower == "eucjp")
-        return Encoding::locale;
-    if (lower == "utf-8" || lower == "utf8")
-        return Encoding::utf8;
-    throw UsageError{"unknown encoding '" + std::string(text) + "' (euc-jp or utf-8)"};
 }
 
 Options parse(int argc, char** argv)
@@ -180,8 +150,11 @@ Options parse(int argc, char** argv)
         } else if (name == "--version") {
             no_value();
             options.version = true;
+        } else if (name == "--hang") {
+            no_value();
+            options.hang = true;
         } else if (name == "-e" || name == "--encoding") {
-            options.encoding = parse_encoding(take_value());
+            options.encoding = take_value();
         } else if (name == "-w" || name == "--width") {
             options.width = parse_int(name, take_value());
         } else if (name == "--type") {
@@ -190,6 +163,20 @@ Options parse(int argc, char** argv)
             options.module = take_value();
         } else if (name == "--locale") {
             options.locale = take_value();
+        } else if (name == "--no-start") {
+            options.no_start += take_value();
+        } else if (name == "--no-end") {
+            options.no_end += take_value();
+        } else if (name == "--lines") {
+            const std::string preset = take_value();
+            if (preset != "strict" && preset != "builtin")
+                throw UsageError{"unknown line rules '" + preset + "' (strict or builtin)"};
+            options.lines = preset == "strict" ? LinePreset::strict : LinePreset::builtin;
+        } else if (name == "--ambiguous") {
+            const int columns = parse_int(name, take_value());
+            if (columns != 1 && columns != 2)
+                throw UsageError{"--ambiguous takes 1 or 2"};
+            options.ambiguous = columns;
         } else if (name == "--format") {
             const std::string format = take_value();
             if (format != "text" && format != "json")
@@ -202,29 +189,32 @@ Options parse(int argc, char** argv)
     return options;
 }
 
-const CommandHelp* find_command(std::string_view name)
-{
-    for (const CommandHelp& command : command_help)
-        if (command.name == name)
-            return &command;
-    return nullptr;
-}
-
-void check(const Options& options)
+const CommandInfo& check(const Options& options)
 {
     if (options.command.empty())
         throw UsageError{"no command given"};
-    if (find_command(options.command) == nullptr)
+    const CommandInfo* command = find_command(options.command);
+    if (command == nullptr)
         throw UsageError{"unknown command '" + options.command + "'"};
-    const bool wide = options.command == "fold" || options.command == "show";
-    if (wide && !options.width)
+    using Width = CommandInfo::Width;
+    if (command->width == Width::required && !options.width)
         throw UsageError{options.command + " needs -w COLUMNS"};
-    if (wide && *options.width < 1)
+    if (command->width == Width::none && options.width)
+        throw UsageError{"-w is not an option of " + options.command};
+    if (options.width && *options.width < 1)
         throw UsageError{"-w needs a width of at least 1"};
-    if (!wide && options.width)
-        throw UsageError{"-w is an option of fold and show"};
-    if (options.format && options.command != "classes")
-        throw UsageError{"--format is an option of classes"};
+    if (options.format && !command->takes_format)
+        throw UsageError{"--format is not an option of " + options.command};
+    if (options.hang && !command->takes_hang)
+        throw UsageError{"--hang is not an option of " + options.command};
+    return *command;
+}
+
+// The encoding of the user's locale, where it has one of its own.
+std::string locale_encoding()
+{
+    const std::string codeset = nl_langinfo(CODESET);
+    return codeset == "ANSI_X3.4-1968" ? "UTF-8" : codeset;
 }
 
 // The tool's own directory and where an installed tool keeps the module and
@@ -240,121 +230,145 @@ std::vector<fs::path> own_directories()
     return {bin, (bin / KIVRANDE_LIBDIR_FROM_BINDIR).lexically_normal()};
 }
 
-std::string list(const std::vector<fs::path>& paths)
+std::string list(const std::vector<std::string>& items)
 {
     std::string text;
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == paths.size() ? " and " : ", ") + paths[i].string();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
     return text;
 }
 
+// A --module is always a path, never a name for the dynamic linker to search.
 std::string find_module(const Options& options)
 {
-    if (options.module)
-        return *options.module;
-    std::vector<fs::path> looked;
+    if (options.module) {
+        const fs::path given = *options.module;
+        return given.has_parent_path() ? given.string() : (fs::path(".") / given).string();
+    }
+    std::vector<std::string> looked;
     for (const fs::path& directory : own_directories()) {
         fs::path candidate = directory / "kivrande.so";
         if (fs::exists(candidate))
             return candidate.string();
-        looked.push_back(candidate);
+        looked.push_back(candidate.string());
     }
     throw std::runtime_error("module not found: looked for " + list(looked) +
                              " (use --module PATH)");
 }
 
-// Leaves a LOCPATH of the user's alone; otherwise points it at the locale
-// tree beside the tool where that holds the locale.
-void set_locale(const Options& options)
+// The longest LC_CTYPE name for which the module still reads its line lists.
+constexpr std::size_t locale_name_max = 255;
+
+// Leaves a LOCPATH of the user's alone; otherwise (an empty one counts as
+// none, as glibc takes it) points it at the locale tree beside the tool.
+void set_module_locale(const Options& options)
 {
-    std::vector<fs::path> looked;
-    const char* user_path = std::getenv("LOCPATH");
-    if (user_path == nullptr) {
+    if (options.locale.size() > locale_name_max)
+        throw std::runtime_error("locale name is " + std::to_string(options.locale.size()) +
+                                 " bytes long; the module reads its settings only for names of"
+                                 " at most " + std::to_string(locale_name_max));
+    std::vector<std::string> looked;
+    const char* given = std::getenv("LOCPATH");
+    const bool user_path = given != nullptr && *given != '\0';
+    if (!user_path) {
+        unsetenv("LOCPATH");
         for (const fs::path& directory : own_directories()) {
             const fs::path tree = directory / "locale";
             if (fs::exists(tree / options.locale)) {
                 setenv("LOCPATH", tree.c_str(), 1);
                 break;
             }
-            looked.push_back(tree);
+            looked.push_back(tree.string());
         }
     }
-    if (std::setlocale(LC_CTYPE, options.locale.c_str()) != nullptr)
-        return;
-    std::string where;
-    if (user_path != nullptr)
-        where = "in LOCPATH=" + std::string(user_path);
-    else if (const char* ours = std::getenv("LOCPATH"))
-        where = "from " + std::string(ours);
-    else
-        where = "in " + list(looked) + " or the system's locales";
-    throw std::runtime_error("cannot load locale " + options.locale + " " + where +
-                             " (use --locale NAME or LOCPATH)");
+    if (std::setlocale(LC_CTYPE, options.locale.c_str()) == nullptr) {
+        std::string where;
+        if (user_path)
+            where = "in LOCPATH=" + std::string(given);
+        else if (const char* ours = std::getenv("LOCPATH"))
+            where = "from " + std::string(ours);
+        else
+            where = "in " + list(looked) + " or the system's locales";
+        throw std::runtime_error("cannot load locale " + options.locale + " " + where +
+                                 " (use --locale NAME or LOCPATH)");
+    }
+    static const char* const class_names[] = {
+        "vdc", "jisx0208", "jspecial", "jalpha", "jdigit", "jhira", "jkata",
+        "jgreek", "jrussian", "line", "jisx0201r", "jisx0212", "udc"};
+    std::vector<std::string> missing;
+    for (const char* name : class_names)
+        if (wctype(name) == 0)
+            missing.emplace_back(name);
+    if (!missing.empty())
+        throw std::runtime_error(
+            "locale " + options.locale + " does not define the character classes the module"
+            " asks for (" + list(missing) + "); use --locale with a locale built from"
+            " locale/, such as " KIVRANDE_LOCALE_NAME);
 }
+
+Output standard_output(STDOUT_FILENO);
 
 void report(const std::string& message)
 {
-    flush_out_quietly();
+    standard_output.flush_quietly();
     std::fprintf(stderr, "kivrande: %s\n", message.c_str());
 }
 
-// False when the file could not be read to its end; a failed write throws.
-bool process(const std::string& file, Codec& codec, Command& command)
+// The user's characters, in the encoding of the input.
+std::wstring decode_option(Codec& codec, const std::string& option, const std::string& value)
 {
-    const bool standard_input = file == "-";
-    const std::string name = standard_input ? "(standard input)" : file;
-    std::FILE* stream = standard_input ? stdin : std::fopen(file.c_str(), "rb");
-    if (stream == nullptr) {
-        report(name + ": " + std::strerror(errno));
-        return false;
-    }
-    bool complete = true;
-    {
-        LineReader reader(stream, name);
-        try {
-            std::string bytes;
-            Line line;
-            while (reader.next(bytes)) {
-                codec.decode(bytes, reader.place(), line);
-                command.line(line, reader.place(), reader.had_newline());
-            }
-        } catch (const InputError& error) {
-            command.end_of_file();
-            report(error.what());
-            complete = false;
-        } catch (const ReadError& error) {
-            command.end_of_file();
-            report(error.what());
-            complete = false;
-        }
-        if (complete)
-            command.end_of_file();
-    }
-    if (!standard_input)
-        std::fclose(stream);
-    return complete;
+    Text text;
+    if (codec.decode(value, false, text).error)
+        throw UsageError{option + " needs characters in " + codec.name()};
+    codec.reset_input();
+    return text.chars;
 }
 
-int run(const Options& options)
+int run(const Options& options, const CommandInfo& info)
 {
-    set_locale(options);
+    Codec codec(options.encoding.value_or(locale_encoding()));
+    LineRules line_rules;
+    line_rules.preset = options.lines;
+    line_rules.no_start = decode_option(codec, "--no-start", options.no_start);
+    line_rules.no_end = decode_option(codec, "--no-end", options.no_end);
+
+    set_module_locale(options);
+    set_line_rules(line_rules, std::setlocale(LC_CTYPE, nullptr));
     kivrande::host::Module module(find_module(options));
-    Codec codec(options.encoding);
-    const Rules rules{module, options.type};
+    if (const std::vector<std::string> missing = module.missing_entry_points(); !missing.empty())
+        throw std::runtime_error("module " + module.path() + " lacks the entry point" +
+                                 (missing.size() > 1 ? "s " : " ") + list(missing));
+
+    const Characters characters(options.ambiguous.value_or(codec.is_utf8() ? 1 : 2) == 2);
+    const Rules rules(module, options.type);
+    Writer writer(standard_output, codec);
     Settings settings;
-    settings.width = options.width.value_or(0);
+    settings.width = options.width.value_or(info.default_width);
     settings.format = options.format.value_or(Format::text);
-    const std::unique_ptr<Command> command =
-        make_command(options.command, settings, rules, codec);
+    settings.hang = options.hang;
+    settings.strict = options.lines == LinePreset::strict;
+    const Context context{rules, characters, writer};
+    const std::unique_ptr<Command> command = info.make(settings, context);
 
     std::vector<std::string> files = options.files;
     if (files.empty())
         files.emplace_back("-");
     int status = 0;
-    for (const std::string& file : files)
-        if (!process(file, codec, *command))
+    for (const std::string& file : files) {
+        const bool standard_input = file == "-";
+        const std::string name = standard_input ? "(standard input)" : file;
+        const int fd = standard_input ? STDIN_FILENO : open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            report(name + ": " + std::strerror(errno));
             status = 1;
-    flush_out();
+            continue;
+        }
+        if (!run_file(fd, name, *command, writer, report))
+            status = 1;
+        if (!standard_input)
+            close(fd);
+    }
+    standard_output.flush();
     return status;
 }
 
@@ -362,33 +376,44 @@ int run(const Options& options)
 
 int main(int argc, char** argv)
 {
+    // The user's locale says the default encoding; the module's own locale
+    // is set for LC_CTYPE once options are read.
+    std::setlocale(LC_ALL, "");
     Options options;
+    const CommandInfo* command = nullptr;
     try {
         options = parse(argc, argv);
         if (options.version) {
-            write_out("kivrande " KIVRANDE_VERSION "\n");
-            flush_out();
+            standard_output.write("kivrande " KIVRANDE_VERSION "\n");
+            standard_output.flush();
             return 0;
         }
         if (options.help) {
-            const CommandHelp* command = find_command(options.command);
-            if (!options.command.empty() && command == nullptr)
+            const CommandInfo* info = find_command(options.command);
+            if (!options.command.empty() && info == nullptr)
                 throw UsageError{"unknown command '" + options.command + "'"};
-            write_out(command != nullptr ? command->text : tool_help);
-            flush_out();
+            standard_output.write(info != nullptr ? std::string(info->help) : tool_help());
+            standard_output.flush();
             return 0;
         }
-        check(options);
+        command = &check(options);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "kivrande: %s\n%sTry 'kivrande --help'.\n",
-                     error.message.c_str(), usage_line);
+        std::fprintf(stderr, "kivrande: %s\n%sTry 'kivrande --help'.\n", error.message.c_str(),
+                     usage_line);
         return 2;
     } catch (const std::exception& error) {
         report(error.what());
         return 1;
     }
     try {
-        return run(options);
+        return run(options, *command);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "kivrande: %s\n%sTry 'kivrande --help'.\n", error.message.c_str(),
+                     usage_line);
+        return 2;
+    } catch (const std::invalid_argument& error) {
+        std::fprintf(stderr, "kivrande: %s\n%sTry 'kivrande --help'.\n", error.what(), usage_line);
+        return 2;
     } catch (const std::exception& error) {
         report(error.what());
         return 1;

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kivrande::host {
 
@@ -35,6 +36,9 @@ public:
     Module& operator=(const Module&) = delete;
 
     const std::string& path() const { return path_; }
+    // The names of the entry points the module lacks, for a host that
+    // refuses an incomplete module at once.
+    std::vector<std::string> missing_entry_points() const;
 
     int wdchkind(wchar_t wc) const;
     int wdbindf(wchar_t c1, wchar_t c2, int type) const;

@@ -1,0 +1,97 @@
+#include "characters.h"
+
+#include <unicode/uchar.h>
+#include <utf8proc.h>
+
+namespace kivrande::tool {
+
+namespace {
+
+bool is_letter_digit_or_mark(utf8proc_category_t category)
+{
+    switch (category) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_breaking_space(std::int32_t c, utf8proc_category_t category)
+{
+    if (c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r')
+        return true;
+    // U+00A0, U+2007 and U+202F are spaces that hold their neighbours together.
+    return category == UTF8PROC_CATEGORY_ZS && c != 0xA0 && c != 0x2007 && c != 0x202F;
+}
+
+bool is_code_point(wchar_t wc)
+{
+    const auto c = static_cast<std::uint32_t>(wc);
+    return c <= 0x10FFFF;
+}
+
+}  // namespace
+
+Characters::Characters(bool ambiguous_wide) : ambiguous_wide_(ambiguous_wide), bmp_(bmp_size)
+{
+    for (std::uint32_t c = 0; c < bmp_size; ++c)
+        bmp_[c] = look_up(static_cast<wchar_t>(c));
+}
+
+std::uint8_t Characters::look_up(wchar_t wc) const
+{
+    if (!is_code_point(wc))
+        return 0;
+    const auto c = static_cast<std::int32_t>(wc);
+    const utf8proc_category_t category = utf8proc_category(c);
+    int width = utf8proc_charwidth(c);
+    if (width == 1 && ambiguous_wide_ &&
+        u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH) == U_EA_AMBIGUOUS)
+        width = 2;
+    std::uint8_t flags = static_cast<std::uint8_t>(width & width_mask);
+    if (is_breaking_space(c, category))
+        flags |= space_bit;
+    if (utf8proc_charwidth(c) < 2 && is_letter_digit_or_mark(category))
+        flags |= word_bit;
+    return flags;
+}
+
+bool Characters::cluster_break(wchar_t c1, wchar_t c2)
+{
+    if (!is_code_point(c1) || !is_code_point(c2))
+        return true;
+    utf8proc_int32_t state = 0;
+    return utf8proc_grapheme_break_stateful(static_cast<std::int32_t>(c1),
+                                            static_cast<std::int32_t>(c2), &state);
+}
+
+bool Characters::is_visible(wchar_t wc)
+{
+    if (!is_code_point(wc))
+        return false;
+    switch (utf8proc_category(static_cast<std::int32_t>(wc))) {
+    case UTF8PROC_CATEGORY_CN:
+    case UTF8PROC_CATEGORY_CC:
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_CS:
+    case UTF8PROC_CATEGORY_CO:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+        return false;
+    default:
+        return true;
+    }
+}
+
+}  // namespace kivrande::tool

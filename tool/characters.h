@@ -1,0 +1,57 @@
+// What the layout needs to know of a character beyond the module's rules:
+// its display width, whether it is white space, whether it belongs inside a
+// word of an alphabetic script, and whether a cluster goes on across it.
+// The answers come from utf8proc (widths, categories, grapheme clusters)
+// and ICU (East Asian Width, for ambiguous characters), looked up once per
+// character of the Basic Multilingual Plane.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kivrande::tool {
+
+constexpr int tab_stop = 8;
+
+class Characters {
+public:
+    // `ambiguous_wide`: East Asian Ambiguous characters (α, ○, →, ※) take
+    // two columns, as in a terminal set up for a legacy CJK encoding.
+    explicit Characters(bool ambiguous_wide);
+
+    // Columns, 0 to 2; a tab is the caller's, since it depends on where it is.
+    int width(wchar_t wc) const { return flags(wc) & width_mask; }
+    // Columns of wc starting at column `at`.
+    long long columns(wchar_t wc, long long at) const
+    {
+        return wc == L'\t' ? tab_stop - at % tab_stop : width(wc);
+    }
+    // White space where a line may break: not the no-break spaces.
+    bool is_space(wchar_t wc) const { return (flags(wc) & space_bit) != 0; }
+    // A letter, digit or mark that is neither East Asian Wide nor Fullwidth:
+    // two of them in a row are one word of an alphabetic script.
+    bool is_word(wchar_t wc) const { return (flags(wc) & word_bit) != 0; }
+    // Whether a grapheme cluster may end between c1 and c2.
+    static bool cluster_break(wchar_t c1, wchar_t c2);
+    // Whether wc shows as itself: neither a control, a format character,
+    // a separator other than a space, nor unassigned.
+    static bool is_visible(wchar_t wc);
+
+private:
+    static constexpr std::uint8_t width_mask = 0x3;
+    static constexpr std::uint8_t space_bit = 0x4;
+    static constexpr std::uint8_t word_bit = 0x8;
+
+    std::uint8_t flags(wchar_t wc) const
+    {
+        const auto c = static_cast<std::uint32_t>(wc);
+        return c < bmp_size ? bmp_[c] : look_up(wc);
+    }
+    std::uint8_t look_up(wchar_t wc) const;
+
+    static constexpr std::uint32_t bmp_size = 0x10000;
+    bool ambiguous_wide_;
+    std::vector<std::uint8_t> bmp_;
+};
+
+}  // namespace kivrande::tool
