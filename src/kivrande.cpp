@@ -169,42 +169,43 @@ KIVRANDE_EXPORT int _wdchkind_(wchar_t wc)
 
     if (is_ascii(wc)) {
         if (iswalpha(static_cast<wint_t>(wc)))
-            return 1;
-        return iswdigit(static_cast<wint_t>(wc)) || wc == L'_' ? 1 : 0;
+            return KIVRANDE_CLASS_ASCII_WORD;
+        return iswdigit(static_cast<wint_t>(wc)) || wc == L'_' ? KIVRANDE_CLASS_ASCII_WORD
+                                                               : KIVRANDE_CLASS_OTHER;
     }
 
     if (in_class(wc, "vdc"))
-        return 9;
+        return KIVRANDE_CLASS_SUPPLEMENTARY;
 
     if (in_class(wc, "jisx0208")) {
         if (wc == special_kana)
-            return 4;
+            return KIVRANDE_CLASS_KATAKANA;
         if (in_class(wc, "jspecial"))
-            return 0;
+            return KIVRANDE_CLASS_OTHER;
         if (in_class(wc, "jalpha"))
-            return 2;
+            return KIVRANDE_CLASS_FULLWIDTH_ALNUM;
         if (in_class(wc, "jdigit"))
-            return 2;
+            return KIVRANDE_CLASS_FULLWIDTH_ALNUM;
         if (in_class(wc, "jhira"))
-            return 3;
+            return KIVRANDE_CLASS_HIRAGANA;
         if (in_class(wc, "jkata"))
-            return 4;
+            return KIVRANDE_CLASS_KATAKANA;
         if (in_class(wc, "jgreek"))
-            return 6;
+            return KIVRANDE_CLASS_GREEK;
         if (in_class(wc, "jrussian"))
-            return 0;
+            return KIVRANDE_CLASS_OTHER;
         if (in_class(wc, "line"))
-            return 7;
-        return 5;
+            return KIVRANDE_CLASS_BOX_DRAWING;
+        return KIVRANDE_CLASS_KANJI;
     }
 
     if (in_class(wc, "jisx0201r"))
-        return 8;
+        return KIVRANDE_CLASS_HALFWIDTH_KATAKANA;
     if (in_class(wc, "jisx0212"))
-        return 9;
+        return KIVRANDE_CLASS_SUPPLEMENTARY;
     if (in_class(wc, "udc"))
-        return 10;
-    return 0;
+        return KIVRANDE_CLASS_USER_DEFINED;
+    return KIVRANDE_CLASS_OTHER;
 }
 
 KIVRANDE_EXPORT int _wdbindf_(wchar_t c1, wchar_t c2, int type)
@@ -212,15 +213,15 @@ KIVRANDE_EXPORT int _wdbindf_(wchar_t c1, wchar_t c2, int type)
     ensure_initialized();
 
     if (conservative_edit && type == 2)
-        return 6;
+        return KIVRANDE_BIND_NEVER;
     if (is_ascii(c1) && is_ascii(c2))
-        return 6;
+        return KIVRANDE_BIND_NEVER;
     if (line_list_holds(ctype_itol, itol_length, c2) ||
         line_list_holds(ctype_ieol, ieol_length, c1))
-        return 6;
+        return KIVRANDE_BIND_NEVER;
     if (punct_list_holds(c1))
-        return 2;
-    return 4;
+        return KIVRANDE_BIND_WEAK;
+    return KIVRANDE_BIND_NORMAL;
 }
 
 KIVRANDE_EXPORT wchar_t *_wddelim_(wchar_t c1, wchar_t c2, int type)
