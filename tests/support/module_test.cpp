@@ -21,29 +21,30 @@ void set_variable(const std::string& name, const std::string& value)
     ASSERT_EQ(setenv(name.c_str(), value.c_str(), 1), 0) << name;
 }
 
-wchar_t wide(std::string_view text)
+std::wstring wide_text(std::string_view text)
 {
-    if (text.empty())
-        return 0;
-    wchar_t wc = 0;
-    const int length = std::mbtowc(&wc, text.data(), text.size());
-    EXPECT_EQ(length, static_cast<int>(text.size()))
-        << "the test's own text " << hex(text) << " is not one character";
-    return wc;
+    std::wstring converted;
+    for (std::size_t at = 0; at < text.size();) {
+        wchar_t wc = 0;
+        const int length = std::mbtowc(&wc, text.data() + at, text.size() - at);
+        if (length <= 0) {
+            ADD_FAILURE() << "the test's own text " << ::testing::PrintToString(std::string(text))
+                          << " does not convert at byte " << at;
+            break;
+        }
+        converted += wc;
+        at += static_cast<std::size_t>(length);
+    }
+    return converted;
 }
 
-std::string hex(std::string_view bytes)
+wchar_t wide(std::string_view text)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (!out.empty())
-            out += ' ';
-        out += digits[byte >> 4];
-        out += digits[byte & 0xF];
-    }
-    return out;
+    const std::wstring converted = wide_text(text);
+    EXPECT_LE(converted.size(), 1u)
+        << "the test's own text " << ::testing::PrintToString(std::string(text))
+        << " is not one character";
+    return converted.empty() ? 0 : converted[0];
 }
 
 void ModuleTest::SetUp()
