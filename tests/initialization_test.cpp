@@ -110,6 +110,8 @@ TEST_P(FirstCall, BuildsTheWholeStateInOrder)
     for (const Call& c : calls)
         if (c.service == Service::getenv || c.service == Service::setlocale)
             lookups.push_back(c);
+    // In the order of INIT2 to INIT5; each list variable's name is made from
+    // the LC_CTYPE name, asked just before.
     const Call ctype_query{Service::setlocale, "", 0, LC_CTYPE};
     EXPECT_EQ(lookups, (std::vector<Call>{
                            getenv_call("MB_CONSERVATIVE_EDIT"),
@@ -120,8 +122,8 @@ TEST_P(FirstCall, BuildsTheWholeStateInOrder)
                            getenv_call(line_end_variable()),
                        }));
 
-    // The prolonged sound mark first, then the two line lists and the two
-    // punctuation marks, each character a conversion of its own.
+    // The prolonged sound mark first (INIT1), then the two line lists and the
+    // two punctuation marks, each character a conversion of its own.
     const std::vector<Call> conversions = only(Service::mbtowc, calls);
     ASSERT_EQ(conversions.size(), 1 + 39 + 17 + 2);
     EXPECT_EQ(conversions.front(), (Call{Service::mbtowc, "\xA1\xBC", 0, mb_cur_max}));
@@ -352,6 +354,7 @@ TEST_P(OverlongLocaleName, LeavesTheListVariablesUnsetAndTheBuiltInListsInPlace)
     fake_ctype_name(name);
 
     const std::vector<Call> calls = record([&] { module().wdchkind(L'a'); });
+    // INIT2 and INIT3 in their order, and no lookup for INIT4 or INIT5.
     EXPECT_EQ(only(Service::getenv, calls),
               (std::vector<Call>{getenv_call("MB_CONSERVATIVE_EDIT"), getenv_call("MC_FILLER")}));
     expect_answers(module(), {may_begin_line(hiragana_a), may_not_begin_line(ideographic_comma),

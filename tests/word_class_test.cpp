@@ -152,6 +152,8 @@ struct Precedence {
     int expected;
 };
 
+// The rules in their order, CLASS1 to CLASS7, and CLASS3's classes in theirs:
+// a character scripted into a later class keeps the answer of an earlier one.
 TEST_F(WordClass, EarlierStepsWinOverScriptedExtraMemberships)
 {
     const wchar_t prolonged_sound_mark = wide("\xA1\xBC");
@@ -198,7 +200,8 @@ struct Asked {
 };
 
 // Each class test is a fresh wctype for the name followed by iswctype with
-// the descriptor just returned; nothing else is asked of the locale.
+// the descriptor just returned (in_class); nothing else is asked of the
+// locale.
 std::vector<Call> class_tests(const std::vector<std::string>& names, wchar_t wc)
 {
     std::vector<Call> calls;
@@ -209,6 +212,8 @@ std::vector<Call> class_tests(const std::vector<std::string>& names, wchar_t wc)
     return calls;
 }
 
+// The order of the classes asked is the order of the rules: CLASS2, CLASS3
+// with the classes within it in its order, then CLASS4 to CLASS6.
 TEST_F(WordClass, NonAsciiIsAskedTheClassesInOrderUntilOneHolds)
 {
     const std::vector<std::string> in_x0208 = {"vdc", "jisx0208", "jspecial", "jalpha", "jdigit",
@@ -225,21 +230,21 @@ TEST_F(WordClass, NonAsciiIsAskedTheClassesInOrderUntilOneHolds)
     const std::vector<std::string> outside = {"vdc", "jisx0208", "jisx0201r", "jisx0212", "udc"};
 
     const Asked cases[] = {
-        {"0, jspecial", "\xA1\xA2", 0, x0208_up_to("jspecial")},
-        {"2, jalpha", "\xA3\xC1", 0, x0208_up_to("jalpha")},
-        {"2, jdigit", "\xA3\xB0", 0, x0208_up_to("jdigit")},
-        {"3, jhira", "\xA4\xA2", 0, x0208_up_to("jhira")},
-        {"4, jkata", "\xA5\xAB", 0, x0208_up_to("jkata")},
-        {"4, prolonged sound mark", "\xA1\xBC", 0, {"vdc", "jisx0208"}},
-        {"6, jgreek", "\xA6\xC1", 0, x0208_up_to("jgreek")},
-        {"0, jrussian", "\xA7\xA1", 0, x0208_up_to("jrussian")},
-        {"7, line", "\xA8\xA1", 0, in_x0208},
-        {"5, kanji", "\xB0\xA1", 0, in_x0208},
-        {"8, jisx0201r", "\x8E\xB1", 0, {"vdc", "jisx0208", "jisx0201r"}},
-        {"9, jisx0212", "\x8F\xB0\xA1", 0, {"vdc", "jisx0208", "jisx0201r", "jisx0212"}},
-        {"0, in no class", "", 0x2603, outside},
-        {"0, 128", "", 128, outside},
-        {"0, negative", "", -1, outside},
+        {"other, jspecial", "\xA1\xA2", 0, x0208_up_to("jspecial")},
+        {"full-width, jalpha", "\xA3\xC1", 0, x0208_up_to("jalpha")},
+        {"full-width, jdigit", "\xA3\xB0", 0, x0208_up_to("jdigit")},
+        {"hiragana, jhira", "\xA4\xA2", 0, x0208_up_to("jhira")},
+        {"katakana, jkata", "\xA5\xAB", 0, x0208_up_to("jkata")},
+        {"katakana, prolonged sound mark", "\xA1\xBC", 0, {"vdc", "jisx0208"}},
+        {"Greek, jgreek", "\xA6\xC1", 0, x0208_up_to("jgreek")},
+        {"other, jrussian", "\xA7\xA1", 0, x0208_up_to("jrussian")},
+        {"box drawing, line", "\xA8\xA1", 0, in_x0208},
+        {"kanji, in no class of the set", "\xB0\xA1", 0, in_x0208},
+        {"half-width katakana, jisx0201r", "\x8E\xB1", 0, {"vdc", "jisx0208", "jisx0201r"}},
+        {"supplementary, jisx0212", "\x8F\xB0\xA1", 0, {"vdc", "jisx0208", "jisx0201r", "jisx0212"}},
+        {"other, in no class", "", 0x2603, outside},
+        {"other, 128", "", 128, outside},
+        {"other, negative", "", -1, outside},
     };
     for (const Asked& c : cases) {
         const wchar_t wc = *c.text != '\0' ? wide(c.text) : c.value;
@@ -248,6 +253,7 @@ TEST_F(WordClass, NonAsciiIsAskedTheClassesInOrderUntilOneHolds)
     }
 }
 
+// In the order of the rules, CLASS2 to CLASS6.
 TEST_F(WordClass, ScriptedVdcAndUdcMembersAreAskedAsFarAsTheirClass)
 {
     const wchar_t in_vdc = wide("\xB0\xA1");
@@ -260,6 +266,7 @@ TEST_F(WordClass, ScriptedVdcAndUdcMembersAreAskedAsFarAsTheirClass)
               class_tests({"vdc", "jisx0208", "jisx0201r", "jisx0212", "udc"}, in_udc));
 }
 
+// CLASS1 tests iswalpha first, and iswdigit only where that fails.
 TEST_F(WordClass, AsciiIsAskedOnlyTheAlphaAndDigitTests)
 {
     struct Case {
