@@ -239,7 +239,7 @@ TEST_F(WordClass, NonAsciiIsAskedTheClassesInOrderUntilOneHolds)
         {"Greek, jgreek", "\xA6\xC1", 0, x0208_up_to("jgreek")},
         {"other, jrussian", "\xA7\xA1", 0, x0208_up_to("jrussian")},
         {"box drawing, line", "\xA8\xA1", 0, in_x0208},
-        {"kanji, in no class of the set", "\xB0\xA1", 0, in_x0208},
+        {"kanji, in none of the classes within jisx0208", "\xB0\xA1", 0, in_x0208},
         {"half-width katakana, jisx0201r", "\x8E\xB1", 0, {"vdc", "jisx0208", "jisx0201r"}},
         {"supplementary, jisx0212", "\x8F\xB0\xA1", 0, {"vdc", "jisx0208", "jisx0201r", "jisx0212"}},
         {"other, in no class", "", 0x2603, outside},
