@@ -26,8 +26,6 @@ public:
     // In the parent, once the child has exited.
     void receive() const;
 
-    std::size_t counters() const { return total_; }
-
 private:
     std::vector<std::span<std::uint8_t>> regions_;
     std::size_t total_ = 0;

@@ -25,8 +25,8 @@ void check_pair(wchar_t c1, wchar_t c2, int type)
     check_binding(c1, c2, type);
     const bool both_ascii = c1 >= 0 && c1 < 0x80 && c2 >= 0 && c2 < 0x80;
     if (both_ascii)
-        check(module().wdbindf(c1, c2, type) == 6, "two ASCII characters bind at 6", c1, c2,
-              type);
+        check(module().wdbindf(c1, c2, type) == KIVRANDE_BIND_NEVER,
+              "two ASCII characters never break", c1, c2, type);
     const std::wstring delimiter = check_delimiter(c1, c2, type);
     // Conservative editing is off, so nothing is put after a newline.
     if (c1 == L'\n')

@@ -83,8 +83,8 @@ bool holds(const std::vector<wchar_t>& list, wchar_t wc)
     return std::find(list.begin(), list.end(), wc) != list.end();
 }
 
-// A kanji in neither built-in list and not in `avoid`: as the partner of a
-// character, it binds at 6 only where that character's own list says so.
+// A kanji in neither built-in list and not in `avoid`: paired with it, a
+// character binds at KIVRANDE_BIND_NEVER only where its own list says so.
 wchar_t partner_outside(const std::vector<wchar_t>& avoid)
 {
     for (char first = '\xB0'; first != '\xC0'; ++first)
@@ -153,12 +153,14 @@ void run_child(const Environment& environment)
 
     if (environment.line_start)
         for (wchar_t wc : line_start.probed)
-            check((module().wdbindf(before, wc, 0) == 6) == holds(line_start.members, wc),
+            check((module().wdbindf(before, wc, 0) == KIVRANDE_BIND_NEVER) ==
+                      holds(line_start.members, wc),
                   "exactly the converted line-start characters bind to what is before them",
                   before, wc);
     if (environment.line_end)
         for (wchar_t wc : line_end.probed)
-            check((module().wdbindf(wc, after, 0) == 6) == holds(line_end.members, wc),
+            check((module().wdbindf(wc, after, 0) == KIVRANDE_BIND_NEVER) ==
+                      holds(line_end.members, wc),
                   "exactly the converted line-end characters bind to what is after them", wc,
                   after);
 
@@ -173,8 +175,8 @@ void run_child(const Environment& environment)
             const std::wstring joined = check_delimiter(wc, after, type);
             check_delimiter(before, wc, type);
             if (environment.conservative_edit && type == 2) {
-                check(module().wdbindf(before, wc, type) == 6,
-                      "conservative editing binds at 6 for type 2", before, wc, type);
+                check(module().wdbindf(before, wc, type) == KIVRANDE_BIND_NEVER,
+                      "conservative editing never breaks for type 2", before, wc, type);
                 check(joined == L" ", "conservative editing joins with a space for type 2", wc,
                       after, type);
             }

@@ -38,13 +38,16 @@ void fail(const std::string& invariant, wchar_t c1, wchar_t c2, int type)
 void check_class(wchar_t wc)
 {
     const int kind = module().wdchkind(wc);
-    check(kind >= 0 && kind <= 10, "word class is 0 to 10", wc);
+    check(kind >= KIVRANDE_CLASS_OTHER && kind <= KIVRANDE_CLASS_USER_DEFINED,
+          "word class is one of the eleven", wc);
 }
 
 void check_binding(wchar_t c1, wchar_t c2, int type)
 {
     const int strength = module().wdbindf(c1, c2, type);
-    check(strength == 6 || strength == 4 || strength == 2, "binding is 6, 4 or 2", c1, c2, type);
+    check(strength == KIVRANDE_BIND_NEVER || strength == KIVRANDE_BIND_NORMAL ||
+              strength == KIVRANDE_BIND_WEAK,
+          "binding is never, normal or weak", c1, c2, type);
 }
 
 std::wstring check_delimiter(wchar_t c1, wchar_t c2, int type)

@@ -86,23 +86,23 @@ static const char *list_source(const char *prefix, const char *built_in)
 static void _init(void)
 {
     wchar_t mark;
-    if (mbtowc(&mark, x0208_special_kana, MB_CUR_MAX) > 0)
+    if (mbtowc(&mark, x0208_special_kana, MB_CUR_MAX) > 0)  // INIT1
         special_kana = mark;
 
-    if (getenv("MB_CONSERVATIVE_EDIT") != nullptr)
+    if (getenv("MB_CONSERVATIVE_EDIT") != nullptr)  // INIT2
         conservative_edit = 1;
 
-    if (const char *filler = getenv("MC_FILLER")) {
+    if (const char *filler = getenv("MC_FILLER")) {  // INIT3
         for (size_t i = 0; i < MB_LEN_MAX && filler[i] != '\0'; ++i)
             filler_text[i] = filler[i];
         multicolumn_filler = filler_text;
     }
 
-    itol_length = convert_list(ctype_itol, list_source("CTYPE_ITOL.", itol_dflt), 127);
-    ieol_length = convert_list(ctype_ieol, list_source("CTYPE_IEOL.", ieol_dflt), 127);
-    convert_list(ctype_punct, punct_dflt, 7);
+    itol_length = convert_list(ctype_itol, list_source("CTYPE_ITOL.", itol_dflt), 127);  // INIT4
+    ieol_length = convert_list(ctype_ieol, list_source("CTYPE_IEOL.", ieol_dflt), 127);  // INIT5
+    convert_list(ctype_punct, punct_dflt, 7);  // INIT6
 
-    __atomic_store_n(&initialized, 1, __ATOMIC_RELEASE);
+    __atomic_store_n(&initialized, 1, __ATOMIC_RELEASE);  // INIT7
 }
 
 static void ensure_initialized(void)
@@ -167,87 +167,88 @@ KIVRANDE_EXPORT int _wdchkind_(wchar_t wc)
 {
     ensure_initialized();
 
-    if (is_ascii(wc)) {
+    if (is_ascii(wc)) {  // CLASS1
         if (iswalpha(static_cast<wint_t>(wc)))
-            return 1;
-        return iswdigit(static_cast<wint_t>(wc)) || wc == L'_' ? 1 : 0;
+            return KIVRANDE_CLASS_ASCII_WORD;
+        return iswdigit(static_cast<wint_t>(wc)) || wc == L'_' ? KIVRANDE_CLASS_ASCII_WORD
+                                                               : KIVRANDE_CLASS_OTHER;
     }
 
-    if (in_class(wc, "vdc"))
-        return 9;
+    if (in_class(wc, "vdc"))  // CLASS2
+        return KIVRANDE_CLASS_SUPPLEMENTARY;
 
-    if (in_class(wc, "jisx0208")) {
+    if (in_class(wc, "jisx0208")) {  // CLASS3
         if (wc == special_kana)
-            return 4;
+            return KIVRANDE_CLASS_KATAKANA;
         if (in_class(wc, "jspecial"))
-            return 0;
+            return KIVRANDE_CLASS_OTHER;
         if (in_class(wc, "jalpha"))
-            return 2;
+            return KIVRANDE_CLASS_FULLWIDTH_ALNUM;
         if (in_class(wc, "jdigit"))
-            return 2;
+            return KIVRANDE_CLASS_FULLWIDTH_ALNUM;
         if (in_class(wc, "jhira"))
-            return 3;
+            return KIVRANDE_CLASS_HIRAGANA;
         if (in_class(wc, "jkata"))
-            return 4;
+            return KIVRANDE_CLASS_KATAKANA;
         if (in_class(wc, "jgreek"))
-            return 6;
+            return KIVRANDE_CLASS_GREEK;
         if (in_class(wc, "jrussian"))
-            return 0;
+            return KIVRANDE_CLASS_OTHER;
         if (in_class(wc, "line"))
-            return 7;
-        return 5;
+            return KIVRANDE_CLASS_BOX_DRAWING;
+        return KIVRANDE_CLASS_KANJI;
     }
 
-    if (in_class(wc, "jisx0201r"))
-        return 8;
-    if (in_class(wc, "jisx0212"))
-        return 9;
-    if (in_class(wc, "udc"))
-        return 10;
-    return 0;
+    if (in_class(wc, "jisx0201r"))  // CLASS4
+        return KIVRANDE_CLASS_HALFWIDTH_KATAKANA;
+    if (in_class(wc, "jisx0212"))  // CLASS5
+        return KIVRANDE_CLASS_SUPPLEMENTARY;
+    if (in_class(wc, "udc"))  // CLASS6
+        return KIVRANDE_CLASS_USER_DEFINED;
+    return KIVRANDE_CLASS_OTHER;  // CLASS7
 }
 
 KIVRANDE_EXPORT int _wdbindf_(wchar_t c1, wchar_t c2, int type)
 {
     ensure_initialized();
 
-    if (conservative_edit && type == 2)
-        return 6;
-    if (is_ascii(c1) && is_ascii(c2))
-        return 6;
-    if (line_list_holds(ctype_itol, itol_length, c2) ||
+    if (conservative_edit && type == 2)  // BIND1
+        return KIVRANDE_BIND_NEVER;
+    if (is_ascii(c1) && is_ascii(c2))  // BIND2
+        return KIVRANDE_BIND_NEVER;
+    if (line_list_holds(ctype_itol, itol_length, c2) ||  // BIND3
         line_list_holds(ctype_ieol, ieol_length, c1))
-        return 6;
-    if (punct_list_holds(c1))
-        return 2;
-    return 4;
+        return KIVRANDE_BIND_NEVER;
+    if (punct_list_holds(c1))  // BIND4
+        return KIVRANDE_BIND_WEAK;
+    return KIVRANDE_BIND_NORMAL;  // BIND5
 }
 
 KIVRANDE_EXPORT wchar_t *_wddelim_(wchar_t c1, wchar_t c2, int type)
 {
     ensure_initialized();
 
-    if (conservative_edit && type == 2)
+    if (conservative_edit && type == 2)  // DELIM1
         return delimit_with_space();
-    if (line_list_holds(ctype_itol, itol_length, c1) ||
+    if (line_list_holds(ctype_itol, itol_length, c1) ||  // DELIM2
         line_list_holds(ctype_ieol, ieol_length, c2))
         return delimit_with_nothing();
-    if (c1 == L'\n')
+    if (c1 == L'\n')  // DELIM3
         return delimit_with_nothing();
-    if (is_ascii(c1) || is_ascii(c2))
+    if (is_ascii(c1) || is_ascii(c2))  // DELIM4
         return delimit_with_space();
-    if (in_class(c1, "jisx0201r") || in_class(c2, "jisx0201r"))
+    if (in_class(c1, "jisx0201r") || in_class(c2, "jisx0201r"))  // DELIM5
         return delimit_with_space();
-    return delimit_with_nothing();
+    return delimit_with_nothing();  // DELIM6
 }
 
 KIVRANDE_EXPORT wchar_t _mcfiller_(void)
 {
     ensure_initialized();
 
-    if (multicolumn_filler == nullptr)
+    if (multicolumn_filler == nullptr)  // FILL1
         return default_filler;
-    wchar_t candidate;
+    wchar_t candidate;  // FILL2
     if (mbtowc(&candidate, multicolumn_filler, MB_CUR_MAX) <= 0)
         candidate = default_filler;
     return iswprint(static_cast<wint_t>(candidate)) ? candidate : default_filler;

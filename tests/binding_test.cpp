@@ -34,33 +34,33 @@ struct Characters {
 std::vector<Pair> builtin_list_pairs(const Characters& c)
 {
     return {
-        {"two ASCII letters", L'a', L'b', 6},
-        {"space then letter", L' ', L'a', 6},
-        {"newline then letter", L'\n', L'a', 6},
-        {"0 then ASCII letter", 0, L'a', 6},
-        {"ASCII letter then 0", L'a', 0, 6},
-        {"comma then hiragana", c.comma, c.hiragana, 2},
-        {"full stop then kanji", c.full_stop, c.kanji, 2},
-        {"hiragana then comma", c.hiragana, c.comma, 6},
-        {"comma then full stop", c.comma, c.full_stop, 6},
-        {"opening bracket then hiragana", c.opening, c.hiragana, 6},
-        {"hiragana then opening bracket", c.hiragana, c.opening, 4},
-        {"closing bracket then hiragana", c.closing, c.hiragana, 4},
-        {"hiragana then closing bracket", c.hiragana, c.closing, 6},
-        {"hiragana then prolonged sound mark", c.hiragana, c.prolonged, 6},
-        {"comma then ASCII letter", c.comma, L'a', 2},
-        {"comma then 0", c.comma, 0, 2},
-        {"ASCII letter then hiragana", L'a', c.hiragana, 4},
-        {"hiragana then ASCII letter", c.hiragana, L'a', 4},
-        {"two hiragana", c.hiragana, c.hiragana_i, 4},
-        {"half-width katakana then hiragana", c.half_width, c.hiragana, 4},
-        {"128 then ASCII letter", 128, L'a', 4},
-        {"negative then ASCII letter", -1, L'a', 4},
-        {"ASCII letter then negative", L'a', INT32_MIN, 4},
-        {"0 then hiragana", 0, c.hiragana, 4},
-        {"0 then comma", 0, c.comma, 6},
-        {"comma with a high bit then hiragana", c.comma_high, c.hiragana, 4},
-        {"hiragana then comma with a high bit", c.hiragana, c.comma_high, 4},
+        {"two ASCII letters", L'a', L'b', KIVRANDE_BIND_NEVER},
+        {"space then letter", L' ', L'a', KIVRANDE_BIND_NEVER},
+        {"newline then letter", L'\n', L'a', KIVRANDE_BIND_NEVER},
+        {"0 then ASCII letter", 0, L'a', KIVRANDE_BIND_NEVER},
+        {"ASCII letter then 0", L'a', 0, KIVRANDE_BIND_NEVER},
+        {"comma then hiragana", c.comma, c.hiragana, KIVRANDE_BIND_WEAK},
+        {"full stop then kanji", c.full_stop, c.kanji, KIVRANDE_BIND_WEAK},
+        {"hiragana then comma", c.hiragana, c.comma, KIVRANDE_BIND_NEVER},
+        {"comma then full stop", c.comma, c.full_stop, KIVRANDE_BIND_NEVER},
+        {"opening bracket then hiragana", c.opening, c.hiragana, KIVRANDE_BIND_NEVER},
+        {"hiragana then opening bracket", c.hiragana, c.opening, KIVRANDE_BIND_NORMAL},
+        {"closing bracket then hiragana", c.closing, c.hiragana, KIVRANDE_BIND_NORMAL},
+        {"hiragana then closing bracket", c.hiragana, c.closing, KIVRANDE_BIND_NEVER},
+        {"hiragana then prolonged sound mark", c.hiragana, c.prolonged, KIVRANDE_BIND_NEVER},
+        {"comma then ASCII letter", c.comma, L'a', KIVRANDE_BIND_WEAK},
+        {"comma then 0", c.comma, 0, KIVRANDE_BIND_WEAK},
+        {"ASCII letter then hiragana", L'a', c.hiragana, KIVRANDE_BIND_NORMAL},
+        {"hiragana then ASCII letter", c.hiragana, L'a', KIVRANDE_BIND_NORMAL},
+        {"two hiragana", c.hiragana, c.hiragana_i, KIVRANDE_BIND_NORMAL},
+        {"half-width katakana then hiragana", c.half_width, c.hiragana, KIVRANDE_BIND_NORMAL},
+        {"128 then ASCII letter", 128, L'a', KIVRANDE_BIND_NORMAL},
+        {"negative then ASCII letter", -1, L'a', KIVRANDE_BIND_NORMAL},
+        {"ASCII letter then negative", L'a', INT32_MIN, KIVRANDE_BIND_NORMAL},
+        {"0 then hiragana", 0, c.hiragana, KIVRANDE_BIND_NORMAL},
+        {"0 then comma", 0, c.comma, KIVRANDE_BIND_NEVER},
+        {"comma with a high bit then hiragana", c.comma_high, c.hiragana, KIVRANDE_BIND_NORMAL},
+        {"hiragana then comma with a high bit", c.hiragana, c.comma_high, KIVRANDE_BIND_NORMAL},
     };
 }
 
@@ -80,7 +80,8 @@ TEST_F(Binding, ConservativeEditingBindsEveryPairOfTypeTwo)
     const Characters c;
     for (const Pair& p : builtin_list_pairs(c))
         for (int type = -1; type <= 3; ++type)
-            EXPECT_EQ(module().wdbindf(p.c1, p.c2, type), type == 2 ? 6 : p.expected)
+            EXPECT_EQ(module().wdbindf(p.c1, p.c2, type),
+                      type == 2 ? KIVRANDE_BIND_NEVER : p.expected)
                 << p.what << ", type " << type;
 }
 
@@ -90,15 +91,16 @@ TEST_F(Binding, AsciiListMembersCountOnlyInMixedPairs)
     set_variable(line_end_variable(), "(");
     const Characters c;
     const Pair pairs[] = {
-        {"kanji then listed closing parenthesis", c.kanji, L')', 6},
-        {"listed closing parenthesis then kanji", L')', c.kanji, 4},
-        {"listed opening parenthesis then kanji", L'(', c.kanji, 6},
-        {"kanji then listed opening parenthesis", c.kanji, L'(', 4},
-        {"ASCII letter then listed closing parenthesis", L'a', L')', 6},
-        {"closing parenthesis then ASCII letter", L')', L'a', 6},
-        {"comma then full stop, no longer listed", c.comma, c.full_stop, 2},
-        {"hiragana then comma, no longer listed", c.hiragana, c.comma, 4},
-        {"opening bracket, no longer listed, then hiragana", c.opening, c.hiragana, 4},
+        {"kanji then listed closing parenthesis", c.kanji, L')', KIVRANDE_BIND_NEVER},
+        {"listed closing parenthesis then kanji", L')', c.kanji, KIVRANDE_BIND_NORMAL},
+        {"listed opening parenthesis then kanji", L'(', c.kanji, KIVRANDE_BIND_NEVER},
+        {"kanji then listed opening parenthesis", c.kanji, L'(', KIVRANDE_BIND_NORMAL},
+        {"ASCII letter then listed closing parenthesis", L'a', L')', KIVRANDE_BIND_NEVER},
+        {"closing parenthesis then ASCII letter", L')', L'a', KIVRANDE_BIND_NEVER},
+        {"comma then full stop, no longer listed", c.comma, c.full_stop, KIVRANDE_BIND_WEAK},
+        {"hiragana then comma, no longer listed", c.hiragana, c.comma, KIVRANDE_BIND_NORMAL},
+        {"opening bracket, no longer listed, then hiragana", c.opening, c.hiragana,
+         KIVRANDE_BIND_NORMAL},
     };
     for (const Pair& p : pairs)
         EXPECT_EQ(module().wdbindf(p.c1, p.c2, 0), p.expected) << p.what;
@@ -110,12 +112,12 @@ TEST_F(Binding, EmptyListsLeaveAsciiPairsAndPunctuation)
     set_variable(line_end_variable(), "");
     const Characters c;
     const Pair pairs[] = {
-        {"two ASCII letters", L'a', L'b', 6},
-        {"comma then full stop", c.comma, c.full_stop, 2},
-        {"hiragana then comma", c.hiragana, c.comma, 4},
-        {"opening bracket then hiragana", c.opening, c.hiragana, 4},
-        {"hiragana then prolonged sound mark", c.hiragana, c.prolonged, 4},
-        {"0 then comma", 0, c.comma, 4},
+        {"two ASCII letters", L'a', L'b', KIVRANDE_BIND_NEVER},
+        {"comma then full stop", c.comma, c.full_stop, KIVRANDE_BIND_WEAK},
+        {"hiragana then comma", c.hiragana, c.comma, KIVRANDE_BIND_NORMAL},
+        {"opening bracket then hiragana", c.opening, c.hiragana, KIVRANDE_BIND_NORMAL},
+        {"hiragana then prolonged sound mark", c.hiragana, c.prolonged, KIVRANDE_BIND_NORMAL},
+        {"0 then comma", 0, c.comma, KIVRANDE_BIND_NORMAL},
     };
     for (const Pair& p : pairs)
         EXPECT_EQ(module().wdbindf(p.c1, p.c2, 0), p.expected) << p.what;

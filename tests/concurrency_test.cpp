@@ -3,22 +3,20 @@
 // without the recorder: this executable's own getenv counts the lookups, and
 // nothing here writes shared test state from more than one thread.
 
-#include <kivrande/host.h>
+#include "module_test.h"
 
 #include <dlfcn.h>
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <barrier>
-#include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
+
+using namespace kivrande::test;
 
 namespace {
 
@@ -40,7 +38,6 @@ extern "C" char* getenv(const char* name) noexcept
 
 namespace {
 
-constexpr const char* locale_name = KIVRANDE_LOCALE_NAME;
 constexpr int thread_count = 64;
 
 // EUC-JP characters; the first two are in neither built-in list.
@@ -54,39 +51,7 @@ const char mixed_text[] =
     "\xA1\xA2\xA1\xA3\xA1\xD6\xA1\xBC\xA3\xC1\xA3\xB0\xA4\xA2\xA5\xA2\xB0\xA1\xA6\xA1"
     "\xA7\xA1\xA8\xA1\x8E\xB1\x8F\xB0\xA1 aZ9_\n~";
 
-std::wstring wide_text(std::string_view text)
-{
-    std::wstring converted;
-    for (std::size_t at = 0; at < text.size();) {
-        wchar_t wc = 0;
-        const int length = std::mbtowc(&wc, text.data() + at, text.size() - at);
-        if (length <= 0) {
-            ADD_FAILURE() << "the test's own text does not convert at byte " << at;
-            break;
-        }
-        converted += wc;
-        at += static_cast<std::size_t>(length);
-    }
-    return converted;
-}
-
-wchar_t wide(std::string_view text)
-{
-    const std::wstring converted = wide_text(text);
-    return converted.empty() ? 0 : converted[0];
-}
-
-class ConcurrencyTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        setenv("LOCPATH", KIVRANDE_LOCPATH, 0);
-        ASSERT_NE(std::setlocale(LC_CTYPE, locale_name), nullptr)
-            << locale_name << " not found under LOCPATH=" << std::getenv("LOCPATH");
-    }
-
-    const kivrande::host::Module module_{KIVRANDE_MODULE_PATH};
-};
+class Concurrency : public ModuleTest {};
 
 // Everything a thread is asked, in one comparable value. _wddelim_ answers
 // in one buffer for the whole process, so its callers take turns.
@@ -116,13 +81,12 @@ Answers ask_everything(const kivrande::host::Module& module, std::mutex& delimit
     return answers;
 }
 
-TEST_F(ConcurrencyTest, FirstCallsThroughEveryEntryPointAtOnceBuildTheStateOnce)
+TEST_F(Concurrency, FirstCallsThroughEveryEntryPointAtOnceBuildTheStateOnce)
 {
-    const std::string suffix = locale_name;
-    setenv(("CTYPE_ITOL." + suffix).c_str(), kanji_a, 1);
-    setenv(("CTYPE_IEOL." + suffix).c_str(), kanji_b, 1);
-    setenv("MC_FILLER", fullwidth_asterisk, 1);
-    setenv("MB_CONSERVATIVE_EDIT", "", 1);
+    set_variable(line_start_variable(), kanji_a);
+    set_variable(line_end_variable(), kanji_b);
+    set_variable("MC_FILLER", fullwidth_asterisk);
+    set_variable("MB_CONSERVATIVE_EDIT", "");
 
     // What each first call answers once the state is complete, and only then:
     // the prolonged sound mark, the two lists, the filler.
@@ -143,32 +107,32 @@ TEST_F(ConcurrencyTest, FirstCallsThroughEveryEntryPointAtOnceBuildTheStateOnce)
             start.arrive_and_wait();
             switch (i % 4) {
             case 0:
-                if (module_.wdchkind(mark) != 4)
+                if (module().wdchkind(mark) != KIVRANDE_CLASS_KATAKANA)
                     fault = "the prolonged sound mark is not katakana";
                 break;
             case 1:
-                if (module_.wdbindf(hiragana, line_start, 0) != 6 ||
-                    module_.wdbindf(line_end, hiragana, 0) != 6)
+                if (module().wdbindf(hiragana, line_start, 0) != KIVRANDE_BIND_NEVER ||
+                    module().wdbindf(line_end, hiragana, 0) != KIVRANDE_BIND_NEVER)
                     fault = "a listed character does not bind";
                 break;
             case 2: {
                 const std::scoped_lock turn(delimiter_turn);
-                if (std::wstring(module_.wddelim(line_start, L'a', 0)) != L"")
+                if (std::wstring(module().wddelim(line_start, L'a', 0)) != L"")
                     fault = "a space after a character that may not begin a line";
                 break;
             }
             case 3:
-                if (module_.mcfiller() != asterisk)
+                if (module().mcfiller() != asterisk)
                     fault = "the filler is not MC_FILLER's";
                 break;
             }
-            answers[static_cast<std::size_t>(i)] = ask_everything(module_, delimiter_turn);
+            answers[static_cast<std::size_t>(i)] = ask_everything(module(), delimiter_turn);
         });
     for (std::thread& thread : threads)
         thread.join();
 
     EXPECT_EQ(conservative_edit_lookups.load(), 1);
-    const Answers single_threaded = ask_everything(module_, delimiter_turn);
+    const Answers single_threaded = ask_everything(module(), delimiter_turn);
     EXPECT_EQ(single_threaded.filler, asterisk);
     for (int i = 0; i < thread_count; ++i) {
         const auto at = static_cast<std::size_t>(i);
@@ -179,17 +143,17 @@ TEST_F(ConcurrencyTest, FirstCallsThroughEveryEntryPointAtOnceBuildTheStateOnce)
 
 // The readers that may run on any number of threads, with no delimiter
 // calls among them: under ThreadSanitizer this is the data-race check.
-TEST_F(ConcurrencyTest, ReadersOnManyThreadsAgree)
+TEST_F(Concurrency, ReadersOnManyThreadsAgree)
 {
     const std::wstring characters = wide_text(mixed_text);
     auto read_all = [&] {
         std::vector<int> seen;
         for (int round = 0; round < 4; ++round)
             for (wchar_t c1 : characters) {
-                seen.push_back(module_.wdchkind(c1));
+                seen.push_back(module().wdchkind(c1));
                 for (wchar_t c2 : characters)
-                    seen.push_back(module_.wdbindf(c1, c2, round % 3));
-                seen.push_back(module_.mcfiller());
+                    seen.push_back(module().wdbindf(c1, c2, round % 3));
+                seen.push_back(module().mcfiller());
             }
         return seen;
     };

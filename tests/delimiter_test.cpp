@@ -121,6 +121,8 @@ TEST_F(Delimiter, EmptyListsMatchNothing)
         EXPECT_EQ(delimiter(p.c1, p.c2), p.expected) << p.what;
 }
 
+// DELIM2 to DELIM4 answer before any class test; DELIM5 asks about c1, then
+// about c2 where c1 is not half-width.
 TEST_F(Delimiter, AsksTheHalfWidthClassOnlyOfTwoUnlistedNonAsciiCharacters)
 {
     const Characters c;

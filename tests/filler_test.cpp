@@ -81,6 +81,7 @@ TEST_F(FillerCall, ConvertsNothingWhenTheVariableWasUnset)
               std::vector<Call>{});
 }
 
+// FILL2: the conversion comes first, as iswprint tests what it gives.
 TEST_F(FillerCall, ConvertsAndTestsOnceAtEachCallUnderTheCurrentLocale)
 {
     set_variable("MC_FILLER", "\xA4\xA2!");

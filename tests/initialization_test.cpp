@@ -32,17 +32,21 @@ struct Bind {
     int expected;
 };
 
-Bind may_not_begin_line(std::string c) { return {kanji, std::move(c), 0, 6}; }
-Bind may_begin_line(std::string c) { return {kanji, std::move(c), 0, 4}; }
-Bind may_not_end_line(std::string c) { return {std::move(c), kanji, 0, 6}; }
-Bind may_end_line(std::string c) { return {std::move(c), kanji, 0, 4}; }
-Bind conservative_editing(bool on) { return {ideographic_comma, hiragana_a, 2, on ? 6 : 2}; }
+Bind may_not_begin_line(std::string c) { return {kanji, std::move(c), 0, KIVRANDE_BIND_NEVER}; }
+Bind may_begin_line(std::string c) { return {kanji, std::move(c), 0, KIVRANDE_BIND_NORMAL}; }
+Bind may_not_end_line(std::string c) { return {std::move(c), kanji, 0, KIVRANDE_BIND_NEVER}; }
+Bind may_end_line(std::string c) { return {std::move(c), kanji, 0, KIVRANDE_BIND_NORMAL}; }
+Bind conservative_editing(bool on)
+{
+    return {ideographic_comma, hiragana_a, 2, on ? KIVRANDE_BIND_NEVER : KIVRANDE_BIND_WEAK};
+}
 
 void expect_answers(const kivrande::host::Module& module, const std::vector<Bind>& binds)
 {
     for (const Bind& b : binds)
         EXPECT_EQ(module.wdbindf(wide(b.c1), wide(b.c2), b.type), b.expected)
-            << "c1 " << hex(b.c1) << ", c2 " << hex(b.c2) << ", type " << b.type;
+            << "c1 " << ::testing::PrintToString(b.c1) << ", c2 "
+            << ::testing::PrintToString(b.c2) << ", type " << b.type;
 }
 
 // The EUC-JP characters of the built-in line lists.
@@ -106,6 +110,8 @@ TEST_P(FirstCall, BuildsTheWholeStateInOrder)
     for (const Call& c : calls)
         if (c.service == Service::getenv || c.service == Service::setlocale)
             lookups.push_back(c);
+    // In the order of INIT2 to INIT5; each list variable's name is made from
+    // the LC_CTYPE name, asked just before.
     const Call ctype_query{Service::setlocale, "", 0, LC_CTYPE};
     EXPECT_EQ(lookups, (std::vector<Call>{
                            getenv_call("MB_CONSERVATIVE_EDIT"),
@@ -116,8 +122,8 @@ TEST_P(FirstCall, BuildsTheWholeStateInOrder)
                            getenv_call(line_end_variable()),
                        }));
 
-    // The prolonged sound mark first, then the two line lists and the two
-    // punctuation marks, each character a conversion of its own.
+    // The prolonged sound mark first (INIT1), then the two line lists and the
+    // two punctuation marks, each character a conversion of its own.
     const std::vector<Call> conversions = only(Service::mbtowc, calls);
     ASSERT_EQ(conversions.size(), 1 + 39 + 17 + 2);
     EXPECT_EQ(conversions.front(), (Call{Service::mbtowc, "\xA1\xBC", 0, mb_cur_max}));
@@ -127,9 +133,9 @@ TEST_P(FirstCall, BuildsTheWholeStateInOrder)
     // Built whichever entry point came first.
     const wchar_t comma = wide(ideographic_comma);
     const wchar_t hiragana = wide(hiragana_a);
-    EXPECT_EQ(module().wdbindf(comma, hiragana, 0), 2);
-    EXPECT_EQ(module().wdbindf(hiragana, comma, 0), 6);
-    EXPECT_EQ(module().wdchkind(wide("\xA1\xBC")), 4);
+    EXPECT_EQ(module().wdbindf(comma, hiragana, 0), KIVRANDE_BIND_WEAK);
+    EXPECT_EQ(module().wdbindf(hiragana, comma, 0), KIVRANDE_BIND_NEVER);
+    EXPECT_EQ(module().wdchkind(wide("\xA1\xBC")), KIVRANDE_CLASS_KATAKANA);
 }
 
 TEST_P(FirstCall, IsTheOnlyInitialization)
@@ -285,7 +291,7 @@ TEST_F(Initialization, SimultaneousFirstCallsInitializeOnceAndAllSeeTheState)
     });
     EXPECT_EQ(only(Service::getenv, calls).size(), 4u);
     for (int answer : answers)
-        EXPECT_EQ(answer, 6);
+        EXPECT_EQ(answer, KIVRANDE_BIND_NEVER);
 }
 
 // A LOCPATH of its own in which the stand-in locale is also known under a
@@ -348,6 +354,7 @@ TEST_P(OverlongLocaleName, LeavesTheListVariablesUnsetAndTheBuiltInListsInPlace)
     fake_ctype_name(name);
 
     const std::vector<Call> calls = record([&] { module().wdchkind(L'a'); });
+    // INIT2 and INIT3 in their order, and no lookup for INIT4 or INIT5.
     EXPECT_EQ(only(Service::getenv, calls),
               (std::vector<Call>{getenv_call("MB_CONSERVATIVE_EDIT"), getenv_call("MC_FILLER")}));
     expect_answers(module(), {may_begin_line(hiragana_a), may_not_begin_line(ideographic_comma),

@@ -17,17 +17,17 @@ namespace {
 int code_set_1_class(int first, int second)
 {
     if (first == 0xA1 && second == 0xBC)  // the prolonged sound mark
-        return 4;
+        return KIVRANDE_CLASS_KATAKANA;
     switch (first - 0xA0) {
     case 1:
-    case 2: return 0;
-    case 3: return 2;  // full-width digits and letters, nothing else
-    case 4: return 3;
-    case 5: return 4;
-    case 6: return 6;
-    case 7: return 0;
-    case 8: return 7;
-    default: return 5;
+    case 2: return KIVRANDE_CLASS_OTHER;
+    case 3: return KIVRANDE_CLASS_FULLWIDTH_ALNUM;  // full-width digits and letters, nothing else
+    case 4: return KIVRANDE_CLASS_HIRAGANA;
+    case 5: return KIVRANDE_CLASS_KATAKANA;
+    case 6: return KIVRANDE_CLASS_GREEK;
+    case 7: return KIVRANDE_CLASS_OTHER;
+    case 8: return KIVRANDE_CLASS_BOX_DRAWING;
+    default: return KIVRANDE_CLASS_KANJI;
     }
 }
 
@@ -59,10 +59,11 @@ CodeSets mapped_characters()
             sets.code_set_1 += add({char(first), char(second)},
                                    code_set_1_class(first, second));
     for (int second = 0xA1; second <= 0xFE; ++second)
-        sets.code_set_2 += add({'\x8E', char(second)}, 8);
+        sets.code_set_2 += add({'\x8E', char(second)}, KIVRANDE_CLASS_HALFWIDTH_KATAKANA);
     for (int first = 0xA1; first <= 0xFE; ++first)
         for (int second = 0xA1; second <= 0xFE; ++second)
-            sets.code_set_3 += add({'\x8F', char(first), char(second)}, 9);
+            sets.code_set_3 += add({'\x8F', char(first), char(second)},
+                                   KIVRANDE_CLASS_SUPPLEMENTARY);
     return sets;
 }
 
@@ -81,7 +82,7 @@ TEST_F(WordClass, EveryMappedCharacterGetsTheClassOfItsCodeSetAndRow)
     for (const Mapped& m : sets.characters) {
         const int answer = module().wdchkind(m.wc);
         if (answer != m.expected && ++mismatches <= 20)
-            ADD_FAILURE() << hex(m.bytes) << " (U+" << std::hex
+            ADD_FAILURE() << ::testing::PrintToString(m.bytes) << " (U+" << std::hex
                           << static_cast<std::uint32_t>(m.wc) << std::dec << "): class "
                           << answer << ", expected " << m.expected;
     }
@@ -93,7 +94,8 @@ TEST_F(WordClass, AsciiLettersDigitsAndUnderscoreAreOneAndOtherAsciiZero)
     for (wchar_t wc = 0; wc < 128; ++wc) {
         const bool word = (wc >= L'a' && wc <= L'z') || (wc >= L'A' && wc <= L'Z') ||
                           (wc >= L'0' && wc <= L'9') || wc == L'_';
-        EXPECT_EQ(module().wdchkind(wc), word ? 1 : 0) << "U+" << std::hex << int{wc};
+        EXPECT_EQ(module().wdchkind(wc), word ? KIVRANDE_CLASS_ASCII_WORD : KIVRANDE_CLASS_OTHER)
+            << "U+" << std::hex << int{wc};
     }
 }
 
@@ -109,34 +111,37 @@ TEST_F(WordClass, ValuesInNoClassGetZero)
         0x110000,  // beyond Unicode
     };
     for (wchar_t wc : values)
-        EXPECT_EQ(module().wdchkind(wc), 0) << "U+" << std::hex << static_cast<std::uint32_t>(wc);
+        EXPECT_EQ(module().wdchkind(wc), KIVRANDE_CLASS_OTHER)
+            << "U+" << std::hex << static_cast<std::uint32_t>(wc);
 }
 
 TEST_F(WordClass, UnderCLocaleAfterInitializationNonAsciiIsZeroAndAsciiStillClassed)
 {
     const CodeSets sets = mapped_characters();
-    ASSERT_EQ(module().wdchkind(wide("\xA4\xA2")), 3);  // initialized under the stand-in
+    // Initialized under the stand-in locale.
+    ASSERT_EQ(module().wdchkind(wide("\xA4\xA2")), KIVRANDE_CLASS_HIRAGANA);
     ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
 
     int nonzero = 0;
     for (const Mapped& m : sets.characters)
-        if (module().wdchkind(m.wc) != 0 && ++nonzero <= 20)
-            ADD_FAILURE() << hex(m.bytes) << " is not 0 under C";
+        if (module().wdchkind(m.wc) != KIVRANDE_CLASS_OTHER && ++nonzero <= 20)
+            ADD_FAILURE() << ::testing::PrintToString(m.bytes) << " is not 0 under C";
     EXPECT_EQ(nonzero, 0);
-    EXPECT_EQ(module().wdchkind(L'a'), 1);
-    EXPECT_EQ(module().wdchkind(L'7'), 1);
-    EXPECT_EQ(module().wdchkind(L'_'), 1);
-    EXPECT_EQ(module().wdchkind(L' '), 0);
+    EXPECT_EQ(module().wdchkind(L'a'), KIVRANDE_CLASS_ASCII_WORD);
+    EXPECT_EQ(module().wdchkind(L'7'), KIVRANDE_CLASS_ASCII_WORD);
+    EXPECT_EQ(module().wdchkind(L'_'), KIVRANDE_CLASS_ASCII_WORD);
+    EXPECT_EQ(module().wdchkind(L' '), KIVRANDE_CLASS_OTHER);
 }
 
 TEST_F(WordClass, ProlongedSoundMarkFallsToItsClassesWhenItDidNotConvertAtInitialization)
 {
     scribble_on_failed_conversions(wide("\xA1\xBC"));
     ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
-    EXPECT_EQ(module().wdchkind(L'a'), 1);  // initializes under C
+    EXPECT_EQ(module().wdchkind(L'a'), KIVRANDE_CLASS_ASCII_WORD);  // initializes under C
     ASSERT_NE(std::setlocale(LC_CTYPE, locale_name), nullptr);
-    EXPECT_EQ(module().wdchkind(wide("\xA1\xBC")), 0) << "in jspecial, and no longer picked out";
-    EXPECT_EQ(module().wdchkind(wide("\xA5\xAB")), 4);
+    EXPECT_EQ(module().wdchkind(wide("\xA1\xBC")), KIVRANDE_CLASS_OTHER)
+        << "in jspecial, and no longer picked out";
+    EXPECT_EQ(module().wdchkind(wide("\xA5\xAB")), KIVRANDE_CLASS_KATAKANA);
 }
 
 struct Precedence {
@@ -147,6 +152,8 @@ struct Precedence {
     int expected;
 };
 
+// The rules in their order, CLASS1 to CLASS7, and CLASS3's classes in theirs:
+// a character scripted into a later class keeps the answer of an earlier one.
 TEST_F(WordClass, EarlierStepsWinOverScriptedExtraMemberships)
 {
     const wchar_t prolonged_sound_mark = wide("\xA1\xBC");
@@ -154,28 +161,29 @@ TEST_F(WordClass, EarlierStepsWinOverScriptedExtraMemberships)
         << "the stand-in locale has the mark in jspecial already";
 
     const Precedence cases[] = {
-        {"prolonged sound mark in jspecial", "\xA1\xBC", 0, "jspecial", 4},
-        {"prolonged sound mark in jgreek", "\xA1\xBC", 0, "jgreek", 4},
-        {"kanji in vdc", "\xB0\xA1", 0, "vdc", 9},
-        {"JIS X 0212 character in vdc", "\x8F\xB0\xA1", 0, "vdc", 9},
-        {"half-width katakana in vdc", "\x8E\xB1", 0, "vdc", 9},
-        {"hiragana in jalpha", "\xA4\xA2", 0, "jalpha", 2},
-        {"katakana in jspecial", "\xA5\xAB", 0, "jspecial", 0},
-        {"full-width digit in jalpha", "\xA3\xB0", 0, "jalpha", 2},
-        {"full-width letter in jhira", "\xA3\xC1", 0, "jhira", 2},
-        {"Greek in jrussian", "\xA6\xC1", 0, "jrussian", 6},
-        {"Cyrillic in line", "\xA7\xA1", 0, "line", 0},
-        {"box drawing in jkata", "\xA8\xA1", 0, "jkata", 4},
-        {"kanji in line", "\xB0\xA2", 0, "line", 7},
-        {"half-width katakana in jisx0212", "\x8E\xB2", 0, "jisx0212", 8},
-        {"JIS X 0212 character in udc", "\x8F\xB0\xA2", 0, "udc", 9},
-        {"unmapped value in udc", "", 0x2603, "udc", 10},
-        {"unmapped value in jhira alone", "", 0x0562, "jhira", 0},
-        {"JIS X 0212 character in jhira", "\x8F\xB0\xA3", 0, "jhira", 9},
-        {"unmapped value in jisx0208 alone", "", 0x0563, "jisx0208", 5},
-        {"ASCII letter in vdc", "", L'a', "vdc", 1},
-        {"ASCII punctuation in vdc", "", L'-', "vdc", 0},
-        {"ASCII punctuation in jisx0208", "", L'+', "jisx0208", 0},
+        {"prolonged sound mark in jspecial", "\xA1\xBC", 0, "jspecial", KIVRANDE_CLASS_KATAKANA},
+        {"prolonged sound mark in jgreek", "\xA1\xBC", 0, "jgreek", KIVRANDE_CLASS_KATAKANA},
+        {"kanji in vdc", "\xB0\xA1", 0, "vdc", KIVRANDE_CLASS_SUPPLEMENTARY},
+        {"JIS X 0212 character in vdc", "\x8F\xB0\xA1", 0, "vdc", KIVRANDE_CLASS_SUPPLEMENTARY},
+        {"half-width katakana in vdc", "\x8E\xB1", 0, "vdc", KIVRANDE_CLASS_SUPPLEMENTARY},
+        {"hiragana in jalpha", "\xA4\xA2", 0, "jalpha", KIVRANDE_CLASS_FULLWIDTH_ALNUM},
+        {"katakana in jspecial", "\xA5\xAB", 0, "jspecial", KIVRANDE_CLASS_OTHER},
+        {"full-width digit in jalpha", "\xA3\xB0", 0, "jalpha", KIVRANDE_CLASS_FULLWIDTH_ALNUM},
+        {"full-width letter in jhira", "\xA3\xC1", 0, "jhira", KIVRANDE_CLASS_FULLWIDTH_ALNUM},
+        {"Greek in jrussian", "\xA6\xC1", 0, "jrussian", KIVRANDE_CLASS_GREEK},
+        {"Cyrillic in line", "\xA7\xA1", 0, "line", KIVRANDE_CLASS_OTHER},
+        {"box drawing in jkata", "\xA8\xA1", 0, "jkata", KIVRANDE_CLASS_KATAKANA},
+        {"kanji in line", "\xB0\xA2", 0, "line", KIVRANDE_CLASS_BOX_DRAWING},
+        {"half-width katakana in jisx0212", "\x8E\xB2", 0, "jisx0212",
+         KIVRANDE_CLASS_HALFWIDTH_KATAKANA},
+        {"JIS X 0212 character in udc", "\x8F\xB0\xA2", 0, "udc", KIVRANDE_CLASS_SUPPLEMENTARY},
+        {"unmapped value in udc", "", 0x2603, "udc", KIVRANDE_CLASS_USER_DEFINED},
+        {"unmapped value in jhira alone", "", 0x0562, "jhira", KIVRANDE_CLASS_OTHER},
+        {"JIS X 0212 character in jhira", "\x8F\xB0\xA3", 0, "jhira", KIVRANDE_CLASS_SUPPLEMENTARY},
+        {"unmapped value in jisx0208 alone", "", 0x0563, "jisx0208", KIVRANDE_CLASS_KANJI},
+        {"ASCII letter in vdc", "", L'a', "vdc", KIVRANDE_CLASS_ASCII_WORD},
+        {"ASCII punctuation in vdc", "", L'-', "vdc", KIVRANDE_CLASS_OTHER},
+        {"ASCII punctuation in jisx0208", "", L'+', "jisx0208", KIVRANDE_CLASS_OTHER},
     };
     for (const Precedence& c : cases) {
         const wchar_t wc = *c.text != '\0' ? wide(c.text) : c.value;
@@ -192,7 +200,8 @@ struct Asked {
 };
 
 // Each class test is a fresh wctype for the name followed by iswctype with
-// the descriptor just returned; nothing else is asked of the locale.
+// the descriptor just returned (in_class); nothing else is asked of the
+// locale.
 std::vector<Call> class_tests(const std::vector<std::string>& names, wchar_t wc)
 {
     std::vector<Call> calls;
@@ -203,6 +212,8 @@ std::vector<Call> class_tests(const std::vector<std::string>& names, wchar_t wc)
     return calls;
 }
 
+// The order of the classes asked is the order of the rules: CLASS2, CLASS3
+// with the classes within it in its order, then CLASS4 to CLASS6.
 TEST_F(WordClass, NonAsciiIsAskedTheClassesInOrderUntilOneHolds)
 {
     const std::vector<std::string> in_x0208 = {"vdc", "jisx0208", "jspecial", "jalpha", "jdigit",
@@ -219,21 +230,21 @@ TEST_F(WordClass, NonAsciiIsAskedTheClassesInOrderUntilOneHolds)
     const std::vector<std::string> outside = {"vdc", "jisx0208", "jisx0201r", "jisx0212", "udc"};
 
     const Asked cases[] = {
-        {"0, jspecial", "\xA1\xA2", 0, x0208_up_to("jspecial")},
-        {"2, jalpha", "\xA3\xC1", 0, x0208_up_to("jalpha")},
-        {"2, jdigit", "\xA3\xB0", 0, x0208_up_to("jdigit")},
-        {"3, jhira", "\xA4\xA2", 0, x0208_up_to("jhira")},
-        {"4, jkata", "\xA5\xAB", 0, x0208_up_to("jkata")},
-        {"4, prolonged sound mark", "\xA1\xBC", 0, {"vdc", "jisx0208"}},
-        {"6, jgreek", "\xA6\xC1", 0, x0208_up_to("jgreek")},
-        {"0, jrussian", "\xA7\xA1", 0, x0208_up_to("jrussian")},
-        {"7, line", "\xA8\xA1", 0, in_x0208},
-        {"5, kanji", "\xB0\xA1", 0, in_x0208},
-        {"8, jisx0201r", "\x8E\xB1", 0, {"vdc", "jisx0208", "jisx0201r"}},
-        {"9, jisx0212", "\x8F\xB0\xA1", 0, {"vdc", "jisx0208", "jisx0201r", "jisx0212"}},
-        {"0, in no class", "", 0x2603, outside},
-        {"0, 128", "", 128, outside},
-        {"0, negative", "", -1, outside},
+        {"other, jspecial", "\xA1\xA2", 0, x0208_up_to("jspecial")},
+        {"full-width, jalpha", "\xA3\xC1", 0, x0208_up_to("jalpha")},
+        {"full-width, jdigit", "\xA3\xB0", 0, x0208_up_to("jdigit")},
+        {"hiragana, jhira", "\xA4\xA2", 0, x0208_up_to("jhira")},
+        {"katakana, jkata", "\xA5\xAB", 0, x0208_up_to("jkata")},
+        {"katakana, prolonged sound mark", "\xA1\xBC", 0, {"vdc", "jisx0208"}},
+        {"Greek, jgreek", "\xA6\xC1", 0, x0208_up_to("jgreek")},
+        {"other, jrussian", "\xA7\xA1", 0, x0208_up_to("jrussian")},
+        {"box drawing, line", "\xA8\xA1", 0, in_x0208},
+        {"kanji, in none of the classes within jisx0208", "\xB0\xA1", 0, in_x0208},
+        {"half-width katakana, jisx0201r", "\x8E\xB1", 0, {"vdc", "jisx0208", "jisx0201r"}},
+        {"supplementary, jisx0212", "\x8F\xB0\xA1", 0, {"vdc", "jisx0208", "jisx0201r", "jisx0212"}},
+        {"other, in no class", "", 0x2603, outside},
+        {"other, 128", "", 128, outside},
+        {"other, negative", "", -1, outside},
     };
     for (const Asked& c : cases) {
         const wchar_t wc = *c.text != '\0' ? wide(c.text) : c.value;
@@ -242,6 +253,7 @@ TEST_F(WordClass, NonAsciiIsAskedTheClassesInOrderUntilOneHolds)
     }
 }
 
+// In the order of the rules, CLASS2 to CLASS6.
 TEST_F(WordClass, ScriptedVdcAndUdcMembersAreAskedAsFarAsTheirClass)
 {
     const wchar_t in_vdc = wide("\xB0\xA1");
@@ -254,6 +266,7 @@ TEST_F(WordClass, ScriptedVdcAndUdcMembersAreAskedAsFarAsTheirClass)
               class_tests({"vdc", "jisx0208", "jisx0201r", "jisx0212", "udc"}, in_udc));
 }
 
+// CLASS1 tests iswalpha first, and iswdigit only where that fails.
 TEST_F(WordClass, AsciiIsAskedOnlyTheAlphaAndDigitTests)
 {
     struct Case {

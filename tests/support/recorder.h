@@ -44,9 +44,6 @@ std::vector<Call> record(const std::function<void()>& action);
 // Only the calls of one service, in order.
 std::vector<Call> only(Service service, const std::vector<Call>& calls);
 
-// The class names asked of wctype, in order.
-std::vector<std::string> class_names_asked(const std::vector<Call>& calls);
-
 // From now on iswctype holds for character with every descriptor that
 // wctype gives for class_name, whatever the locale says.
 void add_membership(wchar_t character, std::string class_name);

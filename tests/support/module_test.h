@@ -23,13 +23,13 @@ std::string line_end_variable(std::string_view locale = locale_name);
 
 void set_variable(const std::string& name, const std::string& value);
 
-// The wide value the current LC_CTYPE locale gives the one multibyte
-// character `text`; 0 for the empty text. Fails the test where the text is
-// not exactly one character.
-wchar_t wide(std::string_view text);
+// The wide characters the current LC_CTYPE locale gives the multibyte
+// text. Fails the test where the text does not convert, up to that place.
+std::wstring wide_text(std::string_view text);
 
-// The bytes of a text in hexadecimal, for failure messages.
-std::string hex(std::string_view bytes);
+// The wide value of the one multibyte character `text`; 0 for the empty
+// text. Fails the test where the text is not exactly one character.
+wchar_t wide(std::string_view text);
 
 class ModuleTest : public ::testing::Test {
 protected:

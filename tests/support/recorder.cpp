@@ -150,14 +150,6 @@ std::vector<Call> only(Service service, const std::vector<Call>& calls)
     return selected;
 }
 
-std::vector<std::string> class_names_asked(const std::vector<Call>& calls)
-{
-    std::vector<std::string> names;
-    for (const Call& call : only(Service::wctype, calls))
-        names.push_back(call.text);
-    return names;
-}
-
 void add_membership(wchar_t character, std::string class_name)
 {
     std::lock_guard lock(state().mutex);
