@@ -443,7 +443,12 @@ std::optional<std::string> encoding_that_reads(std::string_view bytes, const std
         std::wstring wide;
         const Run run = run_to_wide(cd, bytes, wide);
         iconv_close(cd);
-        if (run.error == 0 && run.consumed == bytes.size())
+        // Stray bytes read as something in most encodings; kana or kanji
+        // make it likely that this one is meant.
+        const bool japanese = std::any_of(wide.begin(), wide.end(), [](wchar_t wc) {
+            return wc >= L'\u3040' && wc <= L'\u9FFF';
+        });
+        if (run.error == 0 && run.consumed == bytes.size() && japanese)
             return candidate;
     }
     return std::nullopt;

@@ -332,12 +332,14 @@ int run(const Options& options, const CommandInfo& info)
     line_rules.no_start = decode_option(codec, "--no-start", options.no_start);
     line_rules.no_end = decode_option(codec, "--no-end", options.no_end);
 
-    set_module_locale(options);
-    set_line_rules(line_rules, std::setlocale(LC_CTYPE, nullptr));
+    // Loading runs nothing of the module: the locale and its variables only
+    // have to be in place before its first call.
     kivrande::host::Module module(find_module(options));
     if (const std::vector<std::string> missing = module.missing_entry_points(); !missing.empty())
         throw std::runtime_error("module " + module.path() + " lacks the entry point" +
                                  (missing.size() > 1 ? "s " : " ") + list(missing));
+    set_module_locale(options);
+    set_line_rules(line_rules, std::setlocale(LC_CTYPE, nullptr));
 
     const Characters characters(options.ambiguous.value_or(codec.is_utf8() ? 1 : 2) == 2);
     const Rules rules(module, options.type);

@@ -166,7 +166,7 @@ TEST_F(Cli, GoldenOutputsInEucJp)
 {
     for (const Golden& golden : goldens) {
         std::vector<std::string> args = golden.args;
-        args.push_back(file("input", to_euc(golden.input)));
+        args.insert(args.end(), {"-e", "EUC-JP", file("input", to_euc(golden.input))});
         const Result result = run(args);
         EXPECT_EQ(from_euc(result.out), golden.output) << args[0];
         EXPECT_EQ(result.err, "");
@@ -174,47 +174,110 @@ TEST_F(Cli, GoldenOutputsInEucJp)
     }
 }
 
-TEST_F(Cli, BundledSampleReadsTheSameInBothEncodings)
+// The sample folds to the same text in every encoding that holds it: EUC-JP
+// as the build made it, Shift_JIS and ISO-2022-JP made here, ambiguous
+// characters counted as in UTF-8 for all.
+TEST_F(Cli, BundledSampleFoldsTheSameInEveryEncoding)
 {
     const Result utf8 = run({"fold", "-w", "40", "--encoding", "utf-8", KIVRANDE_SAMPLE});
-    const Result euc = run({"fold", "-w", "40", KIVRANDE_SAMPLE_EUCJP});
     EXPECT_EQ(utf8.status, 0);
-    EXPECT_EQ(euc.status, 0);
-    EXPECT_EQ(from_euc(euc.out), utf8.out);
     EXPECT_NE(utf8.out.find("「禁則」"), std::string::npos);
-}
-
-TEST_F(Cli, BadInputIsReportedWhereItIsAndStopsThatFile)
-{
-    struct Case {
-        std::string input;
-        const char* encoding;
-        const char* output;
-        const char* message;
-    } const cases[] = {
-        {"ok\na\xC3(b\nnever\n", "utf-8", "ok\n", ":2:2: invalid UTF-8 byte sequence C3\n"},
-        {"\xE3\x81", "utf-8", "", ":1:1: incomplete UTF-8 character E3 81 at end of line\n"},
-        {"smile \xF0\x9F\x98\x80\n", "utf-8", "", ":1:7: U+1F600 has no EUC-JP form\n"},
-        // iconv takes these, but as a backslash, a tilde and nothing at all.
-        {"\xC2\xA5" "100\n", "utf-8", "", ":1:1: U+00A5 has no EUC-JP form\n"},
-        {"a\xE2\x80\xBE\n", "utf-8", "", ":1:2: U+203E has no EUC-JP form\n"},
-        {"tag\xF3\xA0\x80\x81\n", "utf-8", "", ":1:4: U+E0001 has no EUC-JP form\n"},
-        {"ok\n\xA4\xA2\xFF\n", "euc-jp", "ok\n", ":2:2: invalid EUC-JP byte sequence FF\n"},
-        {"\xA4\x41\n", "euc-jp", "", ":1:1: invalid EUC-JP byte sequence A4 41\n"},
-        {"\xA4\xA2\xA4", "euc-jp", "", ":1:2: incomplete EUC-JP character A4 at end of line\n"},
-    };
-    for (const Case& c : cases) {
-        const Result result = run({"words", "-e", c.encoding}, c.input);
-        EXPECT_EQ(result.out, c.output) << c.message;
-        EXPECT_EQ(result.err, std::string("kivrande: (standard input)") + c.message);
-        EXPECT_EQ(result.status, 1);
+    const Result euc = run({"fold", "-w", "40", "-e", "euc-jp", "--ambiguous", "1",
+                            KIVRANDE_SAMPLE_EUCJP});
+    EXPECT_EQ(from_euc(euc.out), utf8.out);
+    const std::string sample = slurp(KIVRANDE_SAMPLE);
+    for (const char* encoding : {"CP932", "ISO-2022-JP-3"}) {
+        const fs::path converted = file("sample", convert(sample, encoding, "UTF-8"));
+        const Result folded = run({"fold", "-w", "40", "-e", encoding, "--ambiguous", "1",
+                                   converted.string()});
+        EXPECT_EQ(folded.status, 0) << encoding << folded.err;
+        EXPECT_EQ(convert(folded.out, "UTF-8", encoding), utf8.out) << encoding;
     }
 }
 
-TEST_F(Cli, JoinWritesThePartOfAParagraphBeforeBadInput)
+// Characters that have no EUC-JP form are ordinary characters and pass
+// through whole; under a UTF-8 locale the tool reads UTF-8 without -e.
+TEST_F(Cli, EveryCharacterPassesThrough)
 {
-    const Result result = run({"join", "-e", "utf-8"}, "one\ntwo\n\xFF\nthree\n");
-    EXPECT_EQ(result.out, "one two\n");
+    const std::string line = "ダッシュ—と•や①、€¥\u00A0😀한국어𠮷‾ tag\xF3\xA0\x80\x81\n";
+    const Result result = run({"fold", "-w", "72"}, line, {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+    EXPECT_EQ(result.out, line);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(run({"words", "-e", "utf-8"}, "€100 한국어\n").out, "€\n100\n한국어\n");
+}
+
+TEST_F(Cli, WhiteSpaceIsKeptButAtBreaks)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string input, output;
+    } const cases[] = {
+        {{"fold", "-w", "12"}, "\t\tnested item one\n\t\tnested item two\n",
+         "\t\tnested item\none\n\t\tnested item\ntwo\n"},
+        {{"fold", "-w", "3"}, "abc \r\n", "abc \r\n"},
+        {{"fold", "-w", "5"}, "one two three\r\n", "one\r\ntwo\r\nthree\r\n"},
+        {{"fold", "-w", "10"}, std::string(1000, ' ') + "\n", std::string(1000, ' ') + "\n"},
+        {{"join"}, "\t\tnested item\none\n\t\tnested item\ntwo\n",
+         "\t\tnested item one nested item two\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-e", "utf-8"});
+        const Result result = run(args, c.input);
+        EXPECT_EQ(result.out, c.output) << c.input;
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+TEST_F(Cli, ManyTabsFoldWithoutOverflow)
+{
+    const std::string line = std::string(1 << 20, '\t') + "x\n";
+    const Result result = run({"fold", "-w", "40", "-e", "utf-8"}, line);
+    EXPECT_EQ(result.out, line);
+    EXPECT_EQ(result.status, 0);
+}
+
+// A line that does not decode is reported, with a hint where its bytes read
+// in another encoding, and written as it was read; the lines after it are
+// laid out as usual, and the status is 1 at the end.
+TEST_F(Cli, BadInputIsReportedAndItsLineWrittenAsRead)
+{
+    const std::string euc_line = to_euc("日本語の文");
+    struct Case {
+        std::string input;
+        const char* encoding;
+        std::string bad_line;
+        std::string message;
+    } const cases[] = {
+        {"ok\na\xC3(b\nnext\n", "utf-8", "a\xC3(b", ":2:2: invalid UTF-8 byte sequence C3\n"},
+        {"ok\n\xF0\x9F\x98", "utf-8", "\xF0\x9F\x98",
+         ":2:1: incomplete UTF-8 character F0 9F 98 at end of line\n"},
+        {"ok\n" + euc_line + "\nnext\n", "utf-8", euc_line,
+         ":2:1: invalid UTF-8 byte sequence C6 (the file looks like EUC-JP: try -e EUC-JP)\n"},
+        {"ok\n\xA4\xA2\xFF\nnext\n", "euc-jp", "\xA4\xA2\xFF",
+         ":2:2: invalid EUC-JP byte sequence FF\n"},
+        {"\xA4\x41\n", "euc-jp", "\xA4\x41", ":1:1: invalid EUC-JP byte sequence A4 41\n"},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"words", "fold", "join", "fill", "show", "classes"}) {
+            std::vector<std::string> args{command, "-e", c.encoding};
+            if (std::string_view(command) == "fold" || std::string_view(command) == "show")
+                args.insert(args.end(), {"-w", "40"});
+            const Result result = run(args, c.input);
+            EXPECT_EQ(result.err, "kivrande: (standard input)" + c.message) << command;
+            EXPECT_EQ(result.status, 1);
+            EXPECT_NE(result.out.find(c.bad_line), std::string::npos) << command << c.message;
+            if (c.input.find("next") != std::string::npos && std::string_view(command) != "classes") {
+                EXPECT_NE(result.out.find("next"), std::string::npos) << command;
+            }
+        }
+    }
+}
+
+TEST_F(Cli, JoinEndsTheParagraphBeforeALineThatDoesNotDecode)
+{
+    const Result result = run({"join", "-e", "utf-8"}, "one\ntwo\n\xFF\nthree\nfour\n");
+    EXPECT_EQ(result.out, "one two\n\xFF\nthree four\n");
     EXPECT_EQ(result.err, "kivrande: (standard input):3:1: invalid UTF-8 byte sequence FF\n");
     EXPECT_EQ(result.status, 1);
 }
@@ -223,7 +286,8 @@ TEST_F(Cli, UnreadableFilesAreReportedAndTheOthersProcessed)
 {
     const fs::path good = file("good", to_euc("あい\n"));
     const std::string missing = (dir_ / "missing").string();
-    const Result result = run({"words", missing, dir_.string(), good.string(), "-"}, to_euc("う\n"));
+    const Result result =
+        run({"words", "-e", "euc-jp", missing, dir_.string(), good.string(), "-"}, to_euc("う\n"));
     EXPECT_EQ(from_euc(result.out), "あい\nう\n");
     EXPECT_EQ(result.err, "kivrande: " + missing + ": No such file or directory\n" +
                               "kivrande: " + dir_.string() + ": Is a directory\n");
@@ -239,7 +303,8 @@ TEST_F(Cli, AFailedWriteIsAnError)
         EXPECT_EQ(result.status, 1);
     }
     // Writes that failed before a message on bad input still count.
-    const Result result = run({"words"}, "ok\n\xFF\n", {}, KIVRANDE_TOOL, "/dev/full");
+    const Result result =
+        run({"words", "-e", "euc-jp"}, "ok\n\xFF\n", {}, KIVRANDE_TOOL, "/dev/full");
     EXPECT_EQ(result.err, "kivrande: (standard input):2:1: invalid EUC-JP byte sequence FF\n"
                           "kivrande: write error: No space left on device\n");
     EXPECT_EQ(result.status, 1);
@@ -256,7 +321,12 @@ TEST_F(Cli, UsageErrorsGiveAShortUsageAndStatus2)
         {"words", "-w", "5"},
         {"words", "--format", "json"},
         {"classes", "--format", "xml"},
-        {"words", "--encoding", "latin1"},
+        {"words", "--encoding", "no-such-encoding"},
+        {"words", "--encoding", "UTF-16"},
+        {"words", "--lines", "loose"},
+        {"words", "--ambiguous", "3"},
+        {"words", "--hang"},
+        {"fill", "--format", "json"},
         {"words", "--type", "x"},
         {"words", "--bogus"},
         {"words", "--help=yes"},
@@ -279,7 +349,7 @@ TEST_F(Cli, HelpForTheToolAndEveryCommandAndTheVersion)
     Result result = run({"--help"});
     EXPECT_TRUE(result.out.starts_with("usage: kivrande COMMAND")) << result.out;
     EXPECT_EQ(result.status, 0);
-    for (const char* command : {"classes", "fold", "join", "words", "show"}) {
+    for (const char* command : {"classes", "fold", "fill", "join", "words", "show"}) {
         result = run({command, "--help"});
         EXPECT_TRUE(result.out.starts_with(std::string("usage: kivrande ") + command)) << result.out;
         EXPECT_EQ(result.status, 0);
@@ -304,6 +374,18 @@ TEST_F(Cli, AModuleOrLocaleThatCannotBeHadIsOneLine)
         {{"words"}, {"LOCPATH=" + nowhere},
          "kivrande: cannot load locale ja_JP.eucJP in LOCPATH=" + nowhere +
              " (use --locale NAME or LOCPATH)\n"},
+        // A locale without the Japanese classes would leave every class empty.
+        {{"words", "--locale", "C.UTF-8"}, {},
+         "kivrande: locale C.UTF-8 does not define the character classes the module asks for"
+         " (vdc, jisx0208, jspecial, jalpha, jdigit, jhira, jkata, jgreek, jrussian, line,"
+         " jisx0201r, jisx0212 and udc); use --locale with a locale built from locale/, such as"
+         " ja_JP.eucJP\n"},
+        {{"words", "--locale", std::string(256, 'x')}, {}, "kivrande: locale name is 256 bytes long"},
+        // A module name is a path, never one for the dynamic linker to search.
+        {{"words", "--module", "libc.so.6"}, {}, "kivrande: cannot load module ./libc.so.6: "},
+        {{"words", "--module", "/lib/x86_64-linux-gnu/libm.so.6"}, {},
+         "kivrande: module /lib/x86_64-linux-gnu/libm.so.6 lacks the entry points _wdchkind_,"
+         " _wdbindf_, _wddelim_ and _mcfiller_\n"},
     };
     for (const Case& c : cases) {
         const Result result = run(c.args, "", c.env);
