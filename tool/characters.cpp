@@ -35,6 +35,22 @@ bool is_breaking_space(std::int32_t c, utf8proc_category_t category)
     return category == UTF8PROC_CATEGORY_ZS && c != 0xA0 && c != 0x2007 && c != 0x202F;
 }
 
+bool shows_as_itself(utf8proc_category_t category)
+{
+    switch (category) {
+    case UTF8PROC_CATEGORY_CN:
+    case UTF8PROC_CATEGORY_CC:
+    case UTF8PROC_CATEGORY_CF:
+    case UTF8PROC_CATEGORY_CS:
+    case UTF8PROC_CATEGORY_CO:
+    case UTF8PROC_CATEGORY_ZL:
+    case UTF8PROC_CATEGORY_ZP:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool is_code_point(wchar_t wc)
 {
     const auto c = static_cast<std::uint32_t>(wc);
@@ -64,34 +80,21 @@ std::uint8_t Characters::look_up(wchar_t wc) const
         flags |= space_bit;
     if (utf8proc_charwidth(c) < 2 && is_letter_digit_or_mark(category))
         flags |= word_bit;
+    const int boundclass = utf8proc_get_property(c)->boundclass;
+    if (boundclass != UTF8PROC_BOUNDCLASS_OTHER && boundclass != UTF8PROC_BOUNDCLASS_CONTROL)
+        flags |= cluster_bit;
+    if (shows_as_itself(category))
+        flags |= visible_bit;
     return flags;
 }
 
-bool Characters::cluster_break(wchar_t c1, wchar_t c2)
+bool Characters::cluster_break_slow(wchar_t c1, wchar_t c2)
 {
     if (!is_code_point(c1) || !is_code_point(c2))
         return true;
     utf8proc_int32_t state = 0;
     return utf8proc_grapheme_break_stateful(static_cast<std::int32_t>(c1),
                                             static_cast<std::int32_t>(c2), &state);
-}
-
-bool Characters::is_visible(wchar_t wc)
-{
-    if (!is_code_point(wc))
-        return false;
-    switch (utf8proc_category(static_cast<std::int32_t>(wc))) {
-    case UTF8PROC_CATEGORY_CN:
-    case UTF8PROC_CATEGORY_CC:
-    case UTF8PROC_CATEGORY_CF:
-    case UTF8PROC_CATEGORY_CS:
-    case UTF8PROC_CATEGORY_CO:
-    case UTF8PROC_CATEGORY_ZL:
-    case UTF8PROC_CATEGORY_ZP:
-        return false;
-    default:
-        return true;
-    }
 }
 
 }  // namespace kivrande::tool

@@ -32,15 +32,25 @@ public:
     // two of them in a row are one word of an alphabetic script.
     bool is_word(wchar_t wc) const { return (flags(wc) & word_bit) != 0; }
     // Whether a grapheme cluster may end between c1 and c2.
-    static bool cluster_break(wchar_t c1, wchar_t c2);
+    bool cluster_break(wchar_t c1, wchar_t c2) const
+    {
+        // Between two characters that join no cluster, as most do, it may.
+        if (((flags(c1) | flags(c2)) & cluster_bit) == 0)
+            return true;
+        return cluster_break_slow(c1, c2);
+    }
     // Whether wc shows as itself: neither a control, a format character,
     // a separator other than a space, nor unassigned.
-    static bool is_visible(wchar_t wc);
+    bool is_visible(wchar_t wc) const { return (flags(wc) & visible_bit) != 0; }
 
 private:
     static constexpr std::uint8_t width_mask = 0x3;
     static constexpr std::uint8_t space_bit = 0x4;
     static constexpr std::uint8_t word_bit = 0x8;
+    static constexpr std::uint8_t cluster_bit = 0x10;  // may join a cluster
+    static constexpr std::uint8_t visible_bit = 0x20;
+
+    static bool cluster_break_slow(wchar_t c1, wchar_t c2);
 
     std::uint8_t flags(wchar_t wc) const
     {

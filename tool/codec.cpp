@@ -164,12 +164,11 @@ Codec::Codec(const std::string& name) : name_(name)
     }
     if (key == "UTF8") {
         kind_ = Kind::utf8;
-    } else if (is_euc_jp_family(key)) {
+    } else if (is_euc_jp_family(key) || is_shift_jis_family(key)) {
         kind_ = Kind::lead_bytes;
-        lead_length_ = euc_jp_length;
-    } else if (is_shift_jis_family(key)) {
-        kind_ = Kind::lead_bytes;
-        lead_length_ = shift_jis_length;
+        const auto length = is_euc_jp_family(key) ? euc_jp_length : shift_jis_length;
+        for (unsigned lead = 0; lead < lead_length_.size(); ++lead)
+            lead_length_[lead] = static_cast<std::uint8_t>(length(static_cast<unsigned char>(lead)));
     }
 
     // Lines are found by their 0A bytes and written back with them.
@@ -305,7 +304,7 @@ Codec::Decoded Codec::decode_in_bulk(std::string_view input, bool more, Text& te
         std::size_t at = 0, i = 0;
         for (; i < count && at < run.consumed; ++i) {
             offsets[i] = static_cast<std::uint32_t>(base_bytes + at);
-            at += lead_length_(bytes[at]);
+            at += lead_length_[bytes[at]];
         }
         if (i == count && at == run.consumed) {
             text.bytes.append(input.substr(0, run.consumed));

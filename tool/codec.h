@@ -6,6 +6,7 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -90,7 +91,6 @@ private:
         per_character,  // lengths found one iconv call at a time
         stateful,
     };
-    using LeadLength = std::size_t (*)(unsigned char);
 
     void close();
     Decoded decode_utf8(std::string_view input, bool more, Text& text) const;
@@ -100,7 +100,7 @@ private:
 
     std::string name_;
     Kind kind_ = Kind::per_character;
-    LeadLength lead_length_ = nullptr;
+    std::array<std::uint8_t, 256> lead_length_{};  // for Kind::lead_bytes
     iconv_t decoder_;
     iconv_t encoder_;
     std::wstring scratch_;

@@ -2,11 +2,14 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 namespace kivrande::tool {
 
 namespace {
+
+using namespace std::string_view_literals;
 
 class Fold : public Command {
 public:
@@ -451,39 +454,80 @@ std::string_view class_label(int word_class)
     return labels[static_cast<std::size_t>(word_class)];
 }
 
-void append_number(std::string& out, long long value)
-{
-    char digits[24];
-    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, end);
-}
-
-// Characters that would not show, as escapes, so that a row stays one line;
-// JSON's own escapes where the row is JSON.
-void append_escape(std::string& out, wchar_t wc, bool json)
-{
-    if (wc == L'\t') {
-        out += "\\t";
-    } else if (wc == L'\r') {
-        out += "\\r";
-    } else if (json && static_cast<std::uint32_t>(wc) > 0xFFFF) {
-        const auto c = static_cast<std::uint32_t>(wc) - 0x10000;
-        char escape[16];
-        std::snprintf(escape, sizeof escape, "\\u%04X\\u%04X", 0xD800 + (c >> 10),
-                      0xDC00 + (c & 0x3FF));
-        out += escape;
-    } else {
-        char escape[16];
-        std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(wc));
-        out += escape;
+// A row of the classes table is built in place: it is written once per
+// character, so it takes no allocation and no formatted print.
+class RowBuffer {
+public:
+    void clear() { size_ = 0; }
+    void text(std::string_view bytes)
+    {
+        std::memcpy(data_ + size_, bytes.data(), bytes.size());
+        size_ += bytes.size();
     }
-}
+    void byte(char c) { data_[size_++] = c; }
+    void number(long long value)
+    {
+        size_ = static_cast<std::size_t>(
+            std::to_chars(data_ + size_, data_ + sizeof data_, value).ptr - data_);
+    }
+    // "U+3042".
+    void code_point(wchar_t wc)
+    {
+        static const char digits[] = "0123456789ABCDEF";
+        auto c = static_cast<std::uint32_t>(wc);
+        char hex[8];
+        int length = 0;
+        do {
+            hex[length++] = digits[c & 0xF];
+            c >>= 4;
+        } while (c != 0 || length < 4);
+        text("U+");
+        while (length > 0)
+            byte(hex[--length]);
+    }
+    // Characters that would not show, as escapes; JSON's own escapes where
+    // the row is JSON.
+    void escape(wchar_t wc, bool json)
+    {
+        if (wc == L'\t') {
+            text("\\t");
+        } else if (wc == L'\r') {
+            text("\\r");
+        } else if (json && static_cast<std::uint32_t>(wc) > 0xFFFF) {
+            const auto c = static_cast<std::uint32_t>(wc) - 0x10000;
+            unit(0xD800 + (c >> 10));
+            unit(0xDC00 + (c & 0x3FF));
+        } else {
+            text("\\u");
+            RowBuffer digits;
+            digits.code_point(wc);
+            text(digits.view().substr(2));
+        }
+    }
+    // Room for what a row holds but its character, which is at most a
+    // character's bytes or its escape.
+    bool has_room(std::size_t bytes) const { return size_ + bytes + 160 < sizeof data_; }
+    std::string_view view() const { return {data_, size_}; }
+
+private:
+    void unit(std::uint32_t value)
+    {
+        static const char digits[] = "0123456789ABCDEF";
+        text("\\u");
+        for (int shift = 12; shift >= 0; shift -= 4)
+            byte(digits[(value >> shift) & 0xF]);
+    }
+
+    char data_[512];
+    std::size_t size_ = 0;
+};
 
 class Classes : public Command {
 public:
     Classes(const Settings& settings, const Context& context)
         : json_(settings.format == Format::json),
           rules_(context.rules),
+          characters_(context.characters),
           writer_(context.writer)
     {
     }
@@ -491,11 +535,11 @@ public:
     {
         const std::wstring_view chars = text.chars;
         // The last character of a window waits for the one after it.
-        const std::size_t last = piece.line_ends ? chars.size() : chars.size() - (chars.empty() ? 0 : 1);
+        const std::size_t last =
+            piece.line_ends ? chars.size() : chars.size() - (chars.empty() ? 0 : 1);
         for (std::size_t i = 0; i < last; ++i) {
             ++column_;
-            const bool has_next = i + 1 < chars.size();
-            row(text, i, has_next ? chars[i + 1] : 0, has_next, piece.line);
+            row(text, i, i + 1 < chars.size(), piece.line);
         }
         if (piece.line_ends)
             column_ = 0;
@@ -504,77 +548,70 @@ public:
     void abandon_line() override { column_ = 0; }
 
 private:
-    void row(const Text& text, std::size_t i, wchar_t next, bool has_next, long line)
+    void row(const Text& text, std::size_t i, bool has_next, long line)
     {
         const wchar_t wc = text.chars[i];
+        const wchar_t next = has_next ? text.chars[i + 1] : 0;
         const int word_class = rules_.word_class(wc);
-        const bool shown = Characters::is_visible(wc) && wc != L'\t' && wc != L'\r';
+        const bool shown = characters_.is_visible(wc) && wc != L'\t' && wc != L'\r';
         row_.clear();
         if (json_) {
-            row_ += "{\"line\":";
-            append_number(row_, line);
-            row_ += ",\"column\":";
-            append_number(row_, column_);
-            row_ += ",\"character\":\"";
+            row_.text("{\"line\":"sv);
+            row_.number(line);
+            row_.text(",\"column\":"sv);
+            row_.number(column_);
+            row_.text(",\"character\":\""sv);
         } else {
-            append_number(row_, line);
-            row_ += ':';
-            append_number(row_, column_);
-            row_ += '\t';
+            row_.number(line);
+            row_.byte(':');
+            row_.number(column_);
+            row_.byte('\t');
         }
-        writer_.ascii(row_);
-        row_.clear();
-        if (shown) {
-            if (json_ && (wc == L'"' || wc == L'\\'))
-                writer_.ascii("\\");
-            writer_.slice(text, i, i + 1);
+        if (!shown) {
+            row_.escape(wc, json_);
+        } else if (json_ && (wc == L'"' || wc == L'\\')) {
+            row_.byte('\\');
+            row_.byte(static_cast<char>(wc));
+        } else if (!writer_.codec().stateful() && row_.has_room(text.slice(i, i + 1).size())) {
+            row_.text(text.slice(i, i + 1));
         } else {
-            append_escape(row_, wc, json_);
-        }
-        row_ += json_ ? "\",\"code\":\"" : "\t";
-        row_ += code_point(wc);
-        row_ += json_ ? "\",\"class\":" : "\t";
-        append_number(row_, word_class);
-        row_ += json_ ? ",\"label\":\"" : " ";
-        row_ += class_label(word_class);
-        row_ += json_ ? "\",\"binding\":" : "\t";
-        if (has_next)
-            append_number(row_, rules_.binding(wc, next));
-        else
-            row_ += json_ ? "null" : "-";
-        row_ += json_ ? ",\"delimiter\":" : "\t";
-        if (has_next) {
-            row_ += '"';
-            writer_.ascii(row_);
+            writer_.ascii(row_.view());
             row_.clear();
-            for (const wchar_t* d = rules_.delimiter(wc, next); *d != 0; ++d) {
-                if (*d == L'\t' || *d == L'\r' || !Characters::is_visible(*d))
-                    append_escape(row_, *d, json_);
-                else if (json_ && (*d == L'"' || *d == L'\\'))
-                    row_ += '\\', row_ += static_cast<char>(*d);
-                else if (*d < 0x80)
-                    row_ += static_cast<char>(*d);
-                else {
-                    writer_.ascii(row_);
-                    row_.clear();
-                    writer_.chars(std::wstring_view(d, 1));
-                }
-            }
-            row_ += '"';
+            writer_.slice(text, i, i + 1);
+        }
+        row_.text(json_ ? "\",\"code\":\""sv : "\t"sv);
+        row_.code_point(wc);
+        row_.text(json_ ? "\",\"class\":"sv : "\t"sv);
+        row_.number(word_class);
+        row_.text(json_ ? ",\"label\":\""sv : " "sv);
+        row_.text(class_label(word_class));
+        row_.text(json_ ? "\",\"binding\":"sv : "\t"sv);
+        if (has_next)
+            row_.number(rules_.binding(wc, next));
+        else
+            row_.text(json_ ? "null"sv : "-"sv);
+        row_.text(json_ ? ",\"delimiter\":"sv : "\t"sv);
+        if (has_next) {
+            // The module's delimiter is a space or nothing.
+            row_.byte('"');
+            if (*rules_.delimiter(wc, next) != 0)
+                row_.byte(' ');
+            row_.byte('"');
         } else {
-            row_ += json_ ? "null" : "-";
+            row_.text(json_ ? "null"sv : "-"sv);
         }
         if (json_)
-            row_ += '}';
-        writer_.ascii(row_);
+            row_.byte('}');
+        writer_.ascii(row_.view());
         writer_.end_row(Ending::lf);
     }
 
     bool json_;
     const Rules& rules_;
+    const Characters& characters_;
     Writer& writer_;
     long long column_ = 0;
-    std::string row_;
+    RowBuffer row_;
 };
 
 template <typename C>

@@ -34,7 +34,7 @@ bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
 }
 
 Rules::Rules(const kivrande::host::Module& module, int type)
-    : module_(module), type_(type), remembered_(0x10000, -1)
+    : module_(module), type_(type), classes_(0x10000, -1), pairs_(pair_slots)
 {
 }
 
@@ -85,7 +85,7 @@ bool Folder::break_allowed(const Text& text, std::size_t begin, std::size_t at) 
         return false;  // white space is broken after, where it ends
     const wchar_t before = chars[at - 1];
     if (!characters_.is_space(before)) {
-        if (!Characters::cluster_break(before, after))
+        if (!characters_.cluster_break(before, after))
             return false;
         if (characters_.is_word(before) && characters_.is_word(after))
             return false;  // café, Москва: whole, as ASCII words are
@@ -136,16 +136,16 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
     }
     for (std::size_t s = at; s > begin + 1; --s)
         if (is_token_break(chars[s - 1], chars[s]) && !characters_.is_space(chars[s]) &&
-            Characters::cluster_break(chars[s - 1], chars[s]))
+            characters_.cluster_break(chars[s - 1], chars[s]))
             return s;
     std::size_t cut = at;
-    while (cut > begin + 1 && !Characters::cluster_break(chars[cut - 1], chars[cut]))
+    while (cut > begin + 1 && !characters_.cluster_break(chars[cut - 1], chars[cut]))
         --cut;
-    if (cut > begin + 1 || (cut == begin + 1 && Characters::cluster_break(chars[begin], chars[cut])))
+    if (cut > begin + 1 || (cut == begin + 1 && characters_.cluster_break(chars[begin], chars[cut])))
         return std::max(trim_space(text, begin, cut), begin + 1);
     // Not even one cluster fits: it stands on a row of its own.
     cut = begin + 1;
-    while (cut < chars.size() && !Characters::cluster_break(chars[cut - 1], chars[cut]))
+    while (cut < chars.size() && !characters_.cluster_break(chars[cut - 1], chars[cut]))
         ++cut;
     return cut == chars.size() ? need_more : cut;
 }
