@@ -1,5 +1,7 @@
 #include "driver.h"
 
+#include "messages.h"
+
 #include <new>
 
 namespace kivrande::tool {
@@ -18,12 +20,13 @@ std::string describe(const DecodeError& error, std::string_view bytes, const Cod
                      const std::string& place)
 {
     const std::string bad = hex_bytes(bytes.substr(error.offset, error.length));
+    const std::string encoding = upper(codec.name());
     std::string message =
-        place + (error.incomplete ? "incomplete " + upper(codec.name()) + " character " + bad +
-                                        " at end of line"
-                                  : "invalid " + upper(codec.name()) + " byte sequence " + bad);
+        place + (error.incomplete
+                     ? fill_in(_("incomplete %s character %s at end of line"), {encoding, bad})
+                     : fill_in(_("invalid %s byte sequence %s"), {encoding, bad}));
     if (const auto other = encoding_that_reads(bytes, codec.name()))
-        message += " (the file looks like " + *other + ": try -e " + *other + ")";
+        message += fill_in(_(" (the file looks like %s: try -e %s)"), {*other, *other});
     return message;
 }
 
@@ -89,7 +92,7 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
         complete = false;
     } catch (const std::bad_alloc&) {
         command.abandon_line();
-        report(name + ": out of memory");
+        report(name + ": " + _("out of memory"));
         complete = false;
     }
     return complete;

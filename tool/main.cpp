@@ -6,6 +6,7 @@
 #include "driver.h"
 #include "layout.h"
 #include "line_rules.h"
+#include "messages.h"
 #include "stream.h"
 
 #include <kivrande/host.h>
@@ -32,16 +33,22 @@ using namespace kivrande::tool;
 
 namespace {
 
-const char usage_line[] = "usage: kivrande COMMAND [OPTION...] [FILE...]\n";
+const char usage_line[] = N_("usage: kivrande COMMAND [OPTION...] [FILE...]\n");
+
+void report_usage_error(const std::string& message)
+{
+    std::fprintf(stderr, "kivrande: %s\n%s%s", message.c_str(), _(usage_line),
+                 _("Try 'kivrande --help'.\n"));
+}
 
 std::string tool_help()
 {
-    std::string help =
-        "usage: kivrande COMMAND [OPTION...] [FILE...]\n"
+    std::string help = _(usage_line);
+    help += _(
         "Applies the kivrande word rules to text: reads each FILE, or standard input\n"
         "when there is none or FILE is -, and writes standard output.\n"
         "\n"
-        "Commands:\n";
+        "Commands:\n");
     for (const CommandInfo& command : command_table()) {
         help += "  ";
         help += command.name;
@@ -49,7 +56,7 @@ std::string tool_help()
         help += command.summary;
         help += '\n';
     }
-    help +=
+    help += fill_in(_(
         "\n"
         "Options, for every command:\n"
         "  -e, --encoding NAME      encoding of input and output, any that iconv knows\n"
@@ -63,7 +70,7 @@ std::string tool_help()
         "                           1 in UTF-8, 2 in other encodings)\n"
         "      --type N             the type passed to _wdbindf_ and _wddelim_ (default 0)\n"
         "      --module PATH        the module to load (default: beside the tool)\n"
-        "      --locale NAME        the module's LC_CTYPE locale (default " KIVRANDE_LOCALE_NAME ")\n"
+        "      --locale NAME        the module's LC_CTYPE locale (default %s)\n"
         "  -h, --help               this help, or a command's with a COMMAND\n"
         "      --version            the version\n"
         "\n"
@@ -71,7 +78,8 @@ std::string tool_help()
         "CTYPE_IEOL.<locale> from the environment, in its locale's encoding (EUC-JP)\n"
         "whatever -e says; the tool sets the last two for --lines strict only where\n"
         "they are unset. Exit status: 0 done, 1 bad input, an unreadable file, a\n"
-        "failed write or no module or locale, 2 usage error. See kivrande(1).\n";
+        "failed write or no module or locale, 2 usage error. See kivrande(1).\n"),
+        {KIVRANDE_LOCALE_NAME});
     return help;
 }
 
@@ -101,7 +109,7 @@ int parse_int(std::string_view option, std::string_view text)
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty())
-        throw UsageError{std::string(option) + " needs a number, not '" + std::string(text) + "'"};
+        throw UsageError{fill_in(_("%s needs a number, not '%s'"), {option, text})};
     return value;
 }
 
@@ -137,12 +145,12 @@ Options parse(int argc, char** argv)
             if (value)
                 return *value;
             if (i + 1 >= argc)
-                throw UsageError{"option " + name + " needs a value"};
+                throw UsageError{fill_in(_("option %s needs a value"), {name})};
             return argv[++i];
         };
         const auto no_value = [&] {
             if (value)
-                throw UsageError{"option " + name + " takes no value"};
+                throw UsageError{fill_in(_("option %s takes no value"), {name})};
         };
         if (name == "-h" || name == "--help") {
             no_value();
@@ -170,20 +178,20 @@ Options parse(int argc, char** argv)
         } else if (name == "--lines") {
             const std::string preset = take_value();
             if (preset != "strict" && preset != "builtin")
-                throw UsageError{"unknown line rules '" + preset + "' (strict or builtin)"};
+                throw UsageError{fill_in(_("unknown line rules '%s' (strict or builtin)"), {preset})};
             options.lines = preset == "strict" ? LinePreset::strict : LinePreset::builtin;
         } else if (name == "--ambiguous") {
             const int columns = parse_int(name, take_value());
             if (columns != 1 && columns != 2)
-                throw UsageError{"--ambiguous takes 1 or 2"};
+                throw UsageError{_("--ambiguous takes 1 or 2")};
             options.ambiguous = columns;
         } else if (name == "--format") {
             const std::string format = take_value();
             if (format != "text" && format != "json")
-                throw UsageError{"unknown format '" + format + "' (text or json)"};
+                throw UsageError{fill_in(_("unknown format '%s' (text or json)"), {format})};
             options.format = format == "json" ? Format::json : Format::text;
         } else {
-            throw UsageError{"unknown option " + name};
+            throw UsageError{fill_in(_("unknown option %s"), {name})};
         }
     }
     return options;
@@ -192,21 +200,21 @@ Options parse(int argc, char** argv)
 const CommandInfo& check(const Options& options)
 {
     if (options.command.empty())
-        throw UsageError{"no command given"};
+        throw UsageError{_("no command given")};
     const CommandInfo* command = find_command(options.command);
     if (command == nullptr)
-        throw UsageError{"unknown command '" + options.command + "'"};
+        throw UsageError{fill_in(_("unknown command '%s'"), {options.command})};
     using Width = CommandInfo::Width;
     if (command->width == Width::required && !options.width)
-        throw UsageError{options.command + " needs -w COLUMNS"};
+        throw UsageError{fill_in(_("%s needs -w COLUMNS"), {options.command})};
     if (command->width == Width::none && options.width)
-        throw UsageError{"-w is not an option of " + options.command};
+        throw UsageError{fill_in(_("-w is not an option of %s"), {options.command})};
     if (options.width && *options.width < 1)
-        throw UsageError{"-w needs a width of at least 1"};
+        throw UsageError{_("-w needs a width of at least 1")};
     if (options.format && !command->takes_format)
-        throw UsageError{"--format is not an option of " + options.command};
+        throw UsageError{fill_in(_("--format is not an option of %s"), {options.command})};
     if (options.hang && !command->takes_hang)
-        throw UsageError{"--hang is not an option of " + options.command};
+        throw UsageError{fill_in(_("--hang is not an option of %s"), {options.command})};
     return *command;
 }
 
@@ -230,11 +238,31 @@ std::vector<fs::path> own_directories()
     return {bin, (bin / KIVRANDE_LIBDIR_FROM_BINDIR).lexically_normal()};
 }
 
+// The build tree keeps the message catalogs with the module's locale, in
+// locale/ beside the tool; an installed tool finds them under its prefix.
+void bind_messages(const char* user_codeset)
+{
+    // Messages are written in the user's encoding, not in that of the
+    // module's locale, which becomes LC_CTYPE later.
+    bind_textdomain_codeset("kivrande", user_codeset);
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const fs::path bin = self.parent_path();
+        const fs::path build_tree = bin / "locale";
+        const fs::path catalogs = fs::is_directory(build_tree)
+                                      ? build_tree
+                                      : (bin / KIVRANDE_LOCALEDIR_FROM_BINDIR).lexically_normal();
+        bindtextdomain("kivrande", catalogs.c_str());
+    }
+    textdomain("kivrande");
+}
+
 std::string list(const std::vector<std::string>& items)
 {
     std::string text;
     for (std::size_t i = 0; i < items.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+        text += (i == 0 ? "" : i + 1 == items.size() ? _(" and ") : _(", ")) + items[i];
     return text;
 }
 
@@ -252,8 +280,8 @@ std::string find_module(const Options& options)
             return candidate.string();
         looked.push_back(candidate.string());
     }
-    throw std::runtime_error("module not found: looked for " + list(looked) +
-                             " (use --module PATH)");
+    throw std::runtime_error(
+        fill_in(_("module not found: looked for %s (use --module PATH)"), {list(looked)}));
 }
 
 // The longest LC_CTYPE name for which the module still reads its line lists.
@@ -264,9 +292,10 @@ constexpr std::size_t locale_name_max = 255;
 void set_module_locale(const Options& options)
 {
     if (options.locale.size() > locale_name_max)
-        throw std::runtime_error("locale name is " + std::to_string(options.locale.size()) +
-                                 " bytes long; the module reads its settings only for names of"
-                                 " at most " + std::to_string(locale_name_max));
+        throw std::runtime_error(fill_in(_("locale name is %s bytes long; the module reads its"
+                                           " settings only for names of at most %s"),
+                                         {std::to_string(options.locale.size()),
+                                          std::to_string(locale_name_max)}));
     std::vector<std::string> looked;
     const char* given = std::getenv("LOCPATH");
     const bool user_path = given != nullptr && *given != '\0';
@@ -282,15 +311,15 @@ void set_module_locale(const Options& options)
         }
     }
     if (std::setlocale(LC_CTYPE, options.locale.c_str()) == nullptr) {
-        std::string where;
-        if (user_path)
-            where = "in LOCPATH=" + std::string(given);
-        else if (const char* ours = std::getenv("LOCPATH"))
-            where = "from " + std::string(ours);
-        else
-            where = "in " + list(looked) + " or the system's locales";
-        throw std::runtime_error("cannot load locale " + options.locale + " " + where +
-                                 " (use --locale NAME or LOCPATH)");
+        const char* const ours = std::getenv("LOCPATH");
+        throw std::runtime_error(
+            user_path ? fill_in(_("cannot load locale %s in LOCPATH=%s"
+                                  " (use --locale NAME or LOCPATH)"), {options.locale, given})
+            : ours != nullptr
+                ? fill_in(_("cannot load locale %s from %s (use --locale NAME or LOCPATH)"),
+                          {options.locale, ours})
+                : fill_in(_("cannot load locale %s in %s or the system's locales"
+                            " (use --locale NAME or LOCPATH)"), {options.locale, list(looked)}));
     }
     static const char* const class_names[] = {
         "vdc", "jisx0208", "jspecial", "jalpha", "jdigit", "jhira", "jkata",
@@ -300,10 +329,10 @@ void set_module_locale(const Options& options)
         if (wctype(name) == 0)
             missing.emplace_back(name);
     if (!missing.empty())
-        throw std::runtime_error(
-            "locale " + options.locale + " does not define the character classes the module"
-            " asks for (" + list(missing) + "); use --locale with a locale built from"
-            " locale/, such as " KIVRANDE_LOCALE_NAME);
+        throw std::runtime_error(fill_in(
+            _("locale %s does not define the character classes the module asks for (%s); use"
+              " --locale with a locale built from locale/, such as %s"),
+            {options.locale, list(missing), KIVRANDE_LOCALE_NAME}));
 }
 
 Output standard_output(STDOUT_FILENO);
@@ -319,7 +348,7 @@ std::wstring decode_option(Codec& codec, const std::string& option, const std::s
 {
     Text text;
     if (codec.decode(value, false, text).error)
-        throw UsageError{option + " needs characters in " + codec.name()};
+        throw UsageError{fill_in(_("%s needs characters in %s"), {option, codec.name()})};
     codec.reset_input();
     return text.chars;
 }
@@ -336,8 +365,10 @@ int run(const Options& options, const CommandInfo& info)
     // have to be in place before its first call.
     kivrande::host::Module module(find_module(options));
     if (const std::vector<std::string> missing = module.missing_entry_points(); !missing.empty())
-        throw std::runtime_error("module " + module.path() + " lacks the entry point" +
-                                 (missing.size() > 1 ? "s " : " ") + list(missing));
+        throw std::runtime_error(fill_in(ngettext("module %s lacks the entry point %s",
+                                                  "module %s lacks the entry points %s",
+                                                  missing.size()),
+                                         {module.path(), list(missing)}));
     set_module_locale(options);
     set_line_rules(line_rules, std::setlocale(LC_CTYPE, nullptr));
 
@@ -358,7 +389,7 @@ int run(const Options& options, const CommandInfo& info)
     int status = 0;
     for (const std::string& file : files) {
         const bool standard_input = file == "-";
-        const std::string name = standard_input ? "(standard input)" : file;
+        const std::string name = standard_input ? std::string(_("(standard input)")) : file;
         const int fd = standard_input ? STDIN_FILENO : open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             report(name + ": " + std::strerror(errno));
@@ -381,6 +412,7 @@ int main(int argc, char** argv)
     // The user's locale says the default encoding; the module's own locale
     // is set for LC_CTYPE once options are read.
     std::setlocale(LC_ALL, "");
+    bind_messages(nl_langinfo(CODESET));
     Options options;
     const CommandInfo* command = nullptr;
     try {
@@ -393,15 +425,14 @@ int main(int argc, char** argv)
         if (options.help) {
             const CommandInfo* info = find_command(options.command);
             if (!options.command.empty() && info == nullptr)
-                throw UsageError{"unknown command '" + options.command + "'"};
+                throw UsageError{fill_in(_("unknown command '%s'"), {options.command})};
             standard_output.write(info != nullptr ? std::string(info->help) : tool_help());
             standard_output.flush();
             return 0;
         }
         command = &check(options);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "kivrande: %s\n%sTry 'kivrande --help'.\n", error.message.c_str(),
-                     usage_line);
+        report_usage_error(error.message);
         return 2;
     } catch (const std::exception& error) {
         report(error.what());
@@ -410,11 +441,10 @@ int main(int argc, char** argv)
     try {
         return run(options, *command);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "kivrande: %s\n%sTry 'kivrande --help'.\n", error.message.c_str(),
-                     usage_line);
+        report_usage_error(error.message);
         return 2;
     } catch (const std::invalid_argument& error) {
-        std::fprintf(stderr, "kivrande: %s\n%sTry 'kivrande --help'.\n", error.what(), usage_line);
+        report_usage_error(error.what());
         return 2;
     } catch (const std::exception& error) {
         report(error.what());

@@ -1,0 +1,21 @@
+// The tool's messages for the user: English in the source, translated
+// through gettext under the user's locale.
+#pragma once
+
+#include <libintl.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#define _(text) gettext(text)
+// Marks a text for translation where it is defined; _() translates it where used.
+#define N_(text) text
+
+namespace kivrande::tool {
+
+// A translated pattern with its blanks filled: "%s" takes the next value,
+// "%N$s" the Nth (a translation may need another order), "%%" is "%".
+std::string fill_in(const char* pattern, std::initializer_list<std::string_view> values);
+
+}  // namespace kivrande::tool
