@@ -28,8 +28,7 @@ bool is_token_break(wchar_t before, wchar_t after)
 
 bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
 {
-    return options_.strict && !both_ascii(c1, c2) &&
-           (ascii_no_start.find(c2) != ascii_no_start.npos ||
+    return options_.strict && (ascii_no_start.find(c2) != ascii_no_start.npos ||
             ascii_no_end.find(c1) != ascii_no_end.npos);
 }
 
@@ -101,8 +100,10 @@ bool Folder::break_allowed(const Text& text, std::size_t begin, std::size_t at) 
     const wchar_t c1 = chars[first - 1];
     if (options_.rejoinable && rules_.delimiter(c1, after) != std::wstring_view(L" "))
         return false;
-    return both_ascii(c1, after) ||
-           (!ascii_rule_holds(c1, after) && rules_.binding(c1, after) < KIVRANDE_BIND_NEVER);
+    // Even across white space, no ")" at a row's start and no "(" at its end.
+    if (ascii_rule_holds(c1, after))
+        return false;
+    return both_ascii(c1, after) || rules_.binding(c1, after) < KIVRANDE_BIND_NEVER;
 }
 
 bool Folder::is_hanging(wchar_t wc) const
@@ -138,9 +139,18 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
         if (is_token_break(chars[s - 1], chars[s]) && !characters_.is_space(chars[s]) &&
             characters_.cluster_break(chars[s - 1], chars[s]))
             return s;
+    // At the width, but not inside a cluster, and where it can be, not
+    // before ")" or after "(".
     std::size_t cut = at;
     while (cut > begin + 1 && !characters_.cluster_break(chars[cut - 1], chars[cut]))
         --cut;
+    for (std::size_t back = cut; back > begin + 1; --back) {
+        if (!ascii_rule_holds(chars[back - 1], chars[back]) &&
+            characters_.cluster_break(chars[back - 1], chars[back])) {
+            cut = back;
+            break;
+        }
+    }
     if (cut > begin + 1 || (cut == begin + 1 && characters_.cluster_break(chars[begin], chars[cut])))
         return std::max(trim_space(text, begin, cut), begin + 1);
     // Not even one cluster fits: it stands on a row of its own.

@@ -20,8 +20,9 @@ extern const std::wstring_view builtin_no_end;
 extern const std::wstring_view strict_no_start;
 extern const std::wstring_view strict_no_end;
 
-// ASCII characters that strict rules keep from a row's start or end. The
-// tool applies them itself: in the module's lists they would also take the
+// ASCII characters that strict rules keep from a row's start or end, even
+// after white space, as Unicode's line breaking does. The tool applies them
+// itself: in the module's lists they would also take the
 // space out of "a, b" and "see (x)" when lines are joined.
 extern const std::wstring_view ascii_no_start;
 extern const std::wstring_view ascii_no_end;

@@ -24,7 +24,7 @@ check_page() {
   local page=$1 rendered folded
   rendered=$(mktemp -p "$scratch")
   folded=$(mktemp -p "$scratch")
-  zcat -f "$page" | groff -k -mandoc -Tutf8 -P-c 2>/dev/null >"$rendered" || true
+  zcat -f "$page" | groff -k -mandoc -Tutf8 2>/dev/null >"$rendered" || true
   if ! "$tool" fold -w 72 -e utf-8 "$rendered" >"$folded" 2>"$folded.err"; then
     echo "$page: $(cat "$folded.err")"
     return 1
