@@ -38,16 +38,16 @@ Module::~Module()
 
 std::vector<std::string> Module::missing_entry_points() const
 {
-    std::vector<std::string> missing;
+    std::vector<std::string> absent;
     if (wdchkind_ == nullptr)
-        missing.emplace_back("_wdchkind_");
+        absent.emplace_back("_wdchkind_");
     if (wdbindf_ == nullptr)
-        missing.emplace_back("_wdbindf_");
+        absent.emplace_back("_wdbindf_");
     if (wddelim_ == nullptr)
-        missing.emplace_back("_wddelim_");
+        absent.emplace_back("_wddelim_");
     if (mcfiller_ == nullptr)
-        missing.emplace_back("_mcfiller_");
-    return missing;
+        absent.emplace_back("_mcfiller_");
+    return absent;
 }
 
 void Module::missing(const char* entry_point) const

@@ -71,21 +71,21 @@ std::uint8_t Characters::look_up(wchar_t wc) const
         return 0;
     const auto c = static_cast<std::int32_t>(wc);
     const utf8proc_category_t category = utf8proc_category(c);
-    int width = utf8proc_charwidth(c);
-    if (width == 1 && ambiguous_wide_ &&
+    int cells = utf8proc_charwidth(c);
+    if (cells == 1 && ambiguous_wide_ &&
         u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH) == U_EA_AMBIGUOUS)
-        width = 2;
-    std::uint8_t flags = static_cast<std::uint8_t>(width & width_mask);
+        cells = 2;
+    auto found = static_cast<std::uint8_t>(cells & width_mask);
     if (is_breaking_space(c, category))
-        flags |= space_bit;
+        found |= space_bit;
     if (utf8proc_charwidth(c) < 2 && is_letter_digit_or_mark(category))
-        flags |= word_bit;
-    const int boundclass = utf8proc_get_property(c)->boundclass;
-    if (boundclass != UTF8PROC_BOUNDCLASS_OTHER && boundclass != UTF8PROC_BOUNDCLASS_CONTROL)
-        flags |= cluster_bit;
+        found |= word_bit;
+    const unsigned boundclass = utf8proc_get_property(c)->boundclass;
+    if (boundclass != UTF8PROC_BOUNDCLASS_OTHER + 0u && boundclass != UTF8PROC_BOUNDCLASS_CONTROL + 0u)
+        found |= cluster_bit;
     if (shows_as_itself(category))
-        flags |= visible_bit;
-    return flags;
+        found |= visible_bit;
+    return found;
 }
 
 bool Characters::cluster_break_slow(wchar_t c1, wchar_t c2)

@@ -407,8 +407,8 @@ bool Codec::encode(std::wstring_view chars, std::string& out)
     char* target = out.data() + start;
     std::size_t target_left = out.size() - start;
     const std::size_t done = iconv(encoder_, &source, &source_left, &target, &target_left);
-    if (done == iconv_failed || done > 0) {
-        // A failure, or characters iconv only approximated.
+    if (done != 0) {
+        // A failure (iconv_failed), or characters iconv only approximated.
         iconv(encoder_, nullptr, nullptr, nullptr, nullptr);
         out.resize(start);
         return false;

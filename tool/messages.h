@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#define _(text) gettext(text)
+// gettext's own names for these, which xgettext looks for.
+#define _(text) gettext(text)  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 // Marks a text for translation where it is defined; _() translates it where used.
 #define N_(text) text
 
