@@ -73,7 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const tool::CommandInfo> commands = tool::command_table();
     const tool::CommandInfo& info = commands[data[0] % commands.size()];
     const std::string encoding = encodings[data[1] & 3];
-    const tool::Rules rules(module(), (data[1] & 4) != 0 ? 2 : 0);
+    // Built once: the module's answers and the character table are fixed
+    // for a run.
+    static const tool::Rules type_0(module(), 0), type_2(module(), 2);
+    static const tool::Characters narrow(false), wide(true);
+    const tool::Rules& rules = (data[1] & 4) != 0 ? type_2 : type_0;
     tool::Settings settings;
     settings.width = 1 + data[2] % 40;
     settings.hang = (data[1] & 8) != 0;
@@ -81,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data + 4), size - 4);
 
     tool::Codec codec(encoding);
-    const tool::Characters characters(!codec.is_utf8());
+    const tool::Characters& characters = codec.is_utf8() ? narrow : wide;
     const int in = memory_file(input);
     const int out = memory_file("");
     bool complete = false;
@@ -107,7 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!complete || info.name == "classes")
         return 0;
     // show adds its filler, fill repeats a quote prefix on every row.
-    const wchar_t filler = info.name == "show" ? rules.filler() : L' ';
+    // The filler as it reads back: in glibc's Shift_JIS, "~" is written as
+    // the byte that reads as U+203E.
+    wchar_t filler = L' ';
+    if (info.name == "show") {
+        const wchar_t written_filler = rules.filler();
+        std::string bytes;
+        tool::Text back;
+        if (codec.encode(std::wstring_view(&written_filler, 1), bytes) &&
+            !tool::Codec(encoding).decode(bytes, false, back).error && back.size() == 1)
+            filler = back.chars[0];
+    }
     const wchar_t prefix = info.name == "fill" ? L'>' : L' ';
     check(visible(written, encoding, characters, filler, prefix) ==
               visible(input, encoding, characters, filler, prefix),

@@ -69,7 +69,8 @@ bool LineReader::next(Piece& piece)
             }
             next_start = at + 1;
         } else if (at_eof_) {
-            if (start_ == end_)
+            // A line that filled the window just before the end still ends.
+            if (start_ == end_ && !line_open_)
                 return false;
             length = end_ - start_;
             next_start = end_;

@@ -293,6 +293,14 @@ TEST_F(Layout, ALineLongerThanTheWindowComesOutAsAShortOneDoes)
         EXPECT_EQ(run(command, line, settings, "UTF-8", false, 97),
                   run(command, line, settings, "UTF-8", false))
             << command;
+        // A last line without a newline that fills the window exactly.
+        std::string exact;
+        while (exact.size() < 97)
+            exact += "words and ";
+        exact.resize(97);
+        EXPECT_EQ(run(command, exact, settings, "UTF-8", false, 97),
+                  run(command, exact, settings, "UTF-8", false))
+            << command;
     }
 }
 
