@@ -315,6 +315,7 @@ std::string register_pair_floor(const std::string& prefix, bool class_tests, wch
     const std::string name = "pair baseline/" + prefix + "2 x 128 slots" +
                              (class_tests ? " and 2 jisx0201r tests" : "");
     register_case(name, [c1, c2, class_tests](benchmark::State& state) {
+        state.SetLabel(class_tests ? "2 x 128 slots, jisx0201r for c1 and c2" : "2 x 128 slots");
         const Slots first = slots_of(full_line_start_list);
         const Slots second = slots_of(full_line_end_list);
         const PairFloor floor{&first, &second, class_tests};
