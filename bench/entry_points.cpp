@@ -312,7 +312,7 @@ int pair_calls(const PairFloor& floor, wchar_t c1, wchar_t c2)
 // they hold the full lists. Returns the baseline's name.
 std::string register_pair_floor(const std::string& prefix, bool class_tests, wchar_t c1, wchar_t c2)
 {
-    const std::string name = "pair baseline/" + prefix + "2 x 128 slots" +
+    std::string name = "pair baseline/" + prefix + "2 x 128 slots" +
                              (class_tests ? " and 2 jisx0201r tests" : "");
     register_case(name, [c1, c2, class_tests](benchmark::State& state) {
         state.SetLabel(class_tests ? "2 x 128 slots, jisx0201r for c1 and c2" : "2 x 128 slots");

@@ -32,6 +32,8 @@ LINE_BYTES = 100_000_000
 TEXT_BYTES = 1_000_000_000
 MINIMUM_RUNS = 3
 KINDS_OF_DIFFERENCE = 5
+# The commands to measure where `kivrande --help` lists none.
+KNOWN_COMMANDS = ["classes", "fold", "join", "words", "show"]
 
 
 def load_benchmarks(path):
@@ -125,7 +127,7 @@ def tool_commands(tool, width):
     """Every command `kivrande --help` lists, with a width where it takes one."""
     help_text = subprocess.run([str(tool), "--help"], capture_output=True, text=True).stdout
     listed = re.findall(r"^  (\w+)  ", help_text.split("Commands:", 1)[-1].split("\n\n")[0],
-                        re.MULTILINE)
+                        re.MULTILINE) or KNOWN_COMMANDS
     commands = {}
     for name in listed:
         own_help = subprocess.run([str(tool), name, "--help"], capture_output=True,
@@ -142,7 +144,7 @@ def verdict(figure, goal, at_least):
         return "met"
     if at_least:
         return f"missed: {(1 - figure / goal) * 100:.0f}% short, needs {goal / figure:.2f}x"
-    return f"missed: {(figure / goal - 1) * 100:.0f}% over"
+    return f"missed: {(figure / goal - 1) * 100:.0f}% over ({figure / goal:.2f}x the limit)"
 
 
 def shell(command, root):
