@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes the fold benchmark's corpus: real Japanese prose, in EUC-JP.
+"""Makes the fold benchmark's corpus: real Japanese prose, in UTF-8 and EUC-JP.
 
 The text is the Japanese translation of the manual pages (Debian packages
 manpages-ja and manpages-ja-dev, installed with apt-get when missing). The
@@ -13,12 +13,12 @@ a blank line. Only paragraphs with at least one kana or kanji are kept.
 Tabs become spaces and other control characters are removed. Characters
 that glibc's iconv cannot write as EUC-JP are dropped; the script prints how
 many there were and which. The result is converted by glibc's iconv, the
-conversion the tool's own locale uses.
+conversion the tool's own locale uses, and the UTF-8 form is that EUC-JP
+converted back, so that both files hold the same characters. The text is
+repeated as many times as brings the UTF-8 form nearest 40 MB, so that a
+fold runs long enough to time.
 
-Writes into OUT: corpus.euc (the whole corpus), corpus-1m.euc (its first
-MiB, cut at a line end), corpus-50m.euc (that MiB 50 times over, so that
-both hold the same longest line and only the amount of input differs), and
-corpus.txt, a summary.
+Writes into OUT: corpus.utf8, corpus.euc, and corpus.txt, a summary.
 """
 
 import argparse
@@ -63,6 +63,7 @@ ESCAPE = re.compile(r"""\\(?:
 
 JAPANESE = re.compile(r"[\u3041-\u30ff\u3400-\u9fff\uff66-\uff9f]")
 CONTROL = re.compile(r"[\x00-\x08\x0b-\x1f\x7f]")
+UTF8_BYTES_WANTED = 40_000_000
 
 
 def install_packages():
@@ -167,9 +168,9 @@ def unencodable(characters):
     return {c for c, out in zip(ordered, written) if not out}
 
 
-def head(data, limit):
-    """At most the first `limit` bytes of `data`, ending at a line end."""
-    return data[:data.rindex(b"\n", 0, limit) + 1]
+def iconv(data, source, target):
+    return subprocess.run(["iconv", "-f", source, "-t", target], input=data,
+                          capture_output=True, check=True).stdout
 
 
 def main():
@@ -197,14 +198,13 @@ def main():
     dropped = unencodable(set(text))
     counts = collections.Counter(c for c in text if c in dropped)
     text = "".join(c for c in text if c not in dropped)
-    euc = subprocess.run(["iconv", "-f", "UTF-8", "-t", "EUC-JP"],
-                         input=text.encode(), capture_output=True, check=True).stdout
+    euc = iconv(text.encode(), "UTF-8", "EUC-JP")
+    utf8 = iconv(euc, "EUC-JP", "UTF-8")
+    repetitions = max(1, round(UTF8_BYTES_WANTED / len(utf8)))
 
     args.out.mkdir(parents=True, exist_ok=True)
-    (args.out / "corpus.euc").write_bytes(euc)
-    one_mib = head(euc, 1 << 20)
-    (args.out / "corpus-1m.euc").write_bytes(one_mib)
-    (args.out / "corpus-50m.euc").write_bytes(one_mib * 50)
+    (args.out / "corpus.utf8").write_bytes(utf8 * repetitions)
+    (args.out / "corpus.euc").write_bytes(euc * repetitions)
 
     versions = subprocess.run(["dpkg-query", "-W", "-f=${Package} ${Version}\n"]
                               + PACKAGES, capture_output=True, text=True).stdout
@@ -214,7 +214,8 @@ def main():
         + "; ".join(versions.split("\n")[:-1]) + "\n"
         f"paragraphs: {len(texts)}\n"
         f"characters: {len(text)}\n"
-        f"bytes (EUC-JP): {len(euc)}\n"
+        f"repeated: {repetitions} times\n"
+        f"bytes: {len(utf8) * repetitions} in UTF-8, {len(euc) * repetitions} in EUC-JP\n"
         f"dropped, no EUC-JP form: {sum(counts.values())} occurrences of "
         f"{len(counts)} characters" + (f" (most: {common})" if common else "") + "\n")
     (args.out / "corpus.txt").write_text(summary)

@@ -2,9 +2,12 @@
 //
 // _wdchkind_ asks the locale for every class it tests (one wctype, one
 // iswctype) and caches nothing, so its floor for a character is exactly
-// those calls; each case runs beside a baseline that makes them and nothing
-// else. _wdbindf_ and _wddelim_ always look at every slot of both line
-// lists, so their floor is one straight pass over 2 x 128 slots.
+// those calls. _wdbindf_ and _wddelim_ may look at every slot of both line
+// lists, so their floor is one straight pass over 2 x 128 slots, and for
+// _wddelim_ the class tests it makes beside. Each case runs beside a
+// baseline that makes those calls and nothing else, through a function
+// pointer the compiler cannot see through, as a call into a loaded module
+// is made.
 //
 // The module builds its state once per process, from the environment it
 // finds then, so one process measures one setting:
@@ -247,6 +250,7 @@ void register_class_cases(const kivrande::host::Module& module)
                      std::to_string(c.expected) + " (" + c.label + ")");
 
         register_case("wdchkind/" + c.label, [&module, c](benchmark::State& state) {
+            state.SetLabel("wdchkind baseline/" + c.label);
             size_t next = 0;
             for (auto _ : state) {
                 benchmark::DoNotOptimize(module.wdchkind(c.characters[next]));
@@ -256,19 +260,6 @@ void register_class_cases(const kivrande::host::Module& module)
         });
         register_case("wdchkind baseline/" + c.label, [c](benchmark::State& state) {
             state.SetLabel(describe(c.cost));
-            size_t next = 0;
-            for (auto _ : state) {
-                benchmark::DoNotOptimize(locale_calls(c.characters[next], c.cost));
-                if (++next == c.characters.size())
-                    next = 0;
-            }
-        });
-        if (!c.cost.classes.empty())
-            continue;
-        // Where the calls are only a table lookup or two, the call into the
-        // module is a visible part of the cost: the same calls once more,
-        // behind a function pointer the compiler cannot see through.
-        register_case("wdchkind baseline called/" + c.label, [c](benchmark::State& state) {
             int (*calls)(wchar_t, const ClassCost&) = locale_calls;
             size_t next = 0;
             for (auto _ : state) {
@@ -295,16 +286,70 @@ struct DelimiterCase {
     wchar_t c1;
     wchar_t c2;
     std::wstring expected;
+    bool class_tests;  // whether it tests both characters for jisx0201r
 };
 
-int straight_pass(const Slots& first, const Slots& second, wchar_t c1, wchar_t c2)
+struct PairFloor {
+    const Slots* first;
+    const Slots* second;
+    bool class_tests;
+};
+
+int pair_calls(const PairFloor& floor, wchar_t c1, wchar_t c2)
 {
     int matched = 0;
-    for (wchar_t entry : first)
+    for (wchar_t entry : *floor.first)
         matched |= entry == c2;
-    for (wchar_t entry : second)
+    for (wchar_t entry : *floor.second)
         matched |= entry == c1;
+    if (floor.class_tests)
+        for (wchar_t c : {c1, c2})
+            matched |= std::iswctype(static_cast<wint_t>(c), std::wctype("jisx0201r")) != 0;
     return matched;
+}
+
+// The pass never stops early, so it costs the same whatever the slots hold;
+// they hold the full lists. Returns the baseline's name.
+std::string register_pair_floor(const std::string& prefix, bool class_tests, wchar_t c1, wchar_t c2)
+{
+    std::string name = "pair baseline/" + prefix + "2 x 128 slots" +
+                             (class_tests ? " and 2 jisx0201r tests" : "");
+    register_case(name, [c1, c2, class_tests](benchmark::State& state) {
+        state.SetLabel(class_tests ? "2 x 128 slots, jisx0201r for c1 and c2" : "2 x 128 slots");
+        const Slots first = slots_of(full_line_start_list);
+        const Slots second = slots_of(full_line_end_list);
+        const PairFloor floor{&first, &second, class_tests};
+        int (*calls)(const PairFloor&, wchar_t, wchar_t) = pair_calls;
+        wchar_t a = c1;
+        wchar_t b = c2;
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(calls);
+            benchmark::DoNotOptimize(first.data());
+            benchmark::DoNotOptimize(second.data());
+            benchmark::DoNotOptimize(a);
+            benchmark::DoNotOptimize(b);
+            benchmark::DoNotOptimize(calls(floor, a, b));
+            benchmark::ClobberMemory();
+        }
+    });
+    return name;
+}
+
+// Every entry-point case names its baseline in its label.
+template <class Call>
+void register_pair_case(const std::string& name, const std::string& floor, wchar_t c1, wchar_t c2,
+                        Call call)
+{
+    register_case(name, [floor, c1, c2, call](benchmark::State& state) {
+        state.SetLabel(floor);
+        wchar_t a = c1;
+        wchar_t b = c2;
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(a);
+            benchmark::DoNotOptimize(b);
+            benchmark::DoNotOptimize(call(a, b));
+        }
+    });
 }
 
 void register_pair_cases(const kivrande::host::Module& module, const Setting& setting)
@@ -313,6 +358,8 @@ void register_pair_cases(const kivrande::host::Module& module, const Setting& se
     const wchar_t hiragana_i = wide("\xA4\xA4");
     const wchar_t ideographic_comma = wide("\xA1\xA2");
     const std::string prefix = setting.lists + " lists/";
+    const std::string pass = register_pair_floor(prefix, false, hiragana_a, hiragana_i);
+    const std::string pass_and_tests = register_pair_floor(prefix, true, hiragana_a, hiragana_i);
 
     const std::vector<BindingCase> bindings{
         {"ASCII pair", L'a', L'b', 6},
@@ -325,77 +372,57 @@ void register_pair_cases(const kivrande::host::Module& module, const Setting& se
         if (module.wdbindf(p.c1, p.c2, 0) != p.expected)
             fail("_wdbindf_ does not answer " + std::to_string(p.expected) + " for the " +
                  p.label + " of setting " + setting.name);
-        register_case("wdbindf/" + prefix + p.label, [&module, p](benchmark::State& state) {
-            wchar_t c1 = p.c1;
-            wchar_t c2 = p.c2;
-            for (auto _ : state) {
-                benchmark::DoNotOptimize(c1);
-                benchmark::DoNotOptimize(c2);
-                benchmark::DoNotOptimize(module.wdbindf(c1, c2, 0));
-            }
-        });
+        register_pair_case("wdbindf/" + prefix + p.label, pass, p.c1, p.c2,
+                           [&module](wchar_t a, wchar_t b) { return module.wdbindf(a, b, 0); });
     }
 
     const std::vector<DelimiterCase> delimiters{
-        {"ASCII pair", L'a', L'b', L" "},
-        {"kana pair", hiragana_a, hiragana_i, L""},
-        {"line-start list member as c1", setting.line_start_member, L'a', L""},
-        {"line-end list member as c2", L'a', setting.line_end_member, L""},
+        {"ASCII pair", L'a', L'b', L" ", false},
+        {"kana pair", hiragana_a, hiragana_i, L"", true},
+        {"line-start list member as c1", setting.line_start_member, L'a', L"", false},
+        {"line-end list member as c2", L'a', setting.line_end_member, L"", false},
     };
     for (const DelimiterCase& p : delimiters) {
         if (module.wddelim(p.c1, p.c2, 0) != p.expected)
             fail("_wddelim_ does not answer \"" + std::string(p.expected.empty() ? "" : " ") +
                  "\" for the " + p.label + " of setting " + setting.name);
-        register_case("wddelim/" + prefix + p.label, [&module, p](benchmark::State& state) {
-            wchar_t c1 = p.c1;
-            wchar_t c2 = p.c2;
-            for (auto _ : state) {
-                benchmark::DoNotOptimize(c1);
-                benchmark::DoNotOptimize(c2);
-                benchmark::DoNotOptimize(*module.wddelim(c1, c2, 0));
-            }
-        });
+        register_pair_case("wddelim/" + prefix + p.label, p.class_tests ? pass_and_tests : pass,
+                           p.c1, p.c2,
+                           [&module](wchar_t a, wchar_t b) { return *module.wddelim(a, b, 0); });
     }
-
-    // The pass never stops early, so it costs the same whatever the slots
-    // hold; they hold the full lists.
-    register_case("list pass baseline/" + prefix + "2 x 128 slots",
-                  [hiragana_a, hiragana_i](benchmark::State& state) {
-                      Slots first = slots_of(full_line_start_list);
-                      Slots second = slots_of(full_line_end_list);
-                      wchar_t c1 = hiragana_a;
-                      wchar_t c2 = hiragana_i;
-                      for (auto _ : state) {
-                          benchmark::DoNotOptimize(first.data());
-                          benchmark::DoNotOptimize(second.data());
-                          benchmark::DoNotOptimize(c1);
-                          benchmark::DoNotOptimize(c2);
-                          benchmark::DoNotOptimize(straight_pass(first, second, c1, c2));
-                          benchmark::ClobberMemory();
-                      }
-                  });
 }
 
 // --- _mcfiller_ --------------------------------------------------------------
 
+// What a set filler costs: converting its first character and asking whether
+// it is printable. Unset, it costs nothing but the call.
+wchar_t filler_calls(const char* text)
+{
+    if (text == nullptr)
+        return L'~';
+    wchar_t wc = 0;
+    if (std::mbtowc(&wc, text, MB_CUR_MAX) <= 0)
+        return L'~';
+    return std::iswprint(static_cast<wint_t>(wc)) ? wc : L'~';
+}
+
 void register_filler_cases(const kivrande::host::Module& module, const Setting& setting)
 {
     const std::string label = setting.filler ? "MC_FILLER set" : "MC_FILLER unset";
-    register_case("mcfiller/" + label, [&module](benchmark::State& state) {
+    register_case("mcfiller/" + label, [&module, label](benchmark::State& state) {
+        state.SetLabel("mcfiller baseline/" + label);
         for (auto _ : state)
             benchmark::DoNotOptimize(module.mcfiller());
     });
-    if (!setting.filler)
-        return;
-    // What a set filler costs: converting its first character and asking
-    // whether it is printable.
-    register_case("mcfiller baseline/" + label, [](benchmark::State& state) {
-        const char* text = filler_setting;
+    const bool filler = setting.filler;
+    register_case("mcfiller baseline/" + label, [filler](benchmark::State& state) {
+        state.SetLabel(filler ? "mbtowc, iswprint" : "none");
+        wchar_t (*calls)(const char*) = filler_calls;
+        const char* text = filler ? filler_setting : nullptr;
         for (auto _ : state) {
+            benchmark::DoNotOptimize(calls);
             benchmark::DoNotOptimize(text);
-            wchar_t wc = 0;
-            benchmark::DoNotOptimize(std::mbtowc(&wc, text, MB_CUR_MAX));
-            benchmark::DoNotOptimize(std::iswprint(static_cast<wint_t>(wc)));
+            benchmark::DoNotOptimize(calls(text));
         }
     });
 }

@@ -1,5 +1,6 @@
-// icu_fold -w COLUMNS [FILE...]: folds EUC-JP text as `kivrande fold` does,
-// with ICU's strict Japanese line breaking in place of the word rules.
+// icu_fold -w COLUMNS [-e utf-8|euc-jp] [FILE...]: folds text as
+// `kivrande fold` does, with ICU's strict Japanese line breaking in place of
+// the word rules.
 //
 // Each input line is broken into lines of at most COLUMNS display columns,
 // a character of East Asian width Wide, Fullwidth or Ambiguous counting 2
@@ -7,14 +8,22 @@
 // the breaks ICU allows within the width the last is taken; white space at a
 // break is dropped, indentation is kept; a stretch with no allowed break
 // within the width breaks at the width. Reads the files, or standard input,
-// and writes standard output, both EUC-JP.
+// and writes standard output, both in the encoding given (EUC-JP when none
+// is).
+//
+// UTF-8 is read in place: ICU breaks the bytes through a UTF-8 UText and the
+// rows are written as the bytes that were read, so that the peer pays for no
+// conversion a UTF-8 reader would not make. EUC-JP goes through ICU's
+// converter to UTF-16 and back.
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -39,6 +48,12 @@ void check(UErrorCode status, const char* what)
         fail(std::string(what) + ": " + u_errorName(status));
 }
 
+void write(const void* data, size_t size)
+{
+    if (std::fwrite(data, 1, size, stdout) != size)
+        fail(std::string("write error: ") + std::strerror(errno));
+}
+
 int columns_of(UChar32 c)
 {
     switch (u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH)) {
@@ -51,13 +66,58 @@ int columns_of(UChar32 c)
     }
 }
 
-class Folder {
+// A line as UTF-8 bytes, indexed by byte.
+class Utf8Line {
 public:
-    explicit Folder(int width) : width_(width)
+    Utf8Line() = default;
+    Utf8Line(const Utf8Line&) = delete;
+    Utf8Line& operator=(const Utf8Line&) = delete;
+    ~Utf8Line() { utext_close(&text_); }
+
+    // The bytes are checked as the fold reads them, so this never fails.
+    bool set(std::string_view bytes)
+    {
+        units_ = reinterpret_cast<const uint8_t*>(bytes.data());
+        length_ = static_cast<int32_t>(bytes.size());
+        UErrorCode status = U_ZERO_ERROR;
+        utext_openUTF8(&text_, bytes.data(), length_, &status);
+        check(status, "UTF-8 text");
+        return true;
+    }
+    int32_t length() const { return length_; }
+    UText* text() { return &text_; }
+    // The character at `i`, moving `i` past it; negative where the bytes
+    // there are not UTF-8.
+    UChar32 next(int32_t& i) const
+    {
+        UChar32 c;
+        U8_NEXT(units_, i, length_, c);
+        return c;
+    }
+    UChar32 previous(int32_t& i) const
+    {
+        UChar32 c;
+        U8_PREV(units_, 0, i, c);
+        return c;
+    }
+    void write_row(int32_t start, int32_t end)
+    {
+        write(units_ + start, static_cast<size_t>(end - start));
+        write("\n", 1);
+    }
+
+private:
+    const uint8_t* units_ = nullptr;
+    int32_t length_ = 0;
+    UText text_ = UTEXT_INITIALIZER;
+};
+
+// A line of EUC-JP, converted to UTF-16 and indexed by UTF-16 unit.
+class EucJpLine {
+public:
+    EucJpLine()
     {
         UErrorCode status = U_ZERO_ERROR;
-        breaks_.reset(icu::BreakIterator::createLineInstance(icu::Locale("ja@lb=strict"), status));
-        check(status, "line break iterator for ja@lb=strict");
         converter_ = ucnv_open("EUC-JP", &status);
         check(status, "EUC-JP converter");
         // Stop at the first unconvertible byte rather than substitute.
@@ -67,84 +127,42 @@ public:
                               &status);
         check(status, "EUC-JP converter callbacks");
     }
-    ~Folder() { ucnv_close(converter_); }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
+    EucJpLine(const EucJpLine&) = delete;
+    EucJpLine& operator=(const EucJpLine&) = delete;
+    ~EucJpLine()
+    {
+        utext_close(&text_);
+        ucnv_close(converter_);
+    }
 
-    // One input line, without its newline.
-    void fold(std::string_view bytes, const std::string& name, long line_number)
+    // False where the bytes are not EUC-JP.
+    bool set(std::string_view bytes)
     {
         UErrorCode status = U_ZERO_ERROR;
         line_ = icu::UnicodeString(bytes.data(), static_cast<int32_t>(bytes.size()), converter_,
                                    status);
         if (U_FAILURE(status))
-            fail(name + ":" + std::to_string(line_number) + ": not EUC-JP: " + u_errorName(status));
-        breaks_->setText(line_);
-
-        const int32_t length = line_.length();
-        int32_t start = 0;
-        for (;;) {
-            int32_t fit = start;  // the end of the longest piece within the width
-            int used = 0;
-            while (fit < length) {
-                const UChar32 c = line_.char32At(fit);
-                used += columns_of(c);
-                if (used > width_)
-                    break;
-                fit += U16_LENGTH(c);
-            }
-            if (fit == length) {
-                emit(start, length, false);
-                return;
-            }
-            // White space after the piece is dropped at a break, so a break
-            // behind it still fits.
-            int32_t candidate = fit;
-            while (candidate < length && u_isWhitespace(line_.char32At(candidate)))
-                candidate += U16_LENGTH(line_.char32At(candidate));
-            if (candidate == length) {
-                emit(start, fit, true);
-                return;
-            }
-            int32_t end =
-                breaks_->isBoundary(candidate) ? candidate : breaks_->preceding(candidate);
-            // A break after indentation alone would leave an empty row.
-            if (end == icu::BreakIterator::DONE || end <= start || trimmed(start, end) == start)
-                end = fit > start ? fit : start + U16_LENGTH(line_.char32At(start));
-            emit(start, end, true);
-            start = end;
-            while (start < length && u_isWhitespace(line_.char32At(start)))
-                start += U16_LENGTH(line_.char32At(start));
-            if (start == length)
-                return;
-        }
+            return false;
+        utext_openUnicodeString(&text_, &line_, &status);
+        check(status, "UTF-16 text");
+        return true;
     }
-
-    void flush()
+    int32_t length() const { return line_.length(); }
+    UText* text() { return &text_; }
+    UChar32 next(int32_t& i) const
     {
-        if (std::fflush(stdout) != 0)
-            fail(std::string("write error: ") + std::strerror(errno));
+        const UChar32 c = line_.char32At(i);
+        i += U16_LENGTH(c);
+        return c;
     }
-
-private:
-    // The end of [start, end) without the white space at its end.
-    int32_t trimmed(int32_t start, int32_t end) const
+    UChar32 previous(int32_t& i) const
     {
-        while (end > start) {
-            const UChar32 c = line_.char32At(end - 1);
-            if (!u_isWhitespace(c))
-                break;
-            end -= U16_LENGTH(c);
-        }
-        return end;
+        const UChar32 c = line_.char32At(i - 1);
+        i -= U16_LENGTH(c);
+        return c;
     }
-
-    // Writes [start, end) and a newline; at a break, without the white space
-    // at its end.
-    void emit(int32_t start, int32_t end, bool at_break)
+    void write_row(int32_t start, int32_t end)
     {
-        if (at_break)
-            end = trimmed(start, end);
         UErrorCode status = U_ZERO_ERROR;
         const icu::UnicodeString piece(line_, start, end - start);
         const int32_t needed = piece.extract(nullptr, 0, converter_, status);
@@ -155,18 +173,113 @@ private:
         piece.extract(out_.data(), needed + 1, converter_, status);
         check(status, "converting to EUC-JP");
         out_[static_cast<size_t>(needed)] = '\n';
-        if (std::fwrite(out_.data(), 1, out_.size(), stdout) != out_.size())
-            fail(std::string("write error: ") + std::strerror(errno));
+        write(out_.data(), out_.size());
     }
 
-    int width_;
-    std::unique_ptr<icu::BreakIterator> breaks_;
+private:
     UConverter* converter_ = nullptr;
     icu::UnicodeString line_;
+    UText text_ = UTEXT_INITIALIZER;
     std::vector<char> out_;
 };
 
-void fold_stream(Folder& folder, std::FILE* in, const std::string& name)
+template <class Line>
+class Folder {
+public:
+    Folder(int width, const char* encoding) : width_(width), encoding_(encoding)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        breaks_.reset(icu::BreakIterator::createLineInstance(icu::Locale("ja@lb=strict"), status));
+        check(status, "line break iterator for ja@lb=strict");
+    }
+
+    // One input line, without its newline.
+    void fold(std::string_view bytes, const std::string& name, long line_number)
+    {
+        if (!line_.set(bytes))
+            bad_input(name, line_number);
+        UErrorCode status = U_ZERO_ERROR;
+        breaks_->setText(line_.text(), status);
+        check(status, "breaking a line");
+
+        const int32_t length = line_.length();
+        int32_t start = 0;
+        for (;;) {
+            int32_t fit = start;  // the end of the longest piece within the width
+            int used = 0;
+            while (fit < length) {
+                int32_t after = fit;
+                const UChar32 c = line_.next(after);
+                if (c < 0)
+                    bad_input(name, line_number);
+                used += columns_of(c);
+                if (used > width_)
+                    break;
+                fit = after;
+            }
+            if (fit == length) {
+                line_.write_row(start, length);
+                return;
+            }
+            // White space after the piece is dropped at a break, so a break
+            // behind it still fits.
+            const int32_t candidate = skip_space(fit);
+            if (candidate == length) {
+                line_.write_row(start, trimmed(start, fit));
+                return;
+            }
+            int32_t end =
+                breaks_->isBoundary(candidate) ? candidate : breaks_->preceding(candidate);
+            // A break after indentation alone would leave an empty row.
+            if (end == icu::BreakIterator::DONE || end <= start || trimmed(start, end) == start) {
+                end = fit;
+                if (end == start)
+                    line_.next(end);
+            }
+            line_.write_row(start, trimmed(start, end));
+            start = skip_space(end);
+            if (start == length)
+                return;
+        }
+    }
+
+private:
+    [[noreturn]] void bad_input(const std::string& name, long line_number) const
+    {
+        fail(name + ":" + std::to_string(line_number) + ": not " + encoding_);
+    }
+
+    int32_t skip_space(int32_t i) const
+    {
+        while (i < line_.length()) {
+            int32_t after = i;
+            if (!u_isWhitespace(line_.next(after)))
+                break;
+            i = after;
+        }
+        return i;
+    }
+
+    // The end of [start, end) without the white space at its end.
+    int32_t trimmed(int32_t start, int32_t end) const
+    {
+        while (end > start) {
+            int32_t before = end;
+            if (!u_isWhitespace(line_.previous(before)))
+                break;
+            end = before;
+        }
+        return end;
+    }
+
+    int width_;
+    const char* encoding_;
+    std::unique_ptr<icu::BreakIterator> breaks_;
+    Line line_;
+};
+
+template <class Line>
+void fold_stream(Folder<Line>& folder, std::FILE* in, const std::string& name)
 {
     char* line = nullptr;
     size_t capacity = 0;
@@ -183,37 +296,10 @@ void fold_stream(Folder& folder, std::FILE* in, const std::string& name)
         fail(name + ": read error");
 }
 
-[[noreturn]] void usage()
+template <class Line>
+void fold_files(int width, const char* encoding, const std::vector<std::string>& files)
 {
-    std::fputs("usage: icu_fold -w COLUMNS [FILE...]\n", stderr);
-    std::exit(2);
-}
-
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    std::vector<std::string> files;
-    int width = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-w" && i + 1 < argc)
-            width = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
-        else if (arg.rfind("-w", 0) == 0 && arg.size() > 2)
-            width = static_cast<int>(std::strtol(arg.c_str() + 2, nullptr, 10));
-        else if (arg.rfind('-', 0) == 0 && arg != "-")
-            usage();
-        else
-            files.push_back(arg);
-    }
-    if (width <= 0)
-        usage();
-
-    static char buffer[1 << 16];
-    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    Folder folder(width);
-    if (files.empty())
-        files.push_back("-");
+    Folder<Line> folder(width, encoding);
     for (const std::string& file : files) {
         if (file == "-") {
             fold_stream(folder, stdin, "-");
@@ -225,6 +311,46 @@ int main(int argc, char** argv)
         fold_stream(folder, in, file);
         std::fclose(in);
     }
-    folder.flush();
+    if (std::fflush(stdout) != 0)
+        fail(std::string("write error: ") + std::strerror(errno));
+}
+
+[[noreturn]] void usage()
+{
+    std::fputs("usage: icu_fold -w COLUMNS [-e utf-8|euc-jp] [FILE...]\n", stderr);
+    std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> files;
+    int width = 0;
+    std::string encoding = "euc-jp";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-w" && i + 1 < argc)
+            width = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+        else if (arg.rfind("-w", 0) == 0 && arg.size() > 2)
+            width = static_cast<int>(std::strtol(arg.c_str() + 2, nullptr, 10));
+        else if (arg == "-e" && i + 1 < argc)
+            encoding = argv[++i];
+        else if (arg.rfind('-', 0) == 0 && arg != "-")
+            usage();
+        else
+            files.push_back(arg);
+    }
+    if (width <= 0 || (encoding != "utf-8" && encoding != "euc-jp"))
+        usage();
+    if (files.empty())
+        files.push_back("-");
+
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    if (encoding == "utf-8")
+        fold_files<Utf8Line>(width, "UTF-8", files);
+    else
+        fold_files<EucJpLine>(width, "EUC-JP", files);
     return 0;
 }

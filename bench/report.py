@@ -1,20 +1,21 @@
 #!/usr/bin/env python3
-"""Measures `kivrande fold` against the ICU peer and writes RESULTS.md.
+"""Measures `kivrande` against its goals and writes RESULTS.md.
 
 Called by bench/run.sh after the build, the corpus and the entry-point
-benchmarks; see there. Times both folds on the corpus in alternation, finds
-where their breaks agree, takes the tool's peak memory on 1 MiB and 50 MiB,
-profiles the tool where perf works, and writes every figure, with the goals
-and how far each is from its goal, to the output file.
+benchmarks; see there. Every figure in the output is measured in this run,
+and every verdict is computed from a figure and its goal.
 """
 
 import argparse
+import concurrent.futures
 import datetime
 import json
 import os
 import pathlib
 import platform
 import re
+import shlex
+import shutil
 import statistics
 import subprocess
 import sys
@@ -22,110 +23,138 @@ import time
 
 import compare_folds
 
-WDCHKIND_GOAL = 1.05  # entry point / its locale calls
-MEMORY_GOAL_KIB = 512  # "the same within a few hundred kilobytes"
-
-NOTES = {
-    "vdc": "`vdc` and `udc` are defined but empty in the stand-in locale "
-           "(glibc's EUC-JP charmap maps no vendor- or user-defined "
-           "characters), so class 9 is measured through `jisx0212` and "
-           "class 10 has no member to measure.",
-}
+# goal: (its number, the least speed ratio)
+SPEED_GOALS = {"fold on UTF-8 / ICU peer": (1, 2.0), "fold on EUC-JP / coreutils fold": (2, 1.0),
+               "words / fold": (3, 0.5), "classes / fold": (3, 0.5)}
+MEMORY_GOAL_KIB = 16 * 1024
+ENTRY_POINT_GOAL = 1.05
+LINE_BYTES = 100_000_000
+TEXT_BYTES = 1_000_000_000
+MINIMUM_RUNS = 3
+KINDS_OF_DIFFERENCE = 5
+# The commands to measure where `kivrande --help` lists none.
+KNOWN_COMMANDS = ["classes", "fold", "join", "words", "show"]
 
 
 def load_benchmarks(path):
+    """Fastest and median ns per case, and each case's label, in the order
+    the cases were registered (random interleaving shuffles the output)."""
     data = json.loads(pathlib.Path(path).read_text())
-    # Random interleaving shuffles the output; the report keeps the order
-    # in which the cases were registered.
     ordered = sorted(data["benchmarks"], key=lambda b: b["family_index"])
+
     def statistic(name):
         return {b["run_name"]: b["real_time"] for b in ordered
                 if b.get("aggregate_name") == name}
-    labels = {b["run_name"]: b["label"] for b in ordered if b.get("label")}
+    labels = {b["run_name"]: b.get("label", "") for b in ordered}
     context = dict(data["context"], repetitions=ordered[0]["repetitions"])
     return context, statistic("min"), statistic("median"), labels
 
 
-def time_runs(commands, runs):
-    """Median wall time of each command, run in turn after one warm-up each."""
-    for command in commands.values():
-        subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
+def time_runs(commands, runs, budget):
+    """Wall times of each command, run in turn. The first round warms the
+    page cache and is not counted; a command stops once it has `runs` runs,
+    or `MINIMUM_RUNS` runs taking `budget` seconds together."""
     times = {name: [] for name in commands}
-    for _ in range(runs):
+    rounds = [None] + list(range(runs))
+    for counted in rounds:
         for name, command in commands.items():
+            taken = times[name]
+            if counted is not None and len(taken) >= MINIMUM_RUNS and sum(taken) >= budget:
+                continue
             start = time.perf_counter()
             subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
-            times[name].append(time.perf_counter() - start)
+            if counted is not None:
+                taken.append(time.perf_counter() - start)
     return times
 
 
-def peak_rss_kib(command):
-    result = subprocess.run(["/usr/bin/time", "-v"] + command,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                            text=True, check=True)
-    match = re.search(r"Maximum resident set size \(kbytes\): (\d+)", result.stderr)
-    return int(match.group(1))
+def peak_rss(command, cap):
+    """Peak resident KiB, whether `cap` seconds cut the run short, and the
+    exit status."""
+    # timeout's default TERM: with KILL it would die by its own signal before
+    # waiting for the command, and the command's peak would be lost.
+    result = subprocess.run(["/usr/bin/time", "-f", "%M %e", "timeout", str(cap)] + command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            text=True)
+    kib, seconds = result.stderr.strip().splitlines()[-1].split()
+    capped = result.returncode == 124
+    return {"kib": int(kib), "seconds": float(seconds), "capped": capped,
+            "status": result.returncode}
 
 
-def profile(command, results):
-    """The tool's hottest symbols by perf, or None where perf cannot run."""
-    data = results / "perf.data"
+def profile(command, results, name):
+    """The hottest symbols by perf, or None where perf cannot run."""
+    data = results / f"perf-{name}.data"
     try:
-        subprocess.run(["perf", "record", "-q", "-o", str(data), "--"] + command,
+        subprocess.run(["perf", "record", "-q", "-F", "999", "-o", str(data), "--"] + command,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         report = subprocess.run(["perf", "report", "-i", str(data), "--no-children",
                                  "--stdio", "--sort", "dso,symbol"],
                                 capture_output=True, text=True, check=True).stdout
     except (OSError, subprocess.CalledProcessError):
         return None
+    finally:
+        data.unlink(missing_ok=True)
     rows = []
     for line in report.splitlines():
         match = re.match(r"\s+([\d.]+)%\s+(\S+)\s+\[\.\]\s+(.+)", line)
         if match:
             symbol = re.split(r"\s{2,}", match.group(3).strip())[0]
             rows.append((float(match.group(1)), match.group(2), symbol))
-    return rows[:10] or None
+    return rows[:8] or None
 
 
-def fold_diagnosis(hot):
-    """Why the tool is slow and what would help, as far as its profile says."""
-    if not hot:
-        return " No profile was taken (perf is missing or not allowed)."
-
-    def share(match):
-        return sum(p for p, dso, symbol in hot if match(dso, symbol))
-
-    per_character = any("mbrtowc" in sym or "wcrtomb" in sym for _, _, sym in hot)
-    conversion = share(lambda dso, sym: "gconv" in sym or dso.startswith("EUC-JP")
-                       or "mbrtowc" in sym or "wcrtomb" in sym or "iconv" in sym)
-    module = share(lambda dso, sym: dso == "kivrande.so")
-    classify = share(lambda dso, sym: "iswspace" in sym or "wcwidth" in sym)
-    text = (f" By its profile (in the fold section), {conversion:.0f}% of its time "
-            "goes into converting between EUC-JP and wide characters, "
-            f"{classify:.0f}% into `iswspace` and `wcwidth` and {module:.0f}% into "
-            "the module.")
-    fixes = []
-    if per_character and conversion >= 20:
-        fixes.append("convert a line at a time (`mbsrtowcs`/`wcsrtombs`, or `iconv` "
-                     "over the buffer) rather than with a `mbrtowc`/`wcrtomb` call per "
-                     "character, so that glibc sets its converter up once per line")
-    if classify >= 10:
-        fixes.append("answer width and white space for ASCII without a call")
-    if module >= 10:
-        fixes.append("ask `_wdbindf_` only where a break is wanted, searching back "
-                     "from the width for the last allowed break: a call or two per "
-                     "row instead of one per character")
-    if fixes:
-        text += " What would close it: " + "; ".join(fixes) + "."
-    return text
+def make_memory_inputs(corpus, folder):
+    """One line of LINE_BYTES of prose, and TEXT_BYTES of the corpus's
+    ordinary lines, both made by repeating the UTF-8 corpus."""
+    text = corpus.read_bytes()
+    folder.mkdir(parents=True, exist_ok=True)
+    line = folder / "one-line-100MB.utf8"
+    prose = text.replace(b"\n", b" ") * (LINE_BYTES // len(text) + 1)
+    # Decoding drops the character the cut went through, and only that.
+    line.write_bytes(prose[:LINE_BYTES].decode("utf-8", "ignore").encode() + b"\n")
+    lines = folder / "lines-1GB.utf8"
+    with open(lines, "wb") as out:
+        written = 0
+        while written + len(text) <= TEXT_BYTES:
+            out.write(text)
+            written += len(text)
+        rest = text[:TEXT_BYTES - written]
+        out.write(rest[:rest.rfind(b"\n") + 1])
+    return {"one line of 100 MB": line, "1 GB of lines": lines}
 
 
-def ratio(a, b):
-    return a / b if b else float("nan")
+def tool_commands(tool, width):
+    """Every command `kivrande --help` lists, with a width where it takes one."""
+    help_text = subprocess.run([str(tool), "--help"], capture_output=True, text=True).stdout
+    listed = re.findall(r"^  (\w+)  ", help_text.split("Commands:", 1)[-1].split("\n\n")[0],
+                        re.MULTILINE) or KNOWN_COMMANDS
+    commands = {}
+    for name in listed:
+        own_help = subprocess.run([str(tool), name, "--help"], capture_output=True,
+                                  text=True).stdout
+        commands[name] = [name] + (["-w", str(width)] if "--width" in own_help else [])
+    return commands
 
 
-def percent_over(r):
-    return f"{(r - 1) * 100:+.1f}%"
+def verdict(figure, goal, at_least):
+    """'met', or 'missed' with how far the figure is from the goal."""
+    if figure != figure:  # not measured
+        return "not measured"
+    if (figure >= goal) if at_least else (figure <= goal):
+        return "met"
+    if at_least:
+        return f"missed: {(1 - figure / goal) * 100:.0f}% short, needs {goal / figure:.2f}x"
+    return f"missed: {(figure / goal - 1) * 100:.0f}% over ({figure / goal:.2f}x the limit)"
+
+
+def shell(command, root):
+    """A command as it would be typed at the root of the worktree."""
+    def relative(word):
+        path = pathlib.Path(word)
+        if path.is_absolute() and path.is_relative_to(root):
+            return str(path.relative_to(root))
+        return word
+    return shlex.join(relative(w) for w in command)
 
 
 def main():
@@ -135,300 +164,244 @@ def main():
     parser.add_argument("--results", type=pathlib.Path, required=True)
     parser.add_argument("--width", type=int, required=True)
     parser.add_argument("--runs", type=int, required=True)
+    parser.add_argument("--budget", type=float, required=True,
+                        help="seconds of timed runs after which a command stops")
+    parser.add_argument("--cap", type=int, required=True,
+                        help="seconds after which a memory run is cut short")
+    parser.add_argument("--cpu", type=int, required=True)
     parser.add_argument("--command", required=True)
     parser.add_argument("--out", type=pathlib.Path, required=True)
     args = parser.parse_args()
-
-    context, fastest, medians, calls = load_benchmarks(args.results / "builtin.json")
-    _, configured_fastest, configured_medians, _ = load_benchmarks(
-        args.results / "configured.json")
-    fastest.update(configured_fastest)
-    medians.update(configured_medians)
+    root = pathlib.Path(__file__).resolve().parent.parent
 
     tool = args.build / "kivrande"
     peer = args.build / "bench" / "icu_fold"
-    corpus = args.corpus / "corpus.euc"
-    corpus_bytes = corpus.stat().st_size
-    have_tool = tool.exists()
-    def fold(program, path):
-        subcommand = ["fold"] if program == tool else []
-        return [str(program)] + subcommand + ["-w", str(args.width), str(path)]
+    utf8 = args.corpus / "corpus.utf8"
+    euc = args.corpus / "corpus.euc"
+    width = ["-w", str(args.width)]
+    pinned = ["taskset", "-c", str(args.cpu)]
+    speed = {
+        "kivrande fold -e utf-8": (pinned + [str(tool), "fold"] + width + ["-e", "utf-8", str(utf8)], utf8),
+        "ICU peer, UTF-8": (pinned + [str(peer)] + width + ["-e", "utf-8", str(utf8)], utf8),
+        "kivrande words -e utf-8": (pinned + [str(tool), "words", "-e", "utf-8", str(utf8)], utf8),
+        "kivrande classes -e utf-8": (pinned + [str(tool), "classes", "-e", "utf-8", str(utf8)], utf8),
+        "kivrande fold -e euc-jp": (pinned + [str(tool), "fold"] + width + ["-e", "euc-jp", str(euc)], euc),
+        "coreutils fold": (pinned + ["fold"] + width + [str(euc)], euc),
+        "iconv -f EUC-JP -t WCHAR_T": (pinned + ["iconv", "-f", "EUC-JP", "-t", "WCHAR_T", str(euc)], euc),
+    }
+    print("timing", file=sys.stderr)
+    times = time_runs({name: command for name, (command, _) in speed.items()},
+                      args.runs, args.budget)
+    medians = {name: statistics.median(runs) for name, runs in times.items()}
+    throughput = {name: speed[name][1].stat().st_size / 1e6 / medians[name] for name in speed}
+    speed_figures = {
+        "fold on UTF-8 / ICU peer": throughput["kivrande fold -e utf-8"] / throughput["ICU peer, UTF-8"],
+        "fold on EUC-JP / coreutils fold": throughput["kivrande fold -e euc-jp"] / throughput["coreutils fold"],
+        "words / fold": throughput["kivrande words -e utf-8"] / throughput["kivrande fold -e utf-8"],
+        "classes / fold": throughput["kivrande classes -e utf-8"] / throughput["kivrande fold -e utf-8"],
+    }
 
-    commands = {"ICU peer (icu_fold)": fold(peer, corpus)}
-    if have_tool:
-        commands = {"kivrande fold": fold(tool, corpus), **commands}
-    print("timing the folds", file=sys.stderr)
-    times = time_runs(commands, args.runs)
-
-    agreement = None
-    if have_tool:
-        print("comparing breaks", file=sys.stderr)
-        outputs = {}
-        for name, program in (("kivrande", tool), ("icu", peer)):
-            outputs[name] = args.results / f"{name}-fold-{args.width}.euc"
-            with open(outputs[name], "wb") as out:
-                subprocess.run(fold(program, corpus), stdout=out, check=True)
-        read = lambda p: p.read_bytes().decode("euc_jp", "surrogateescape")
-        text = read(corpus)
-        k, k_remapped = compare_folds.breaks_of(text, read(outputs["kivrande"]), "kivrande fold")
-        i, i_remapped = compare_folds.breaks_of(text, read(outputs["icu"]), "icu_fold")
-        agreement = {"kivrande": len(k), "icu": len(i), "shared": len(k & i),
-                     "icu_remapped": i_remapped, "kivrande_remapped": k_remapped}
+    print("comparing breaks", file=sys.stderr)
+    folds = {}
+    for name, program in (("kivrande fold", speed["kivrande fold -e utf-8"][0]),
+                          ("ICU", speed["ICU peer, UTF-8"][0])):
+        folds[name] = args.results / f"{name.split()[0]}-fold-{args.width}.utf8"
+        with open(folds[name], "wb") as out:
+            subprocess.run(program, stdout=out, check=True)
+    text = compare_folds.read(utf8, "utf-8")
+    agreement = compare_folds.compare(text, compare_folds.read(folds["kivrande fold"], "utf-8"),
+                                      compare_folds.read(folds["ICU"], "utf-8"),
+                                      ("kivrande fold", "ICU"), KINDS_OF_DIFFERENCE)
+    del text
+    for path in folds.values():
+        path.unlink()
 
     print("measuring memory", file=sys.stderr)
-    memory = {}
-    for size in ("1m", "50m"):
-        path = args.corpus / f"corpus-{size}.euc"
-        memory[size] = {"bytes": path.stat().st_size,
-                        "icu": peak_rss_kib(fold(peer, path))}
-        if have_tool:
-            memory[size]["kivrande"] = peak_rss_kib(fold(tool, path))
+    memory_folder = args.build / "memory-inputs"
+    needed = LINE_BYTES + TEXT_BYTES
+    free = shutil.disk_usage(args.build).free
+    commands = tool_commands(tool, args.width)
+    memory, memory_commands = {}, {}
+    if free >= 2 * needed:
+        inputs = make_memory_inputs(utf8, memory_folder)
+        jobs = {(name, label): [str(tool)] + arguments + ["-e", "utf-8", str(path)]
+                for label, path in inputs.items() for name, arguments in commands.items()}
+        workers = max(1, min(6, (os.cpu_count() or 2) - 1))
+        with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+            futures = {key: pool.submit(peak_rss, command, args.cap)
+                       for key, command in jobs.items()}
+            memory = {key: future.result() for key, future in futures.items()}
+        memory_commands = jobs
+        shutil.rmtree(memory_folder)
 
-    hot = profile(fold(tool, corpus), args.results) if have_tool else None
+    print("profiling", file=sys.stderr)
+    profiled = {"kivrande fold -e utf-8": "fold on UTF-8 / ICU peer",
+                "kivrande fold -e euc-jp": "fold on EUC-JP / coreutils fold",
+                "kivrande words -e utf-8": "words / fold",
+                "kivrande classes -e utf-8": "classes / fold"}
+    hot = {name: profile(speed[name][0][len(pinned):], args.results, name.split()[1])
+           for name, goal in profiled.items()
+           if speed_figures[goal] < SPEED_GOALS[goal][1]}
+
+    builtin = load_benchmarks(args.results / "builtin.json")
+    configured = load_benchmarks(args.results / "configured.json")
+    context = builtin[0]
+    fastest, median_ns, labels = ({**builtin[i], **configured[i]} for i in (1, 2, 3))
+    entry_points = [(name, labels[name]) for name in fastest if "baseline" not in name]
 
     # ---- the report --------------------------------------------------------
     out = []
     w = out.append
-    nproc = os.cpu_count()
     cpu = next((line.split(":", 1)[1].strip()
                 for line in pathlib.Path("/proc/cpuinfo").read_text().splitlines()
                 if line.startswith("model name")), platform.processor())
-    commit = subprocess.run(["git", "-C", str(pathlib.Path(__file__).parent), "describe",
-                             "--always", "--dirty"], capture_output=True, text=True).stdout.strip()
+    commit = subprocess.run(["git", "-C", str(root), "describe", "--always", "--dirty"],
+                            capture_output=True, text=True).stdout.strip()
     compiler = subprocess.run(["c++", "--version"], capture_output=True,
                               text=True).stdout.splitlines()[0]
-    shortfalls = []
+    load = ", ".join(f"{x:.1f}" for x in context.get("load_avg", []))
 
     w("# Benchmark results\n")
     w(f"Made by `{args.command}` on {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC "
       f"at commit `{commit}`.\n")
-    repetitions = context["repetitions"]
-    load = ", ".join(f"{x:.1f}" for x in context.get("load_avg", []))
-    w(f"- Machine: {nproc} cores (`nproc`), {cpu}; Linux {platform.release()}; "
-      f"load average {load} when the entry-point benchmarks began.")
-    w(f"- Build: Release (`-O3`), {compiler}; Google Benchmark "
-      f"(Debian's libbenchmark-dev, which calls itself a "
-      f"{context.get('library_build_type', '?')} build: only its own "
-      "bookkeeping, not the timed loops, which are compiled here).")
-    w(f"- Entry points: {repetitions} repetitions each, interleaved at random; ns per "
-      "call of the fastest repetition (a busy machine only ever adds time, "
-      "so the fastest is the steadiest estimate of a call's own cost; the "
-      "ratio of the medians is given beside it). Folds: median of "
-      f"{args.runs} runs each, in alternation, after one warm-up run each.\n")
-
-    # _wdchkind_
-    w("## `_wdchkind_` against its locale calls\n")
-    w("Each case beside a baseline that makes exactly the calls its class "
-      "costs, in the same order (`iswalpha`/`iswdigit` for ASCII; one "
-      "`wctype` and one `iswctype` per class test otherwise), and nothing "
-      f"else. Goal: entry point / baseline at most {WDCHKIND_GOAL:.2f}.\n")
-    w("| class | case | calls | entry point (ns) | baseline (ns) | ratio | ratio of medians | goal |")
-    w("|---|---|---|---:|---:|---:|---:|---|")
-    missed_ascii, missed_classes = [], []
-    for name in fastest:
-        if not name.startswith("wdchkind/"):
-            continue
-        label = name.split("/", 1)[1]
-        base = "wdchkind baseline/" + label
-        r = ratio(fastest[name], fastest[base])
-        number, case = label.split(" ", 1)
-        ok = r <= WDCHKIND_GOAL
-        if not ok:
-            missed = missed_ascii if "ASCII" in case else missed_classes
-            missed.append((label, r, fastest[name] - fastest[base]))
-        w(f"| {number} | {case} | {calls.get(base, '')} | {fastest[name]:.1f} | "
-          f"{fastest[base]:.1f} | {r:.3f} | {ratio(medians[name], medians[base]):.3f} | "
-          f"{'met' if ok else 'missed, ' + percent_over(r)} |")
-    w("")
-    w("ASCII letters: the 52 letters in turn, one per call. " + NOTES["vdc"] + "\n")
-    called = [(name.split("/", 1)[1], fastest[name]) for name in fastest
-              if name.startswith("wdchkind baseline called/")]
-    if called:
-        w("The ASCII cases once more, with the baseline's calls made through a "
-          "function pointer, as a call into a module is:\n")
-        w("| case | entry point (ns) | baseline behind a function pointer (ns) | ratio |")
-        w("|---|---:|---:|---:|")
-        for label, through in called:
-            entry = fastest["wdchkind/" + label]
-            w(f"| {label} | {entry:.1f} | {through:.1f} | {ratio(entry, through):.3f} |")
-        w("")
-
-    def listed(missed):
-        return ", ".join(f"{label} ({percent_over(r)}, {gap:+.1f} ns)" for label, r, gap in missed)
-
-    called_note = ""
-    if called:
-        ratios = [ratio(fastest["wdchkind/" + label], through) for label, through in called]
-        called_note = (" With the call put into the baseline (behind a function "
-                       f"pointer), the entry point takes {min(ratios):.2f} to "
-                       f"{max(ratios):.2f} of it (the table below the class table).")
-    if missed_ascii:
-        shortfalls.append(
-            f"`_wdchkind_` is over its 5% budget for ASCII: {listed(missed_ascii)}. "
-            "The floor of these cases is one or two table lookups, a few ns; "
-            "what the entry point adds is the call itself (through the "
-            "host's function pointer into the loaded module), the once-only "
-            "initialization check and the ASCII test, a fixed "
-            f"{max(gap for _, _, gap in missed_ascii):.1f} ns here, which is "
-            "more than 5% of so small a floor." + called_note + " None of it is "
-            "work of the module's that could go: only a host that made the "
-            "tests itself, without a call into a module, would close it, or "
-            "a budget for these cases in ns instead of a share.")
-    if missed_classes:
-        shortfalls.append(
-            f"`_wdchkind_` is over its 5% budget where it makes class tests: "
-            f"{listed(missed_classes)}. The entry point makes the same calls "
-            "as its baseline and little else, so a gap of this size is "
-            "unexpected; compare the ratio of the medians, and rerun on a "
-            "quieter machine before looking for a cause in the module.")
-
-    # _wdbindf_ and _wddelim_
-    w("## `_wdbindf_` and `_wddelim_` against one pass over the line lists\n")
-    w("The baseline is one straight pass over 2 x 128 slots (two arrays of "
-      "128 wide characters, each slot compared with one of the two "
-      "characters; the pass never stops early, so what the slots hold does "
-      "not change its cost), kept from being optimized away. Goal: "
-      "`_wdbindf_` no slower than that pass (ratio at most 1.00). "
-      "`_wddelim_` is reported beside it: for two non-ASCII characters "
-      "outside the lists it adds up to two class tests of `jisx0201r` (a "
-      "`wctype` and an `iswctype` each).\n")
-    w("| entry point | case | built-in lists (ns) | ratio to pass | full lists, 127 + 127 (ns) | ratio to pass |")
-    w("|---|---|---:|---:|---:|---:|")
-    pass_builtin = fastest["list pass baseline/built-in lists/2 x 128 slots"]
-    pass_full = fastest["list pass baseline/full lists/2 x 128 slots"]
-    bind_missed = []
-    for entry in ("wdbindf", "wddelim"):
-        for name in fastest:
-            if not name.startswith(entry + "/built-in lists/"):
-                continue
-            case = name.split("/", 2)[2]
-            full = fastest[f"{entry}/full lists/{case}"]
-            rb, rf = ratio(fastest[name], pass_builtin), ratio(full, pass_full)
-            if entry == "wdbindf":
-                for lists, r, gap in (("built-in", rb, fastest[name] - pass_builtin),
-                                      ("full", rf, full - pass_full)):
-                    if r > 1.0:
-                        bind_missed.append((f"{case}, {lists} lists", r, gap))
-            w(f"| `_{entry}_` | {case} | {fastest[name]:.1f} | {rb:.2f} | {full:.1f} | {rf:.2f} |")
-    w(f"| baseline | one pass over 2 x 128 slots | {pass_builtin:.1f} | 1.00 | {pass_full:.1f} | 1.00 |")
-    w("")
-    if bind_missed:
-        shortfalls.append(
-            "`_wdbindf_` is slower than the straight pass: " + listed(bind_missed) +
-            ". Beyond its scans of the two line lists it pays the call through "
-            "the host, the once-only initialization check, the ASCII test and, "
-            "for a pair without a line rule, the scan of the punctuation list. "
-            "A scan that stops at each list's terminator, rounded up to whole "
-            "vector blocks, looks at fewer slots than the pass whenever the "
-            "lists are not full, and can absorb that fixed cost.")
-
-    # _mcfiller_
-    w("## `_mcfiller_`\n")
-    w("| MC_FILLER | entry point (ns) | baseline: `mbtowc` + `iswprint` (ns) |")
-    w("|---|---:|---:|")
-    w(f"| unset | {fastest['mcfiller/MC_FILLER unset']:.1f} | (no calls) |")
-    w(f"| set, to a two-byte character | {fastest['mcfiller/MC_FILLER set']:.1f} | "
-      f"{fastest['mcfiller baseline/MC_FILLER set']:.1f} |")
-    w("")
-
-    # fold against ICU
-    corpus_note = (args.corpus / "corpus.txt").read_text().strip().splitlines()
-    w("## `kivrande fold` against ICU\n")
-    w(f"`-w {args.width}` on the corpus: {corpus_bytes / 1e6:.1f} MB of EUC-JP, made by "
-      "`bench/corpus.py` from the Japanese manual pages:\n")
-    for line in corpus_note:
-        w(f"- {line}")
-    w("")
-    w("The peer, `bench/icu_fold.cpp`, folds with ICU's line `BreakIterator` for "
-      "`ja@lb=strict`, to the same width by the same rules (East Asian width "
-      "Wide, Fullwidth and Ambiguous count 2 columns; white space at a break "
-      "dropped, indentation kept; a stretch with no allowed break breaks at "
-      "the width), reading and writing EUC-JP with ICU's converter. Output "
-      "goes to /dev/null; MB/s counts input bytes, 1 MB = 10^6 bytes.\n")
-    w("| program | median (s) | fastest (s) | slowest (s) | throughput (MB/s) |")
-    w("|---|---:|---:|---:|---:|")
-    throughput = {}
-    for name, runs in times.items():
-        median = statistics.median(runs)
-        throughput[name] = corpus_bytes / 1e6 / median
-        w(f"| {name} | {median:.3f} | {min(runs):.3f} | {max(runs):.3f} | {throughput[name]:.1f} |")
-    w("")
-    if have_tool:
-        r = throughput["kivrande fold"] / throughput["ICU peer (icu_fold)"]
-        r_fastest = min(times["ICU peer (icu_fold)"]) / min(times["kivrande fold"])
-        w(f"Ratio kivrande / ICU, medians: **{r:.2f}** (goal: at least 1.00: "
-          f"{'met' if r >= 1 else 'missed'}); fastest runs: {r_fastest:.2f}.\n")
-        if r < 1:
-            shortfalls.append(
-                f"`kivrande fold` runs at {r:.2f} times the ICU peer's throughput "
-                f"({throughput['kivrande fold']:.1f} against "
-                f"{throughput['ICU peer (icu_fold)']:.1f} MB/s), "
-                f"{(1 - r) * 100:.0f}% short." + fold_diagnosis(hot))
-        w("Breaks:\n")
-        a = agreement
-        w(f"- ICU broke {a['icu']} times, `kivrande fold` {a['kivrande']} times; "
-          f"{a['shared']} breaks are at the same place: **{a['shared'] / a['icu'] * 100:.1f}%** of ICU's "
-          f"({a['shared'] / a['kivrande'] * 100:.1f}% of kivrande's).")
-        w("- A break is placed at the first character of the next row, after "
-          "the white space dropped there. Once the two disagree within a "
-          "line, the rows after it start at different places, so a single "
-          "difference of rule moves the breaks after it too. The differences "
-          "that start most of them: the module's line lists hold only the "
-          "full-width brackets, so `kivrande fold` lets an ASCII \"(\" end a "
-          "row and an ASCII \")\" begin one, where ICU keeps them with their "
-          "neighbours; ICU never breaks before a slash, even after a space, "
-          "but does break after slashes and hyphens inside paths, options and "
-          "URLs, where the module binds every pair of ASCII characters.")
-        if a["icu_remapped"] or a["kivrande_remapped"]:
-            w(f"- ICU's EUC-JP converter wrote {a['icu_remapped']} characters back as "
-              "other bytes than it read (JIS X 0212's tilde 8F A2 B7 comes back as "
-              "JIS X 0208's wave dash A1 C1); the comparison lines the rows up by "
-              "position, so they count like the others.")
-        w("")
-    else:
-        w("**Not measured: `kivrande fold` was not built** "
-          f"(no `{tool}`); rerun `bench/run.sh` once the tool builds.\n")
-        shortfalls.append("The tool was not built, so its speed, its breaks and its "
-                          "memory are not measured.")
-
-    if hot:
-        w("Where `kivrande fold` spends its time (`perf record`, self time, top symbols):\n")
-        w("| share | object | symbol |")
-        w("|---:|---|---|")
-        for share, dso, symbol in hot:
-            w(f"| {share:.1f}% | {dso} | `{symbol}` |")
-        w("")
-
-    # memory
-    w("## Peak memory\n")
-    w("Peak resident set size (`/usr/bin/time -v`), `-w "
-      f"{args.width}`. The 50 MiB input is the 1 MiB input 50 times over, so "
-      "both hold the same longest line and only the amount of text differs. "
-      f"Goal for the tool: the same on both within a few hundred kilobytes "
-      f"(here: {MEMORY_GOAL_KIB} KiB).\n")
-    w("| input | bytes | kivrande fold (KiB) | ICU peer (KiB) |")
-    w("|---|---:|---:|---:|")
-    for size, label in (("1m", "1 MiB"), ("50m", "50 MiB")):
-        m = memory[size]
-        w(f"| {label} | {m['bytes']} | {m.get('kivrande', 'not built')} | {m['icu']} |")
-    w("")
-    if have_tool:
-        growth = memory["50m"]["kivrande"] - memory["1m"]["kivrande"]
-        ok = abs(growth) <= MEMORY_GOAL_KIB
-        w(f"Difference for the tool: {growth:+d} KiB ({'met' if ok else 'missed'}).\n")
-        if not ok:
-            shortfalls.append(f"The tool's peak memory grows by {growth} KiB from 1 MiB "
-                              "to 50 MiB of the same text, more than the "
-                              f"{MEMORY_GOAL_KIB} KiB allowed: it does not stream.")
+    w(f"- Machine: {os.cpu_count()} cores, {cpu}; Linux {platform.release()}; load average "
+      f"{load} when the entry-point benchmarks began. Every timed run is pinned to CPU "
+      f"{args.cpu} (`taskset -c {args.cpu}`).")
+    w(f"- Build: Release, {compiler}; Google Benchmark from Debian's libbenchmark-dev.")
+    w(f"- Speed: wall time, median of up to {args.runs} runs of each command in turn after one "
+      f"warm-up round, a command stopping after {MINIMUM_RUNS} runs once its runs have taken "
+      f"{args.budget:.0f} s; output to /dev/null; MB/s counts input bytes, 1 MB = 10^6 bytes. "
+      f"Entry points: ns per call, fastest of {context['repetitions']} repetitions interleaved "
+      "at random.\n")
 
     w("## Goals\n")
-    if shortfalls:
-        w("Not met:\n")
-        for s in shortfalls:
-            w(f"- {s}")
+    w("| goal | figure | target | verdict |")
+    w("|---|---:|---:|---|")
+    for goal, (number, target) in SPEED_GOALS.items():
+        w(f"| {number}. {goal}, speed | {speed_figures[goal]:.2f}x | at least {target:.1f}x "
+          f"| {verdict(speed_figures[goal], target, True)} |")
+    if memory:
+        worst_key = max(memory, key=lambda k: memory[k]["kib"])
+        worst = memory[worst_key]
+        capped = " (cut short)" if worst["capped"] else ""
+        w(f"| 4. peak RSS of every command on both inputs (highest: `{worst_key[0]}`, "
+          f"{worst_key[1]}{capped}) | {worst['kib'] / 1024:.1f} MiB | at most "
+          f"{MEMORY_GOAL_KIB / 1024:.0f} MiB | {verdict(worst['kib'], MEMORY_GOAL_KIB, False)}"
+          f"; {sum(m['kib'] > MEMORY_GOAL_KIB for m in memory.values())} of {len(memory)} over |")
     else:
-        w("All goals met.")
+        w(f"| 4. peak RSS | not measured: {free / 1e9:.1f} GB free in `{args.build.name}`, "
+          f"{2 * needed / 1e9:.1f} GB wanted | at most {MEMORY_GOAL_KIB / 1024:.0f} MiB | not measured |")
+    ratios = {name: fastest[name] / fastest[base] for name, base in entry_points}
+    worst_entry = max(ratios, key=ratios.get)
+    w(f"| 5. entry point / its calls through a function pointer (highest: `{worst_entry}`) | "
+      f"{ratios[worst_entry]:.3f} | at most {ENTRY_POINT_GOAL:.2f} | "
+      f"{verdict(ratios[worst_entry], ENTRY_POINT_GOAL, False)}; "
+      f"{sum(r > ENTRY_POINT_GOAL for r in ratios.values())} of {len(ratios)} over |")
     w("")
+
+    w("## Speed\n")
+    w(f"Corpus: made by `bench/corpus.py` from the Japanese manual pages; the EUC-JP file is the "
+      "UTF-8 one converted by glibc's iconv.\n")
+    for line in (args.corpus / "corpus.txt").read_text().strip().splitlines():
+        w(f"- {line}")
+    w("")
+    w("| command | runs | median (s) | fastest (s) | slowest (s) | MB/s |")
+    w("|---|---:|---:|---:|---:|---:|")
+    for name, runs in times.items():
+        w(f"| {name} | {len(runs)} | {medians[name]:.3f} | {min(runs):.3f} | {max(runs):.3f} "
+          f"| {throughput[name]:.1f} |")
+    w("")
+    w("`iconv -f EUC-JP -t WCHAR_T` only decodes: the floor under a fold of EUC-JP, "
+      "not a goal.\n")
+    w("```sh")
+    for name, (command, _) in speed.items():
+        w(shell(command, root) + " >/dev/null")
+    w("```\n")
+
+    w(f"## Where `kivrande fold` and ICU break (`-w {args.width}`, UTF-8 corpus)\n")
+    a = agreement
+    w(f"ICU broke {a['breaks_b']} times, `kivrande fold` {a['breaks_a']} times; "
+      f"{a['shared']} breaks are at the same place: **{a['shared'] / a['breaks_b'] * 100:.1f}%** "
+      f"of ICU's ({a['shared'] / a['breaks_a'] * 100:.1f}% of kivrande's). Of the "
+      f"{a['lines_broken']} input lines either broke, {a['lines_broken_alike']} "
+      f"({a['lines_broken_alike'] / a['lines_broken'] * 100:.1f}%) are broken alike. "
+      "A break is placed at the first character of the next row, after the white space "
+      "dropped there.\n")
+    w(f"The {KINDS_OF_DIFFERENCE} most frequent kinds of the first difference in a line "
+      "(the character before the break, white space dropped, `|`, the character after):\n")
+    w("| kind | lines | example |")
+    w("|---|---:|---|")
+    for d in a["differences"]:
+        example = d["example"].replace("|", "\\|")
+        w(f"| {d['kind'].replace('|', chr(92) + '|')} | {d['lines']} | `{example}` |")
+    w("")
+    w("```sh")
+    for name, path in folds.items():
+        command = speed["kivrande fold -e utf-8" if name == "kivrande fold" else "ICU peer, UTF-8"][0]
+        w(shell(command, root) + f" >{path.name}")
+    w(shell(["bench/compare_folds.py", "-e", "utf-8", str(utf8)] + [p.name for p in folds.values()],
+            root))
+    w("```\n")
+
+    w("## Peak memory\n")
+    if memory:
+        w(f"Peak resident set size (GNU time `%M`) on one line of {LINE_BYTES / 1e6:.0f} MB and "
+          f"on {TEXT_BYTES / 1e9:.0f} GB of the corpus's lines, both UTF-8, made by repeating "
+          f"the corpus into `{args.build.name}/{memory_folder.name}/` and deleted afterwards; "
+          f"runs cut short after {args.cap} s give the peak until then.\n")
+        labels_in_order = list(dict.fromkeys(label for _, label in memory))
+        w("| command | " + " | ".join(f"{label} (MiB)" for label in labels_in_order) + " | verdict |")
+        w("|---|" + "---:|" * len(labels_in_order) + "---|")
+        for name in commands:
+            cells = []
+            for label in labels_in_order:
+                m = memory[(name, label)]
+                note = f" (cut short at {args.cap} s)" if m["capped"] else (
+                    f" (failed, status {m['status']})" if m["status"] else "")
+                cells.append(f"{m['kib'] / 1024:.1f}{note}")
+            highest = max(memory[(name, label)]["kib"] for label in labels_in_order)
+            w(f"| {name} | " + " | ".join(cells) + f" | {verdict(highest, MEMORY_GOAL_KIB, False)} |")
+        w("")
+        w("```sh")
+        for command in memory_commands.values():
+            w(shell(["/usr/bin/time", "-f", "%M", "timeout", str(args.cap)]
+                    + command, root) + " >/dev/null")
+        w("```\n")
+    else:
+        w(f"Not measured: {free / 1e9:.1f} GB free in `{args.build}`, "
+          f"{2 * needed / 1e9:.1f} GB wanted for the inputs.\n")
+
+    w("## Entry points\n")
+    w("Each case beside a baseline that makes the calls the case must make, and nothing else, "
+      "through a function pointer as a call into a module is made: for `_wdchkind_` the "
+      "locale calls its class costs, in order; for `_wdbindf_` and `_wddelim_` one pass "
+      "over 2 x 128 list slots (and for a `_wddelim_` kana pair two `jisx0201r` tests); for "
+      "`_mcfiller_` the conversion and test of the filler, or the call alone when it is unset. "
+      "Full lists: both line lists at 127 entries through `CTYPE_ITOL.*` and `CTYPE_IEOL.*`, "
+      "and `MC_FILLER` set, in a second process.\n")
+    w("| case | entry point (ns) | baseline's calls | baseline (ns) | ratio | ratio of medians | verdict |")
+    w("|---|---:|---|---:|---:|---:|---|")
+    for name, base in entry_points:
+        w(f"| {name} | {fastest[name]:.1f} | {labels[base]} | {fastest[base]:.1f} | {ratios[name]:.3f} | {median_ns[name] / median_ns[base]:.3f} "
+          f"| {verdict(ratios[name], ENTRY_POINT_GOAL, False)} |")
+    w("")
+    w("```sh")
+    w(f"taskset -c {args.cpu} {args.build.name}/bench/kivrande_bench --setting=builtin|configured "
+      f"--benchmark_repetitions={context['repetitions']} --benchmark_enable_random_interleaving=true "
+      "--benchmark_min_time=0.02")
+    w("```\n")
+
+    profiles = {name: rows for name, rows in hot.items() if rows}
+    if profiles:
+        w("## Where the missed goals' time goes\n")
+        w("`perf record -F 999`, self time, top symbols.\n")
+        for name, rows in profiles.items():
+            w(f"`{name}`:\n")
+            w("| share | object | symbol |")
+            w("|---:|---|---|")
+            for share, dso, symbol in rows:
+                w(f"| {share:.1f}% | {dso} | `{symbol}` |")
+            w("")
     args.out.write_text("\n".join(out))
     print(f"wrote {args.out}", file=sys.stderr)
 

@@ -1,31 +1,29 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and runs all of them, then writes bench/RESULTS.md:
-#   - the entry points beside the locale calls and list passes that bound
-#     them (Google Benchmark; once with the built-in lists, once more in a
-#     process of its own with both line lists full and MC_FILLER set, since
-#     the module reads its environment once per process);
-#   - `kivrande fold` against an ICU peer on a corpus of Japanese manual
-#     pages: median throughput, ratio, where their breaks agree;
-#   - the tool's peak memory on 1 MiB and 50 MiB of input.
+# Builds the benchmarks, measures `kivrande` against its goals and writes
+# bench/RESULTS.md (see bench/README.md for what each goal compares).
 #
 #   bench/run.sh
 #
 # Installs what is missing with apt-get (through sudo unless root). Builds
-# Release into build-bench/ (KIVRANDE_BENCH_BUILD overrides). The fold runs
-# at KIVRANDE_BENCH_WIDTH columns (40), KIVRANDE_BENCH_RUNS times (11).
+# Release into build-bench/ (KIVRANDE_BENCH_BUILD overrides). Timed runs are
+# pinned to one CPU, KIVRANDE_BENCH_CPU (the last one); folds run at
+# KIVRANDE_BENCH_WIDTH columns (72), each command up to KIVRANDE_BENCH_RUNS
+# times (11).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 build=${KIVRANDE_BENCH_BUILD:-$root/build-bench}
-width=${KIVRANDE_BENCH_WIDTH:-40}
+width=${KIVRANDE_BENCH_WIDTH:-72}
 runs=${KIVRANDE_BENCH_RUNS:-11}
+cpu=${KIVRANDE_BENCH_CPU:-$(($(nproc) - 1))}
 command=bench/run.sh
-[[ $runs == 11 ]] || command="KIVRANDE_BENCH_RUNS=$runs $command"
-[[ $width == 40 ]] || command="KIVRANDE_BENCH_WIDTH=$width $command"
+for setting in KIVRANDE_BENCH_RUNS KIVRANDE_BENCH_WIDTH KIVRANDE_BENCH_CPU; do
+  [[ -z ${!setting:-} ]] || command="$setting=${!setting} $command"
+done
 
 packages=(g++ cmake ninja-build python3 locales libc6-dev libc-bin
-          libbenchmark-dev libicu-dev time)
+          libbenchmark-dev libicu-dev time coreutils util-linux)
 missing=()
 for package in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
@@ -43,20 +41,14 @@ fi
 echo "== build ($build)" >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DKIVRANDE_BENCHMARKS=ON -DKIVRANDE_TESTS=OFF >/dev/null
-# The benchmarks and the peer must build; the tool is measured if it does.
-cmake --build "$build" --target kivrande_bench icu_fold
-if ! cmake --build "$build" --target kivrande_tool >"$build/tool-build.log" 2>&1; then
-  echo "warning: the kivrande tool did not build (see $build/tool-build.log);" \
-       "measuring without it" >&2
-  rm -f "$build/kivrande"
-fi
+cmake --build "$build" --target kivrande_bench icu_fold kivrande_tool
 
 echo "== corpus" >&2
 python3 bench/corpus.py "$build/corpus" >/dev/null
 
 results=$build/results
 mkdir -p "$results"
-benchmark=("$build/bench/kivrande_bench" --benchmark_repetitions=30
+benchmark=(taskset -c "$cpu" "$build/bench/kivrande_bench" --benchmark_repetitions=30
            --benchmark_enable_random_interleaving=true
            --benchmark_min_time=0.02 --benchmark_report_aggregates_only=true
            --benchmark_out_format=json)
@@ -65,7 +57,7 @@ echo "== entry points, built-in lists" >&2
 echo "== entry points, full line lists and MC_FILLER" >&2
 "${benchmark[@]}" --setting=configured --benchmark_out="$results/configured.json" >/dev/null
 
-echo "== folds" >&2
+echo "== commands" >&2
 python3 bench/report.py --build "$build" --corpus "$build/corpus" \
-  --results "$results" --width "$width" --runs "$runs" \
-  --command "$command" --out bench/RESULTS.md
+  --results "$results" --width "$width" --runs "$runs" --budget 30 --cap 180 \
+  --cpu "$cpu" --command "$command" --out bench/RESULTS.md
