@@ -413,10 +413,8 @@ int main(int argc, char** argv)
     // is set for LC_CTYPE once options are read.
     std::setlocale(LC_ALL, "");
     bind_messages(nl_langinfo(CODESET));
-    Options options;
-    const CommandInfo* command = nullptr;
     try {
-        options = parse(argc, argv);
+        const Options options = parse(argc, argv);
         if (options.version) {
             standard_output.write("kivrande " KIVRANDE_VERSION "\n");
             standard_output.flush();
@@ -430,20 +428,12 @@ int main(int argc, char** argv)
             standard_output.flush();
             return 0;
         }
-        command = &check(options);
-    } catch (const UsageError& error) {
-        report_usage_error(error.message);
-        return 2;
-    } catch (const std::exception& error) {
-        report(error.what());
-        return 1;
-    }
-    try {
-        return run(options, *command);
+        return run(options, check(options));
     } catch (const UsageError& error) {
         report_usage_error(error.message);
         return 2;
     } catch (const std::invalid_argument& error) {
+        // An encoding iconv does not know, or one the tool cannot read.
         report_usage_error(error.what());
         return 2;
     } catch (const std::exception& error) {
