@@ -40,7 +40,7 @@ struct Piece {
 
 class LineReader {
 public:
-    static constexpr std::size_t default_window = 1 << 20;
+    static constexpr std::size_t default_window = 1 << 18;
 
     // Reads `fd`, which it does not close; `name` is for messages.
     LineReader(int fd, std::string name, std::size_t window = default_window);
