@@ -24,6 +24,26 @@ bool is_token_break(wchar_t before, wchar_t after)
            after == L'=';
 }
 
+bool is_ascii_letter(wchar_t wc) { return (wc >= L'a' && wc <= L'z') || (wc >= L'A' && wc <= L'Z'); }
+
+bool is_ascii_alnum(wchar_t wc) { return is_ascii_letter(wc) || (wc >= L'0' && wc <= L'9'); }
+
+// Where an ASCII token may break though the module binds its characters
+// together, as Unicode's line breaking has it: after the hyphen of
+// "track-at-once" (not before a number) and after a slash inside a path or
+// URL, not the one that begins it.
+bool is_soft_token_break(std::wstring_view chars, std::size_t at)
+{
+    if (at < 2)
+        return false;
+    const wchar_t before = chars[at - 1], after = chars[at];
+    if (before == L'-')
+        return is_ascii_alnum(chars[at - 2]) && is_ascii_letter(after);
+    if (before == L'/')
+        return chars[at - 2] > L' ' && chars[at - 2] != L'<' && is_ascii_letter(after);
+    return false;
+}
+
 }  // namespace
 
 bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
@@ -88,6 +108,8 @@ bool Folder::break_allowed(const Text& text, std::size_t begin, std::size_t at) 
             return false;
         if (characters_.is_word(before) && characters_.is_word(after))
             return false;  // café, Москва: whole, as ASCII words are
+        if (is_soft_token_break(chars, at))
+            return !options_.rejoinable;
         return !ascii_rule_holds(before, after) &&
                rules_.binding(before, after) < KIVRANDE_BIND_NEVER &&
                (!options_.rejoinable || *rules_.delimiter(before, after) == 0);

@@ -33,7 +33,8 @@ const std::wstring_view strict_no_start =
 const std::wstring_view strict_no_end =
     L"｢"                   // cl-01 opening brackets, half-width
     L"＃№";                // cl-12 prefixed abbreviations
-const std::wstring_view ascii_no_start = L")]}?!:;.,%";  // cl-02, 04, 05, 06, 07, 13
+const std::wstring_view ascii_no_start = L")]}?!:;.,%/";  // cl-02, 04, 05, 06, 07, 13, and
+                                                          // the slash, as Unicode has it
 const std::wstring_view ascii_no_end = L"([{$#";         // cl-01, 12
 
 namespace {

@@ -167,9 +167,22 @@ TEST_F(Layout, FoldCutsAtTheWidthWhereNoBreakIsAllowed)
         {"https://www.example.co.jp/docs/guide/index.html?lang=ja", 24,
          "https://|www.example.co.jp/docs/|guide/index.html?lang=ja"},
         {"well-known-long-word", 12, "well-known-|long-word"},
+        {"/usr/share/doc/kivrande/README", 12, "/usr/share/|doc/|kivrande/|README"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(folded(c.line, c.width), c.rows) << c.line << " at " << c.width;
+}
+
+// As Unicode's line breaking has it, an ASCII token breaks after a hyphen
+// or a slash, where it would fit no other way or the row would end early.
+TEST_F(Layout, FoldBreaksAfterHyphensAndSlashes)
+{
+    EXPECT_EQ(folded("2 秒間の無音を入れずに track-at-once で書き込む", 30),
+              "2 秒間の無音を入れずに track-|at-once で書き込む");
+    EXPECT_EQ(folded("see https://www.example.org/docs/", 24), "see https://|www.example.org/docs/");
+    // No break before a slash, even after white space.
+    EXPECT_EQ(folded("ファイルまたは /etc/at.deny を読む", 16), "ファイルまた|は /etc/at.deny|を読む");
+    EXPECT_EQ(folded("version 1.2-3 here", 13), "version 1.2-3|here");
 }
 
 TEST_F(Layout, FoldKeepsWordsOfOtherScriptsWhole)
