@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds, installs into a temporary prefix and runs what was installed from
 # outside the build tree: the tool folds a small text with the installed
-# module and locale, and a program built through the installed pkg-config
-# file loads the installed module.
+# module and locale, and checks/consumer, built once through find_package
+# and once through pkg-config, loads the installed module under the
+# installed locale.
 # INSTALL_BUILD_DIR overrides the build directory (default build-install).
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +22,9 @@ libdir=$(grep -m1 '^CMAKE_INSTALL_LIBDIR:' "$build/CMakeCache.txt" | cut -d= -f2
 for installed in bin/kivrande share/man/man1/kivrande.1 include/kivrande/kivrande.h \
                  include/kivrande/host.h "$libdir/kivrande/kivrande.so" \
                  "$libdir/kivrande/locale/ja_JP.eucJP/LC_CTYPE" \
-                 "$libdir/libkivrande_host.a" "$libdir/pkgconfig/kivrande-host.pc"; do
+                 "$libdir/libkivrande_host.a" "$libdir/pkgconfig/kivrande-host.pc" \
+                 "$libdir/cmake/kivrande/kivrande-config.cmake" \
+                 share/bash-completion/completions/kivrande; do
   [[ -e $prefix/$installed ]] || { echo "not installed: $installed" >&2; exit 1; }
 done
 
@@ -34,18 +37,28 @@ echo "$folded"
 [[ $(tr -d '\n' <<<"$folded") == "$(tr -d '\n' <input.txt)" && $(wc -l <<<"$folded") -gt 1 ]] ||
   { echo "the installed tool did not fold the text" >&2; exit 1; }
 
-cat >consumer.cpp <<'CPP'
-#include <kivrande/host.h>
-#include <cstdio>
-int main(int, char** argv)
-{
-    kivrande::host::Module module(argv[1]);
-    std::printf("%d\n", module.wdbindf(L'a', L'b', 0));
-}
-CPP
+# The consumer prints the class of あ (3, hiragana) and its binding to 。 (6).
+expected="3 6"
+
+cmake -S "$source/checks/consumer" -B consumer-cmake -G Ninja \
+  -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build consumer-cmake >/dev/null
+answer=$(env -u LOCPATH consumer-cmake/consumer)
+[[ $answer == "$expected" ]] ||
+  { echo "the find_package consumer answered '$answer', wanted '$expected'" >&2; exit 1; }
+echo "find_package consumer: $answer"
+
 export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
+libs=$(pkg-config --libs kivrande-host)
+[[ $libs != *-ldl* ]] || { echo "kivrande-host.pc links libdl: $libs" >&2; exit 1; }
+variable() { pkg-config --variable="$1" kivrande-host; }
 # shellcheck disable=SC2046  # the flags are meant to split
-c++ -std=c++17 consumer.cpp $(pkg-config --cflags --libs kivrande-host) -o consumer
-[[ $(./consumer "$(pkg-config --variable=moduledir kivrande-host)/kivrande.so") == 6 ]] ||
-  { echo "the pkg-config consumer got no answer from the installed module" >&2; exit 1; }
+c++ -std=c++17 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Werror \
+  -DKIVRANDE_MODULE="\"$(variable module)\"" -DKIVRANDE_LOCPATH="\"$(variable locpath)\"" \
+  -DKIVRANDE_LOCALE_NAME="\"$(variable localename)\"" \
+  "$source/checks/consumer/consumer.cpp" $(pkg-config --cflags kivrande-host) $libs -o consumer-pc
+answer=$(env -u LOCPATH ./consumer-pc)
+[[ $answer == "$expected" ]] ||
+  { echo "the pkg-config consumer answered '$answer', wanted '$expected'" >&2; exit 1; }
+echo "pkg-config consumer: $answer"
 echo "install test passed: $prefix"
