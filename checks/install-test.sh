@@ -37,28 +37,6 @@ echo "$folded"
 [[ $(tr -d '\n' <<<"$folded") == "$(tr -d '\n' <input.txt)" && $(wc -l <<<"$folded") -gt 1 ]] ||
   { echo "the installed tool did not fold the text" >&2; exit 1; }
 
-# The consumer prints the class of あ (3, hiragana) and its binding to 。 (6).
-expected="3 6"
-
-cmake -S "$source/checks/consumer" -B consumer-cmake -G Ninja \
-  -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-cmake --build consumer-cmake >/dev/null
-answer=$(env -u LOCPATH consumer-cmake/consumer)
-[[ $answer == "$expected" ]] ||
-  { echo "the find_package consumer answered '$answer', wanted '$expected'" >&2; exit 1; }
-echo "find_package consumer: $answer"
-
-export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
-libs=$(pkg-config --libs kivrande-host)
-[[ $libs != *-ldl* ]] || { echo "kivrande-host.pc links libdl: $libs" >&2; exit 1; }
-variable() { pkg-config --variable="$1" kivrande-host; }
-# shellcheck disable=SC2046  # the flags are meant to split
-c++ -std=c++17 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Werror \
-  -DKIVRANDE_MODULE="\"$(variable module)\"" -DKIVRANDE_LOCPATH="\"$(variable locpath)\"" \
-  -DKIVRANDE_LOCALE_NAME="\"$(variable localename)\"" \
-  "$source/checks/consumer/consumer.cpp" $(pkg-config --cflags kivrande-host) $libs -o consumer-pc
-answer=$(env -u LOCPATH ./consumer-pc)
-[[ $answer == "$expected" ]] ||
-  { echo "the pkg-config consumer answered '$answer', wanted '$expected'" >&2; exit 1; }
-echo "pkg-config consumer: $answer"
+CMAKE_PREFIX_PATH=$prefix PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig \
+  "$source/checks/consumer/run.sh" "$scratch"
 echo "install test passed: $prefix"
