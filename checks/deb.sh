@@ -60,6 +60,7 @@ build() {  # what, dpkg-buildpackage options...
 }
 build "source package" -S
 build "binary packages, with the test suite (a minute or two)" -b
+grep -E '^[0-9]+% tests passed' "$scratch/build.log" || true
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 
 echo "== lintian: source and binary .changes"
