@@ -73,8 +73,12 @@ echo "lintian: no tags"
 
 echo "== autopkgtest: installs the packages on this system, runs debian/tests, then they are purged"
 installed=1
-"${as_root[@]}" autopkgtest --quiet "$scratch"/kivrande_"${version}"_"$arch".deb \
-  "$scratch"/kivrande-dev_"${version}"_"$arch".deb "$scratch/kivrande_$version.dsc" -- null
+"${as_root[@]}" autopkgtest --summary-file="$scratch/autopkgtest.summary" \
+  "$scratch/kivrande_${version}_$arch.deb" "$scratch/kivrande-dev_${version}_$arch.deb" \
+  "$scratch/kivrande_$version.dsc" -- null >"$scratch/autopkgtest.log" 2>&1 ||
+  { tail -n 60 "$scratch/autopkgtest.log"; cat "$scratch/autopkgtest.summary" 2>/dev/null
+    echo "autopkgtest failed" >&2; exit 1; }
+cat "$scratch/autopkgtest.summary"
 
 "${as_root[@]}" dpkg --purge kivrande-dev kivrande >/dev/null
 installed=0
