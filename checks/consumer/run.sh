@@ -23,12 +23,12 @@ cmake -S "$here" -B "$scratch/consumer-cmake" -G Ninja >/dev/null
 cmake --build "$scratch/consumer-cmake" >/dev/null
 check find_package "$scratch/consumer-cmake/consumer"
 
-libs=$(pkg-config --libs kivrande-host)
-[[ $libs != *-ldl* ]] || { echo "kivrande-host.pc links libdl: $libs" >&2; exit 1; }
+read -ra cflags <<<"$(pkg-config --cflags kivrande-host)"
+read -ra libs <<<"$(pkg-config --libs kivrande-host)"
+[[ " ${libs[*]} " != *" -ldl "* ]] || { echo "kivrande-host.pc links libdl: ${libs[*]}" >&2; exit 1; }
 variable() { pkg-config --variable="$1" kivrande-host; }
-# shellcheck disable=SC2046  # the flags are meant to split
 c++ -std=c++17 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Werror \
   -DKIVRANDE_MODULE="\"$(variable module)\"" -DKIVRANDE_LOCPATH="\"$(variable locpath)\"" \
   -DKIVRANDE_LOCALE_NAME="\"$(variable localename)\"" \
-  "$here/consumer.cpp" $(pkg-config --cflags kivrande-host) $libs -o "$scratch/consumer-pc"
+  "$here/consumer.cpp" "${cflags[@]}" "${libs[@]}" -o "$scratch/consumer-pc"
 check pkg-config "$scratch/consumer-pc"
