@@ -30,6 +30,16 @@ done
 git -C "$source" rev-parse --git-dir >/dev/null 2>&1 ||
   { echo "checks/deb.sh: the upstream tarball is made from git: run it in a git checkout" >&2; exit 1; }
 
+# What the autopkgtests need besides the packages themselves must be here
+# already, or autopkgtest would install it and leave it behind.
+test_needs=$(awk '/^Depends:/ { on = 1; sub(/^Depends:/, "") } /^[^ \t]/ && !/^Depends:/ { on = 0 }
+                  on { gsub(/,/, " "); print }' "$source/debian/tests/control" |
+             tr -s ' \t' '\n' | grep -v -x -E '|kivrande|kivrande-dev|@' | sort -u)
+for package in $test_needs; do
+  [[ $(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) == "install ok installed" ]] ||
+    { echo "checks/deb.sh: the autopkgtests need $package: scripts/deps check installs it" >&2; exit 1; }
+done
+
 scratch=$(mktemp -d)
 installed=0
 packages_before=$scratch/packages-before
