@@ -37,6 +37,12 @@ echo "$folded"
 [[ $(tr -d '\n' <<<"$folded") == "$(tr -d '\n' <input.txt)" && $(wc -l <<<"$folded") -gt 1 ]] ||
   { echo "the installed tool did not fold the text" >&2; exit 1; }
 
+# bash-completion loads the installed completion from where it looks.
+loaded=$(XDG_DATA_DIRS=$prefix/share bash -c 'source /usr/share/bash-completion/bash_completion
+  _completion_loader kivrande; complete -p kivrande')
+[[ $loaded == *"-F _kivrande "* ]] ||
+  { echo "bash-completion did not load the installed completion: $loaded" >&2; exit 1; }
+
 CMAKE_PREFIX_PATH=$prefix PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig \
   "$source/checks/consumer/run.sh" "$scratch"
 echo "install test passed: $prefix"
