@@ -1,49 +1,103 @@
 #!/usr/bin/env bash
-# Builds the Debian packages from a copy of the repository in a temporary
-# directory (dpkg-buildpackage writes beside the source tree), checks them
-# with lintian, installs them, folds a text with the installed command as a
-# user would, and removes the packages again.
+# Builds the Debian source and binary packages from the committed tree
+# (with any uncommitted changes to tracked files) in a scratch directory,
+# the upstream tarball made with git archive; lints both .changes with
+# lintian, pedantic, informational and experimental tags included, and any
+# tag fails; installs the packages and runs their autopkgtests on them; and
+# purges them again.
 #   KEEP_DEBS=DIR  also copies the built packages there
+# It refuses to run where kivrande is installed, so it never replaces or
+# removes a kivrande of the system's, and it fails if the system's set of
+# packages is not the same afterwards.
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
 
-scratch=$(mktemp -d)
 as_root=()
-(( $(id -u) == 0 )) || as_root=(sudo)
+if (($(id -u) != 0)); then
+  command -v sudo >/dev/null ||
+    { echo "checks/deb.sh: installing the packages to test them needs root or sudo" >&2; exit 1; }
+  as_root=(sudo)
+fi
+
+for package in kivrande kivrande-dev; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+  [[ -z $status || $status == not-installed ]] || {
+    echo "checks/deb.sh: $package is on this system ($status); the check installs and purges" \
+      "its own build, so run it where kivrande is not installed" >&2
+    exit 1
+  }
+done
+git -C "$source" rev-parse --git-dir >/dev/null 2>&1 ||
+  { echo "checks/deb.sh: the upstream tarball is made from git: run it in a git checkout" >&2; exit 1; }
+
+# What the autopkgtests need besides the packages themselves must be here
+# already, or autopkgtest would install it and leave it behind.
+test_needs=$(awk '/^Depends:/ { on = 1; sub(/^Depends:/, "") } /^[^ \t]/ && !/^Depends:/ { on = 0 }
+                  on { gsub(/,/, " "); print }' "$source/debian/tests/control" |
+             tr -s ' \t' '\n' | grep -v -x -E '|kivrande|kivrande-dev|@' | sort -u)
+for package in $test_needs; do
+  [[ $(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) == "install ok installed" ]] ||
+    { echo "checks/deb.sh: the autopkgtests need $package: scripts/deps check installs it" >&2; exit 1; }
+done
+
+scratch=$(mktemp -d)
 installed=0
+packages_before=$scratch/packages-before
+dpkg-query -W -f='${binary:Package} ${Version} ${db:Status-Abbrev}\n' | sort >"$packages_before"
 cleanup() {
   ((installed)) && "${as_root[@]}" dpkg --purge kivrande-dev kivrande >/dev/null
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
-tree=$scratch/kivrande
-mkdir "$tree"
-if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
-  git -C "$source" ls-files -z | (cd "$source" && xargs -0 cp --parents -t "$tree")
-else
-  tar -C "$source" --exclude='./build*' -cf - . | tar -C "$tree" -xf -
-fi
+# The committed tree, or a commit of the working tree where it has changes.
+revision=$(git -C "$source" stash create)
+revision=${revision:-HEAD}
+version=$(git -C "$source" show "$revision:debian/changelog" | dpkg-parsechangelog -l - -S Version)
+upstream=${version%-*}
+tree=$scratch/kivrande-$upstream
+git -C "$source" archive --format=tar --prefix="kivrande-$upstream/" "$revision" -- . ':(exclude)debian' |
+  gzip -9n >"$scratch/kivrande_$upstream.orig.tar.gz"
+tar -C "$scratch" -xzf "$scratch/kivrande_$upstream.orig.tar.gz"
+git -C "$source" archive --format=tar "$revision" debian | tar -C "$tree" -xf -
 
-(cd "$tree" && dpkg-buildpackage -us -uc -b) >"$scratch/build.log" 2>&1 ||
-  { tail -n 40 "$scratch/build.log"; echo "dpkg-buildpackage failed" >&2; exit 1; }
-changes=$(ls "$scratch"/kivrande_*.changes)
+build() {  # what, dpkg-buildpackage options...
+  local what=$1
+  shift
+  echo "== dpkg-buildpackage: $what"
+  (cd "$tree" && dpkg-buildpackage -us -uc "$@") >"$scratch/build.log" 2>&1 ||
+    { tail -n 60 "$scratch/build.log"; echo "dpkg-buildpackage failed: $what" >&2; exit 1; }
+}
+build "source package" -S
+build "binary packages, with the test suite (a minute or two)" -b
+grep -E '^[0-9]+% tests passed' "$scratch/build.log" || true
+arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 
-# Errors fail the check; warnings are shown.
-lintian --fail-on error --tag-display-limit 0 "$changes"
+echo "== lintian: source and binary .changes"
+lintian --pedantic -I -E --fail-on error,warning,info,pedantic,experimental \
+  --tag-display-limit 0 "$scratch/kivrande_${version}_source.changes" \
+  "$scratch/kivrande_${version}_$arch.changes"
+echo "lintian: no tags"
 
 [[ -n ${KEEP_DEBS:-} ]] && cp "$scratch"/*.deb "$KEEP_DEBS"/
 
+echo "== autopkgtest: installs the packages on this system, runs debian/tests, then they are purged"
 installed=1
-"${as_root[@]}" apt-get install -y -qq "$scratch"/kivrande_*.deb "$scratch"/kivrande-dev_*.deb >/dev/null
-"$source/checks/binary-hygiene.sh" "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/kivrande/kivrande.so"
+"${as_root[@]}" autopkgtest --summary-file="$scratch/autopkgtest.summary" \
+  "$scratch/kivrande_${version}_$arch.deb" "$scratch/kivrande-dev_${version}_$arch.deb" \
+  "$scratch/kivrande_$version.dsc" -- null >"$scratch/autopkgtest.log" 2>&1 ||
+  { tail -n 60 "$scratch/autopkgtest.log"; cat "$scratch/autopkgtest.summary" 2>/dev/null
+    echo "autopkgtest failed" >&2; exit 1; }
+cat "$scratch/autopkgtest.summary"
 
-# As a user with nothing of ours in the environment would run it.
-as_user=()
-(( $(id -u) == 0 )) && as_user=(runuser -u nobody --)
-folded=$(cd / && printf '日本語の文章を、短い行に折り返します。\n' |
-  "${as_user[@]}" env -u LOCPATH kivrande fold -w 10 -e utf-8)
-echo "$folded"
-(( $(wc -l <<<"$folded") > 1 )) || { echo "the installed kivrande did not fold" >&2; exit 1; }
-[[ -e /usr/share/man/man1/kivrande.1.gz ]] || { echo "no man page installed" >&2; exit 1; }
+"${as_root[@]}" dpkg --purge kivrande-dev kivrande >/dev/null
+installed=0
+leftovers=$(find "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/kivrande" /usr/share/kivrande \
+  -maxdepth 0 2>/dev/null || true)
+[[ -z $leftovers ]] || { echo "purging left behind: $leftovers" >&2; exit 1; }
+if ! dpkg-query -W -f='${binary:Package} ${Version} ${db:Status-Abbrev}\n' | sort |
+  diff "$packages_before" - >&2; then
+  echo "the system's packages changed (above: < before, > after)" >&2
+  exit 1
+fi
 echo "package check passed"

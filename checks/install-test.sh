@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds, installs into a temporary prefix and runs what was installed from
 # outside the build tree: the tool folds a small text with the installed
-# module and locale, and a program built through the installed pkg-config
-# file loads the installed module.
+# module and locale, and checks/consumer, built once through find_package
+# and once through pkg-config, loads the installed module under the
+# installed locale.
 # INSTALL_BUILD_DIR overrides the build directory (default build-install).
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +22,9 @@ libdir=$(grep -m1 '^CMAKE_INSTALL_LIBDIR:' "$build/CMakeCache.txt" | cut -d= -f2
 for installed in bin/kivrande share/man/man1/kivrande.1 include/kivrande/kivrande.h \
                  include/kivrande/host.h "$libdir/kivrande/kivrande.so" \
                  "$libdir/kivrande/locale/ja_JP.eucJP/LC_CTYPE" \
-                 "$libdir/libkivrande_host.a" "$libdir/pkgconfig/kivrande-host.pc"; do
+                 "$libdir/libkivrande_host.a" "$libdir/pkgconfig/kivrande-host.pc" \
+                 "$libdir/cmake/kivrande/kivrande-config.cmake" \
+                 share/bash-completion/completions/kivrande; do
   [[ -e $prefix/$installed ]] || { echo "not installed: $installed" >&2; exit 1; }
 done
 
@@ -34,18 +37,12 @@ echo "$folded"
 [[ $(tr -d '\n' <<<"$folded") == "$(tr -d '\n' <input.txt)" && $(wc -l <<<"$folded") -gt 1 ]] ||
   { echo "the installed tool did not fold the text" >&2; exit 1; }
 
-cat >consumer.cpp <<'CPP'
-#include <kivrande/host.h>
-#include <cstdio>
-int main(int, char** argv)
-{
-    kivrande::host::Module module(argv[1]);
-    std::printf("%d\n", module.wdbindf(L'a', L'b', 0));
-}
-CPP
-export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
-# shellcheck disable=SC2046  # the flags are meant to split
-c++ -std=c++17 consumer.cpp $(pkg-config --cflags --libs kivrande-host) -o consumer
-[[ $(./consumer "$(pkg-config --variable=moduledir kivrande-host)/kivrande.so") == 6 ]] ||
-  { echo "the pkg-config consumer got no answer from the installed module" >&2; exit 1; }
+# bash-completion loads the installed completion from where it looks.
+loaded=$(XDG_DATA_DIRS=$prefix/share bash -c 'source /usr/share/bash-completion/bash_completion
+  _completion_loader kivrande; complete -p kivrande')
+[[ $loaded == *"-F _kivrande "* ]] ||
+  { echo "bash-completion did not load the installed completion: $loaded" >&2; exit 1; }
+
+CMAKE_PREFIX_PATH=$prefix PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig \
+  "$source/checks/consumer/run.sh" "$scratch"
 echo "install test passed: $prefix"
