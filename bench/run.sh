@@ -4,7 +4,7 @@
 #
 #   bench/run.sh
 #
-# Installs what is missing with apt-get (through sudo unless root). Builds
+# Installs what is missing through scripts/deps. Builds
 # Release into build-bench/ (KIVRANDE_BENCH_BUILD overrides). Timed runs are
 # pinned to one CPU, KIVRANDE_BENCH_CPU (the last one); folds run at
 # KIVRANDE_BENCH_WIDTH columns (72), each command up to KIVRANDE_BENCH_RUNS
@@ -22,21 +22,7 @@ for setting in KIVRANDE_BENCH_RUNS KIVRANDE_BENCH_WIDTH KIVRANDE_BENCH_CPU; do
   [[ -z ${!setting:-} ]] || command="$setting=${!setting} $command"
 done
 
-packages=(g++ cmake ninja-build python3 locales libc6-dev libc-bin
-          libbenchmark-dev libicu-dev time coreutils util-linux)
-missing=()
-for package in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-  [[ $status == "install ok installed" ]] || missing+=("$package")
-done
-if [[ ${#missing[@]} -gt 0 ]]; then
-  sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-  echo "installing: ${missing[*]}" >&2
-  "${sudo[@]}" apt-get update -qq >/dev/null
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-    --no-install-recommends "${missing[@]}" >/dev/null
-fi
+scripts/deps bench
 
 echo "== build ($build)" >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
