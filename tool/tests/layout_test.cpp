@@ -93,16 +93,31 @@ protected:
         return run("fold", line + "\n", settings);
     }
 
+    // Each case's input through `command` at its width; the rows of `fold`
+    // and `show` joined with '|' where `bars`.
+    struct Case {
+        std::string input;
+        int width;
+        std::string output;
+    };
+    static void expect(const std::string& command, std::initializer_list<Case> cases,
+                       bool bars = true)
+    {
+        for (const Case& c : cases) {
+            Settings settings;
+            settings.width = c.width;
+            const std::string input = bars ? c.input + "\n" : c.input;
+            EXPECT_EQ(run(command, input, settings, "UTF-8", bars), c.output)
+                << c.input << " at " << c.width;
+        }
+    }
+
     static inline kivrande::host::Module* module_ = nullptr;
 };
 
 TEST_F(Layout, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
 {
-    struct Case {
-        const char* line;
-        int width;
-        const char* rows;
-    } const cases[] = {
+    expect("fold", {
         {"hello world foo", 8, "hello|world|foo"},
         {"hello world", 11, "hello world"},
         {"hello   world", 7, "hello|world"},
@@ -119,18 +134,12 @@ TEST_F(Layout, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
         {"  indented text", 10, "  indented|text"},
         {"", 5, ""},
         {"\tab cd", 10, "\tab|cd"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(folded(c.line, c.width), c.rows) << c.line << " at " << c.width;
+    });
 }
 
 TEST_F(Layout, FoldChangesNoWhiteSpaceButAtItsBreaks)
 {
-    struct Case {
-        const char* input;
-        int width;
-        const char* output;
-    } const cases[] = {
+    expect("fold", {
         {"tail   \n", 5, "tail   \n"},
         {"fits  \n", 6, "fits  \n"},
         {"abc \r\n", 3, "abc \r\n"},
@@ -141,21 +150,12 @@ TEST_F(Layout, FoldChangesNoWhiteSpaceButAtItsBreaks)
         {"\t\tnested item one\n", 12, "\t\tnested item\none\n"},
         {"no newline at end", 10, "no newline\nat end"},
         {"a  b\n", 10, "a  b\n"},
-    };
-    for (const Case& c : cases) {
-        Settings settings;
-        settings.width = c.width;
-        EXPECT_EQ(run("fold", c.input, settings, "UTF-8", false), c.output) << c.input;
-    }
+    }, false);
 }
 
 TEST_F(Layout, FoldCutsAtTheWidthWhereNoBreakIsAllowed)
 {
-    struct Case {
-        const char* line;
-        int width;
-        const char* rows;
-    } const cases[] = {
+    expect("fold", {
         {"abcdefghij", 4, "abcd|efgh|ij"},
         {"ーーーーー", 4, "ーー|ーー|ー"},
         {"「「「「", 5, "「「|「「"},
@@ -168,9 +168,7 @@ TEST_F(Layout, FoldCutsAtTheWidthWhereNoBreakIsAllowed)
          "https://|www.example.co.jp/docs/|guide/index.html?lang=ja"},
         {"well-known-long-word", 12, "well-known-|long-word"},
         {"/usr/share/doc/kivrande/README", 12, "/usr/share/|doc/|kivrande/|README"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(folded(c.line, c.width), c.rows) << c.line << " at " << c.width;
+    });
 }
 
 // As Unicode's line breaking has it, an ASCII token breaks after a hyphen
@@ -194,19 +192,13 @@ TEST_F(Layout, FoldKeepsWordsOfOtherScriptsWhole)
 
 TEST_F(Layout, StrictRulesKeepPunctuationAndBracketsInPlace)
 {
-    struct Case {
-        const char* line;
-        int width;
-        const char* rows;
-    } const cases[] = {
+    expect("fold", {
         {"設定ファイル(config)を読む", 14, "設定ファイル|(config)を読む"},
         {"東京・大阪・名古屋", 6, "東京・|大阪・|名古屋"},
         {"日本語の文章です.次の文", 16, "日本語の文章で|す.次の文"},
         {"これは半角｢括弧｣です", 12, "これは半角|｢括弧｣です"},
         {"ラーメン屋さん", 4, "ラー|メン|屋さ|ん"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(folded(c.line, c.width), c.rows) << c.line << " at " << c.width;
+    });
 }
 
 TEST_F(Layout, HangingPunctuationStandsPastTheWidth)
@@ -220,31 +212,18 @@ TEST_F(Layout, HangingPunctuationStandsPastTheWidth)
 
 TEST_F(Layout, ShowFillsTheColumnsAWideCharacterLeaves)
 {
-    struct Case {
-        const char* line;
-        int width;
-        const char* rows;
-    } const cases[] = {
+    expect("show", {
         {"aあいうえお", 5, "aあい|うえ~|お"},
         {"abcde", 5, "abcde"},
         {"abcdef", 5, "abcde|f"},
         {"ab\tc", 5, "ab   |c"},
         {"", 3, ""},
-    };
-    for (const Case& c : cases) {
-        Settings settings;
-        settings.width = c.width;
-        EXPECT_EQ(run("show", std::string(c.line) + "\n", settings), c.rows) << c.line;
-    }
+    });
 }
 
 TEST_F(Layout, FillReflowsParagraphs)
 {
-    struct Case {
-        const char* input;
-        int width;
-        const char* output;
-    } const cases[] = {
+    expect("fill", {
         {"This is\na test of\nfill.\n", 20, "This is a test of\nfill.\n"},
         {"日本語の\n文章です。\n\nnext\n", 20, "日本語の文章です。\n\nnext\n"},
         // The first row keeps the first line's indentation, the others the
@@ -261,17 +240,12 @@ TEST_F(Layout, FillReflowsParagraphs)
         // A change of indentation after the second line ends a paragraph.
         {"a\n  b\n    c\n", 20, "a b\n    c\n"},
         {"crlf\r\nlines\r\n", 20, "crlf lines\r\n"},
-    };
-    for (const Case& c : cases) {
-        Settings settings;
-        settings.width = c.width;
-        EXPECT_EQ(run("fill", c.input, settings, "UTF-8", false), c.output) << c.input;
-    }
+    }, false);
 }
 
 TEST_F(Layout, JoinPutsTheModulesDelimiterAtEverySeam)
 {
-    struct Case {
+    struct Seam {
         const char* lines;
         const char* joined;
     } const cases[] = {
@@ -284,7 +258,7 @@ TEST_F(Layout, JoinPutsTheModulesDelimiterAtEverySeam)
         {"  indented\ntext  \n", "  indented text  "},
         {"one\n  \ntwo\n", "one|  |two"},
     };
-    for (const Case& c : cases)
+    for (const Seam& c : cases)
         EXPECT_EQ(run("join", c.lines), c.joined) << c.lines;
 }
 
