@@ -159,23 +159,24 @@ void Writer::chars(std::wstring_view chars)
     out_.write(encoded_);
 }
 
+void Writer::shift_back()
+{
+    encoded_.clear();
+    codec_.end_row(encoded_);
+    out_.write(encoded_);
+}
+
 void Writer::end_row(Ending ending)
 {
-    if (codec_.stateful()) {
-        encoded_.clear();
-        codec_.end_row(encoded_);
-        out_.write(encoded_);
-    }
+    if (codec_.stateful())
+        shift_back();
     out_.write(bytes_of(ending));
 }
 
 void Writer::raw(std::string_view bytes)
 {
-    if (codec_.stateful()) {
-        encoded_.clear();
-        codec_.end_row(encoded_);
-        out_.write(encoded_);
-    }
+    if (codec_.stateful())
+        shift_back();
     out_.write(bytes);
 }
 

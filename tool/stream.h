@@ -122,8 +122,14 @@ public:
     // character shown in a table. Throws std::runtime_error for one that
     // has no form in the encoding.
     void chars(std::wstring_view chars);
-    // ASCII, which every encoding the codec takes writes as itself.
-    void ascii(std::string_view bytes) { out_.write(bytes); }
+    // ASCII, which every encoding the codec takes writes as itself once it
+    // is back in its initial state.
+    void ascii(std::string_view bytes)
+    {
+        if (codec_.stateful())
+            shift_back();
+        out_.write(bytes);
+    }
     void end_row(Ending ending);
     // Bytes exactly as they were read, after a line that did not decode.
     void raw(std::string_view bytes);
@@ -132,6 +138,8 @@ public:
     Codec& codec() { return codec_; }
 
 private:
+    void shift_back();
+
     Output& out_;
     Codec& codec_;
     std::string encoded_;

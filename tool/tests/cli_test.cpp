@@ -195,6 +195,23 @@ TEST_F(Cli, BundledSampleFoldsTheSameInEveryEncoding)
     }
 }
 
+// In a stateful encoding, what the tool writes in ASCII between characters
+// comes after the escape back to ASCII.
+TEST_F(Cli, AStatefulEncodingIsBackInAsciiForWhatTheToolWrites)
+{
+    const std::string text = "日本\tx語\n";
+    const fs::path input = file("jis", convert(text, "ISO-2022-JP", "UTF-8"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"classes"}, {"show", "-w", "10"}, {"words"}, {"fold", "-w", "6"}}) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"-e", "ISO-2022-JP", input.string()});
+        const Result jis = run(all);
+        all[all.size() - 2] = "UTF-8";
+        all.back() = file("utf8", text).string();
+        EXPECT_EQ(convert(jis.out, "UTF-8", "ISO-2022-JP"), run(all).out) << args[0];
+    }
+}
+
 // Characters that have no EUC-JP form are ordinary characters and pass
 // through whole; under a UTF-8 locale the tool reads UTF-8 without -e.
 TEST_F(Cli, EveryCharacterPassesThrough)
