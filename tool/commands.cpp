@@ -261,10 +261,10 @@ private:
             return false;
         }
         const std::wstring_view quote = chars.substr(0, start.quote_end);
+        const std::wstring_view indentation =
+            chars.substr(start.quote_end, start.indent_end - start.quote_end);
         const long long indent = columns_of(chars.substr(0, start.indent_end), context_.characters);
-        const bool continues = open_ && start.marker == 0 && quote == quote_ &&
-                               (lines_ == 1 || indent == rest_indent_);
-        if (continues) {
+        if (open_ && start.marker == 0 && quote == quote_ && continues(indentation, indent)) {
             if (lines_ == 1)
                 rest_prefix_ = prefix_of(text, start.indent_end);
             seam(chars[start.indent_end]);
@@ -273,9 +273,11 @@ private:
             open_ = true;
             lines_ = 0;
             quote_ = quote;
+            item_ = start.marker > 0;
+            first_indentation_ = indentation;
             first_prefix_ = prefix_of(text, start.indent_end);
             rest_prefix_ = first_prefix_;
-            if (start.marker > 0) {
+            if (item_) {
                 // An item's later rows line up under its text.
                 rest_prefix_ = prefix_of(text, start.quote_end);
                 const long long under = columns_of(chars.substr(0, start.indent_end + start.marker),
@@ -283,6 +285,12 @@ private:
                 const auto pad = static_cast<std::size_t>(under - rest_prefix_.columns);
                 rest_prefix_.text.append(std::wstring(pad, L' '), std::string(pad, ' '));
                 rest_prefix_.columns = under;
+            } else {
+                // A paragraph's first-line indent (字下げ) is not its rows'.
+                std::size_t end = start.indent_end;
+                while (end > start.quote_end && chars[end - 1] == L'\u3000')
+                    --end;
+                rest_prefix_ = prefix_of(text, end);
             }
         }
         rest_indent_ = indent;
@@ -290,6 +298,23 @@ private:
         ++lines_;
         in_line_ = true;
         return true;
+    }
+
+    // A line goes on the paragraph where it is indented as the one before it;
+    // the second line may also be indented deeper under a list item (its
+    // hanging indent), or less by the ideographic spaces of a first-line
+    // indent (字下げ).
+    bool continues(std::wstring_view indentation, long long indent) const
+    {
+        if (lines_ > 1)
+            return indent == rest_indent_;
+        if (indent == rest_indent_)
+            return true;
+        if (item_)
+            return indent > rest_indent_;
+        const std::wstring_view first = first_indentation_;
+        return first.size() > indentation.size() && first.starts_with(indentation) &&
+               first.substr(indentation.size()).find_first_not_of(L'\u3000') == first.npos;
     }
 
     // The module's delimiter where the previous line meets this one, and no
@@ -383,8 +408,10 @@ private:
     bool open_ = false;
     bool in_line_ = false;
     bool prefixes_set_ = false;
+    bool item_ = false;  // the paragraph is a list item
     int lines_ = 0;
     std::wstring quote_;
+    std::wstring first_indentation_;
     RowPrefix first_prefix_, rest_prefix_;
     long long rest_indent_ = 0;
     std::size_t indent_end_ = 0;
@@ -659,12 +686,13 @@ const CommandInfo commands[] = {
      "usage: kivrande fill [-w COLUMNS] [--hang] [OPTION...] [FILE...]\n"
      "Joins the lines of each paragraph as join does and folds the result as fold\n"
      "does, COLUMNS wide (default 75). A paragraph ends at a blank line, where its\n"
-     "indentation or quote prefix (> ) changes after its second line, and before a\n"
-     "list item (- * + 1. 1) (1) ・ （1） ① ...). The first row keeps the first\n"
-     "line's indentation, the rows after it the second line's (an item's rows line\n"
-     "up under its text), and every row the quote prefix. Filling filled text\n"
-     "changes nothing. As an editor's filter: Vim :set formatprg=kivrande\\ fill,\n"
-     "then gq; Emacs M-| kivrande fill RET with C-u to replace the region.\n"
+     "indentation or quote prefix (> ) changes, and before a list item (- * + 1.\n"
+     "1) (1) ・ （1） ① ...). An item's second line may be indented deeper: its\n"
+     "rows after the first take that indentation, or line up under its text; a\n"
+     "first-line indent of ideographic spaces (字下げ) stays on the first row. The\n"
+     "quote prefix is on every row. Filling filled text changes nothing. As an\n"
+     "editor's filter: Vim :set formatprg=kivrande\\ fill, then gq; Emacs\n"
+     "M-| kivrande fill RET with C-u to replace the region.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"
      "      --hang           let 、。，． stand one column past the width\n",
      Width::optional, 75, false, true, make_with_settings<Fill>},

@@ -226,9 +226,13 @@ TEST_F(Layout, FillReflowsParagraphs)
     expect("fill", {
         {"This is\na test of\nfill.\n", 20, "This is a test of\nfill.\n"},
         {"日本語の\n文章です。\n\nnext\n", 20, "日本語の文章です。\n\nnext\n"},
-        // The first row keeps the first line's indentation, the others the
-        // second line's.
-        {"  first line of\nthe rest of it here\n", 12, "  first line\nof the rest\nof it here\n"},
+        // A change of indentation ends a paragraph: a heading stays apart.
+        {"説明\n   本文の一行目\n   二行目\n", 30, "説明\n   本文の一行目二行目\n"},
+        {"  first line of\nthe rest of it here\n", 40, "  first line of\nthe rest of it here\n"},
+        // A first-line indent of ideographic spaces (字下げ) is the first
+        // row's alone.
+        {"\u3000日本語の段落の一行目で\nその続きです。\n", 14,
+         "\u3000日本語の段落\nの一行目でその\n続きです。\n"},
         // A list item starts a paragraph, and its rows line up under its text.
         {"- one two three four\n- five\n", 10, "- one two\n  three\n  four\n- five\n"},
         {"・項目の一つ目です\n・二つ目\n", 12, "・項目の一つ\n  目です\n・二つ目\n"},
@@ -237,8 +241,9 @@ TEST_F(Layout, FillReflowsParagraphs)
         // A quote prefix stays on every row.
         {"> quoted text that\n> goes on\n", 12, "> quoted\n> text that\n> goes on\n"},
         {"> quoted\n>> deeper\n", 20, "> quoted\n>> deeper\n"},
-        // A change of indentation after the second line ends a paragraph.
-        {"a\n  b\n    c\n", 20, "a b\n    c\n"},
+        {"a\n  b\n  c\n    d\n", 20, "a\n  b c\n    d\n"},
+        // An item's second line sets the hanging indent of its rows.
+        {"- item text\n    goes on here\n", 14, "- item text\n    goes on\n    here\n"},
         {"crlf\r\nlines\r\n", 20, "crlf lines\r\n"},
     }, false);
 }
