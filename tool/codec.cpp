@@ -302,8 +302,19 @@ Codec::Decoded Codec::decode_in_bulk(std::string_view input, bool more, Text& te
         std::uint32_t* offsets = text.offsets.data() + base_chars;
         const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
         std::size_t at = 0, i = 0;
-        for (; i < count && at < run.consumed; ++i) {
-            offsets[i] = static_cast<std::uint32_t>(base_bytes + at);
+        while (i < count && at < run.consumed) {
+            // Eight ASCII bytes at once, which most text has between its
+            // wide characters.
+            if (at + 8 <= run.consumed && i + 8 <= count) {
+                std::uint64_t word;
+                std::memcpy(&word, bytes + at, sizeof word);
+                if ((word & 0x8080808080808080u) == 0) {
+                    for (int k = 0; k < 8; ++k)
+                        offsets[i++] = static_cast<std::uint32_t>(base_bytes + at++);
+                    continue;
+                }
+            }
+            offsets[i++] = static_cast<std::uint32_t>(base_bytes + at);
             at += lead_length_[bytes[at]];
         }
         if (i == count && at == run.consumed) {

@@ -579,7 +579,6 @@ private:
     {
         const wchar_t wc = text.chars[i];
         const wchar_t next = has_next ? text.chars[i + 1] : 0;
-        const int word_class = rules_.word_class(wc);
         const bool shown = characters_.is_visible(wc) && wc != L'\t' && wc != L'\r';
         row_.clear();
         if (json_) {
@@ -606,13 +605,7 @@ private:
             row_.clear();
             writer_.slice(text, i, i + 1);
         }
-        row_.text(json_ ? "\",\"code\":\""sv : "\t"sv);
-        row_.code_point(wc);
-        row_.text(json_ ? "\",\"class\":"sv : "\t"sv);
-        row_.number(word_class);
-        row_.text(json_ ? ",\"label\":\""sv : " "sv);
-        row_.text(class_label(word_class));
-        row_.text(json_ ? "\",\"binding\":"sv : "\t"sv);
+        row_.text(middle(wc));
         if (has_next)
             row_.number(rules_.binding(wc, next));
         else
@@ -629,8 +622,35 @@ private:
         }
         if (json_)
             row_.byte('}');
-        writer_.ascii(row_.view());
-        writer_.end_row(Ending::lf);
+        if (writer_.codec().stateful()) {
+            writer_.ascii(row_.view());
+            writer_.end_row(Ending::lf);
+        } else {
+            row_.byte('\n');
+            writer_.ascii(row_.view());
+        }
+    }
+
+    // What a row holds between the character and its binding: the code,
+    // the class and its label, fixed for a character and so made once for
+    // each of the Basic Multilingual Plane.
+    std::string_view middle(wchar_t wc)
+    {
+        const auto c = static_cast<std::uint32_t>(wc);
+        std::string* made = c < middles_.size() ? &middles_[c] : &other_middle_;
+        if (made->empty() || made == &other_middle_) {
+            const int word_class = rules_.word_class(wc);
+            RowBuffer part;
+            part.text(json_ ? "\",\"code\":\""sv : "\t"sv);
+            part.code_point(wc);
+            part.text(json_ ? "\",\"class\":"sv : "\t"sv);
+            part.number(word_class);
+            part.text(json_ ? ",\"label\":\""sv : " "sv);
+            part.text(class_label(word_class));
+            part.text(json_ ? "\",\"binding\":"sv : "\t"sv);
+            made->assign(part.view());
+        }
+        return *made;
     }
 
     bool json_;
@@ -639,6 +659,8 @@ private:
     Writer& writer_;
     long long column_ = 0;
     RowBuffer row_;
+    std::vector<std::string> middles_ = std::vector<std::string>(0x10000);
+    std::string other_middle_;
 };
 
 template <typename C>
