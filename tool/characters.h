@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace kivrande::tool {
@@ -26,8 +27,30 @@ public:
     {
         return wc == L'\t' ? tab_stop - at % tab_stop : width(wc);
     }
+    // Columns of `text` starting at column `at`.
+    long long columns(std::wstring_view text, long long at = 0) const
+    {
+        long long end = at;
+        for (wchar_t wc : text)
+            end += columns(wc, end);
+        return end - at;
+    }
     // White space where a line may break: not the no-break spaces.
     bool is_space(wchar_t wc) const { return (flags(wc) & space_bit) != 0; }
+    // The first position from `at` on that is not white space.
+    std::size_t skip_space(std::wstring_view text, std::size_t at) const
+    {
+        while (at < text.size() && is_space(text[at]))
+            ++at;
+        return at;
+    }
+    // Where the white space that ends text[begin, end) begins.
+    std::size_t trim_space(std::wstring_view text, std::size_t begin, std::size_t end) const
+    {
+        while (end > begin && is_space(text[end - 1]))
+            --end;
+        return end;
+    }
     // A letter, digit or mark that is neither East Asian Wide nor Fullwidth:
     // two of them in a row are one word of an alphabetic script.
     bool is_word(wchar_t wc) const { return (flags(wc) & word_bit) != 0; }

@@ -131,25 +131,51 @@ void Text::append(std::wstring_view characters, std::string_view encoded)
         offsets.push_back(end);
 }
 
+void Text::append(const Text& other, std::size_t begin, std::size_t end)
+{
+    const auto base = static_cast<std::uint32_t>(bytes.size());
+    const std::uint32_t start = other.offsets[begin];
+    bytes.append(other.slice(begin, end));
+    chars.append(other.chars, begin, end - begin);
+    offsets.pop_back();
+    for (std::size_t i = begin; i <= end; ++i)
+        offsets.push_back(base + other.offsets[i] - start);
+}
+
+void Text::truncate(std::size_t count)
+{
+    bytes.resize(offsets[count]);
+    chars.resize(count);
+    offsets.resize(count + 1);
+}
+
+char* write_hex(char* out, std::uint32_t value, int digits)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    int length = 1;
+    while (length < 8 && (length < digits || (value >> (4 * length)) != 0))
+        ++length;
+    for (int i = length - 1; i >= 0; --i)
+        *out++ = hex[(value >> (4 * i)) & 0xF];
+    return out;
+}
+
 std::string hex_bytes(std::string_view bytes)
 {
-    static const char digits[] = "0123456789ABCDEF";
     std::string text;
     for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
         if (!text.empty())
             text += ' ';
-        text += digits[byte >> 4];
-        text += digits[byte & 0xF];
+        char digits[8];
+        text.append(digits, write_hex(digits, static_cast<unsigned char>(c), 2));
     }
     return text;
 }
 
 std::string code_point(wchar_t wc)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(wc));
-    return text;
+    char text[10] = "U+";
+    return std::string(text, write_hex(text + 2, static_cast<std::uint32_t>(wc), 4));
 }
 
 Codec::Codec(const std::string& name) : name_(name)

@@ -37,6 +37,10 @@ struct Text {
     void erase_front(std::size_t count);
     // Appends characters that were not read, with the bytes that stand for them.
     void append(std::wstring_view characters, std::string_view encoded);
+    // Appends other.chars[begin, end) with the bytes they were read from.
+    void append(const Text& other, std::size_t begin, std::size_t end);
+    // Keeps chars[0, count) and their bytes.
+    void truncate(std::size_t count);
 };
 
 // Where a decode stopped: `offset` bytes into the input, at `length` bad
@@ -106,6 +110,9 @@ private:
     std::wstring scratch_;
 };
 
+// `value` in upper-case hex, at least `digits` of them, written at `out`
+// (room for 8); returns where they end.
+char* write_hex(char* out, std::uint32_t value, int digits);
 // "E6 97".
 std::string hex_bytes(std::string_view bytes);
 // "U+3042".

@@ -102,9 +102,7 @@ public:
         const std::wstring_view chars = text.chars;
         std::size_t begin = 0;
         if (!in_line_) {
-            std::size_t first = 0;
-            while (first < chars.size() && characters_.is_space(chars[first]))
-                ++first;
+            const std::size_t first = characters_.skip_space(chars, 0);
             if (first == chars.size()) {
                 if (!piece.line_ends)
                     return 0;  // blank so far: the rest of the line decides
@@ -121,9 +119,7 @@ public:
             open_ = true;
             in_line_ = true;
         }
-        std::size_t end = chars.size();
-        while (end > begin && characters_.is_space(chars[end - 1]))
-            --end;
+        const std::size_t end = characters_.trim_space(chars, begin, chars.size());
         if (end > begin) {
             writer_.slice(text, begin, end);
             last_ = chars[end - 1];
@@ -177,9 +173,7 @@ LineStart line_start(std::wstring_view chars, const Characters& characters)
     LineStart start;
     std::size_t at = 0;
     for (;;) {
-        std::size_t probe = at;
-        while (probe < chars.size() && characters.is_space(chars[probe]))
-            ++probe;
+        const std::size_t probe = characters.skip_space(chars, at);
         if (probe < chars.size() && chars[probe] == L'>') {
             at = probe + 1;
             if (at < chars.size() && chars[at] == L' ')
@@ -189,20 +183,11 @@ LineStart line_start(std::wstring_view chars, const Characters& characters)
         break;
     }
     start.quote_end = at;
-    while (at < chars.size() && characters.is_space(chars[at]))
-        ++at;
+    at = characters.skip_space(chars, at);
     start.indent_end = at;
     start.blank = at == chars.size();
     start.marker = list_marker_length(chars.substr(at), characters);
     return start;
-}
-
-long long columns_of(std::wstring_view chars, const Characters& characters)
-{
-    long long columns = 0;
-    for (wchar_t wc : chars)
-        columns += characters.columns(wc, columns);
-    return columns;
 }
 
 // Paragraphs reflowed: the lines of each joined as join joins them and
@@ -263,7 +248,7 @@ private:
         const std::wstring_view quote = chars.substr(0, start.quote_end);
         const std::wstring_view indentation =
             chars.substr(start.quote_end, start.indent_end - start.quote_end);
-        const long long indent = columns_of(chars.substr(0, start.indent_end), context_.characters);
+        const long long indent = context_.characters.columns(chars.substr(0, start.indent_end));
         if (open_ && start.marker == 0 && quote == quote_ && continues(indentation, indent)) {
             if (lines_ == 1)
                 rest_prefix_ = prefix_of(text, start.indent_end);
@@ -280,8 +265,8 @@ private:
             if (item_) {
                 // An item's later rows line up under its text.
                 rest_prefix_ = prefix_of(text, start.quote_end);
-                const long long under = columns_of(chars.substr(0, start.indent_end + start.marker),
-                                                   context_.characters);
+                const long long under = context_.characters.columns(
+                    chars.substr(0, start.indent_end + start.marker));
                 const auto pad = static_cast<std::size_t>(under - rest_prefix_.columns);
                 rest_prefix_.text.append(std::wstring(pad, L' '), std::string(pad, ' '));
                 rest_prefix_.columns = under;
@@ -330,12 +315,7 @@ private:
 
     void trim_paragraph()
     {
-        std::size_t end = paragraph_.size();
-        while (end > 0 && context_.characters.is_space(paragraph_.chars[end - 1]))
-            --end;
-        paragraph_.bytes.resize(paragraph_.offsets[end]);
-        paragraph_.chars.resize(end);
-        paragraph_.offsets.resize(end + 1);
+        paragraph_.truncate(context_.characters.trim_space(paragraph_.chars, 0, paragraph_.size()));
     }
 
     // The line's text after its prefix, each run of white space in it one
@@ -355,28 +335,17 @@ private:
             std::size_t end = at;
             while (end < text.size() && !characters.is_space(text.chars[end]))
                 ++end;
-            append_as_read(text, at, end);
+            paragraph_.append(text, at, end);
             last_ = text.chars[end - 1];
             at = end;
         }
-    }
-
-    void append_as_read(const Text& text, std::size_t begin, std::size_t end)
-    {
-        const std::size_t base = paragraph_.bytes.size();
-        const std::uint32_t start = text.offsets[begin];
-        paragraph_.bytes.append(text.slice(begin, end));
-        paragraph_.chars.append(text.chars, begin, end - begin);
-        paragraph_.offsets.pop_back();
-        for (std::size_t i = begin; i <= end; ++i)
-            paragraph_.offsets.push_back(static_cast<std::uint32_t>(base + text.offsets[i] - start));
     }
 
     RowPrefix prefix_of(const Text& text, std::size_t end) const
     {
         RowPrefix prefix;
         prefix.text.append(std::wstring_view(text.chars).substr(0, end), text.slice(0, end));
-        prefix.columns = columns_of(prefix.text.chars, context_.characters);
+        prefix.columns = context_.characters.columns(prefix.text.chars);
         return prefix;
     }
 
@@ -500,17 +469,8 @@ public:
     // "U+3042".
     void code_point(wchar_t wc)
     {
-        static const char digits[] = "0123456789ABCDEF";
-        auto c = static_cast<std::uint32_t>(wc);
-        char hex[8];
-        int length = 0;
-        do {
-            hex[length++] = digits[c & 0xF];
-            c >>= 4;
-        } while (c != 0 || length < 4);
         text("U+");
-        while (length > 0)
-            byte(hex[--length]);
+        hex(static_cast<std::uint32_t>(wc), 4);
     }
     // Characters that would not show, as escapes; JSON's own escapes where
     // the row is JSON.
@@ -525,10 +485,7 @@ public:
             unit(0xD800 + (c >> 10));
             unit(0xDC00 + (c & 0x3FF));
         } else {
-            text("\\u");
-            RowBuffer digits;
-            digits.code_point(wc);
-            text(digits.view().substr(2));
+            unit(static_cast<std::uint32_t>(wc));
         }
     }
     // Room for what a row holds but its character, which is at most a
@@ -537,12 +494,14 @@ public:
     std::string_view view() const { return {data_, size_}; }
 
 private:
+    void hex(std::uint32_t value, int digits)
+    {
+        size_ = static_cast<std::size_t>(write_hex(data_ + size_, value, digits) - data_);
+    }
     void unit(std::uint32_t value)
     {
-        static const char digits[] = "0123456789ABCDEF";
         text("\\u");
-        for (int shift = 12; shift >= 0; shift -= 4)
-            byte(digits[(value >> shift) & 0xF]);
+        hex(value, 4);
     }
 
     char data_[512];

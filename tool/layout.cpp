@@ -79,20 +79,6 @@ void Folder::reset()
     row_columns_ = 0;
 }
 
-std::size_t Folder::skip_space(const Text& text, std::size_t at) const
-{
-    while (at < text.size() && characters_.is_space(text.chars[at]))
-        ++at;
-    return at;
-}
-
-std::size_t Folder::trim_space(const Text& text, std::size_t begin, std::size_t end) const
-{
-    while (end > begin && characters_.is_space(text.chars[end - 1]))
-        --end;
-    return end;
-}
-
 // Whether a row may end before text[at]. Characters around white space keep
 // their line rules, so that a space cannot carry a closing bracket to the
 // start of a row.
@@ -133,6 +119,22 @@ bool Folder::is_hanging(wchar_t wc) const
     return wc == L'、' || wc == L'。' || wc == L'，' || wc == L'．' || wc == L'､' || wc == L'｡';
 }
 
+// The first character from `begin` on that does not fit a row that has
+// `reached` columns already. White space may pass the width: it goes at the
+// break.
+std::size_t Folder::fit(std::wstring_view chars, std::size_t begin, long long reached) const
+{
+    std::size_t at = begin;
+    for (; at < chars.size(); ++at) {
+        const wchar_t wc = chars[at];
+        const long long need = characters_.columns(wc, reached);
+        if (reached + need > options_.width && !characters_.is_space(wc))
+            break;
+        reached += need;
+    }
+    return at;
+}
+
 // No rule lets the row end within the width. A row that its indentation or
 // prefix has already filled takes what follows up to the next break, as if
 // it had the width to itself; otherwise a long URL or path breaks where such
@@ -141,20 +143,12 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
 {
     const std::wstring_view chars = text.chars;
     if (at == begin && row_columns_ > 0) {
-        long long reached = 0;
-        std::size_t end = begin;
-        while (end < chars.size()) {
-            const long long need = characters_.columns(chars[end], reached);
-            if (reached + need > options_.width && !characters_.is_space(chars[end]))
-                break;
-            reached += need;
-            ++end;
-        }
+        const std::size_t end = fit(chars, begin, 0);
         if (end == chars.size())
             return need_more;
         for (std::size_t b = end; b > begin; --b)
             if (break_allowed(text, begin, b))
-                return trim_space(text, begin, b);
+                return characters_.trim_space(text.chars, begin, b);
         at = end;
     }
     for (std::size_t s = at; s > begin + 1; --s)
@@ -174,7 +168,7 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
         }
     }
     if (cut > begin + 1 || (cut == begin + 1 && characters_.cluster_break(chars[begin], chars[cut])))
-        return std::max(trim_space(text, begin, cut), begin + 1);
+        return std::max(characters_.trim_space(text.chars, begin, cut), begin + 1);
     // Not even one cluster fits: it stands on a row of its own.
     cut = begin + 1;
     while (cut < chars.size() && !characters_.cluster_break(chars[cut - 1], chars[cut]))
@@ -218,9 +212,8 @@ std::size_t Folder::feed(const Text& text, bool ends, Ending ending, Ending betw
         // white space alone stays as it was.
         if (!row_started_)
             start_row();
-        begin = skip_space(text, 0);
-        for (std::size_t i = 0; i < begin; ++i)
-            row_columns_ += characters_.columns(chars[i], row_columns_);
+        begin = characters_.skip_space(chars, 0);
+        row_columns_ += characters_.columns(chars.substr(0, begin), row_columns_);
         writer_.slice(text, 0, begin);
         if (begin == size) {
             if (ends)
@@ -232,23 +225,13 @@ std::size_t Folder::feed(const Text& text, bool ends, Ending ending, Ending betw
     for (;;) {
         if (!row_started_)
             start_row();
-        long long reached = row_columns_;
-        std::size_t at = begin;
-        // White space may pass the width: it goes at the break.
-        while (at < size) {
-            const wchar_t wc = chars[at];
-            const long long need = characters_.columns(wc, reached);
-            if (reached + need > options_.width && !characters_.is_space(wc))
-                break;
-            reached += need;
-            ++at;
-        }
+        const std::size_t at = fit(chars, begin, row_columns_);
         if (at == size)
             return ends ? finish_line(begin) : begin;
 
         std::size_t cut = need_more;
         if (options_.hang && at > begin && is_hanging(chars[at]) && !break_allowed(text, begin, at)) {
-            const std::size_t after = skip_space(text, at + 1);
+            const std::size_t after = characters_.skip_space(text.chars, at + 1);
             if (after == size)
                 return ends ? finish_line(begin) : begin;
             if (break_allowed(text, begin, after))
@@ -261,14 +244,14 @@ std::size_t Folder::feed(const Text& text, bool ends, Ending ending, Ending betw
             while (last > begin && !break_allowed(text, begin, last))
                 --last;
             if (last > begin) {
-                cut = trim_space(text, begin, last);
+                cut = characters_.trim_space(text.chars, begin, last);
             } else {
                 cut = forced_cut(text, begin, at);
                 if (cut == need_more)
                     return ends ? finish_line(begin) : begin;
             }
         }
-        const std::size_t next = skip_space(text, cut);
+        const std::size_t next = characters_.skip_space(text.chars, cut);
         if (next == size) {
             // Only white space after the cut: unless more of the line comes,
             // it stays at the end of the line, as it was.
@@ -282,12 +265,7 @@ std::size_t Folder::feed(const Text& text, bool ends, Ending ending, Ending betw
 
 std::size_t list_marker_length(std::wstring_view text, const Characters& characters)
 {
-    const auto spaces_after = [&](std::size_t at) {
-        std::size_t end = at;
-        while (end < text.size() && characters.is_space(text[end]))
-            ++end;
-        return end;
-    };
+    const auto spaces_after = [&](std::size_t at) { return characters.skip_space(text, at); };
     if (text.empty())
         return 0;
     const wchar_t first = text[0];

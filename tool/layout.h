@@ -119,8 +119,7 @@ private:
     bool ascii_rule_holds(wchar_t c1, wchar_t c2) const;
     // Where a row that no rule lets end within the width is cut.
     std::size_t forced_cut(const Text& text, std::size_t begin, std::size_t at) const;
-    std::size_t skip_space(const Text& text, std::size_t at) const;
-    std::size_t trim_space(const Text& text, std::size_t begin, std::size_t end) const;
+    std::size_t fit(std::wstring_view chars, std::size_t begin, long long reached) const;
     void start_row();
     void end_row(Ending ending);
 
