@@ -71,14 +71,13 @@ std::uint8_t Characters::look_up(wchar_t wc) const
         return 0;
     const auto c = static_cast<std::int32_t>(wc);
     const utf8proc_category_t category = utf8proc_category(c);
-    int cells = utf8proc_charwidth(c);
-    if (cells == 1 && ambiguous_wide_ &&
-        u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH) == U_EA_AMBIGUOUS)
-        cells = 2;
-    auto found = static_cast<std::uint8_t>(cells & width_mask);
+    const int unicode_cells = utf8proc_charwidth(c);  // Wide and Fullwidth take 2
+    const bool ambiguous_as_wide = unicode_cells == 1 && ambiguous_wide_ &&
+                                   u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH) == U_EA_AMBIGUOUS;
+    auto found = static_cast<std::uint8_t>((ambiguous_as_wide ? 2 : unicode_cells) & width_mask);
     if (is_breaking_space(c, category))
         found |= space_bit;
-    if (utf8proc_charwidth(c) < 2 && is_letter_digit_or_mark(category))
+    if (unicode_cells < 2 && is_letter_digit_or_mark(category))
         found |= word_bit;
     const unsigned boundclass = utf8proc_get_property(c)->boundclass;
     if (boundclass != UTF8PROC_BOUNDCLASS_OTHER + 0u && boundclass != UTF8PROC_BOUNDCLASS_CONTROL + 0u)
