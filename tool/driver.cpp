@@ -43,17 +43,19 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     Ending last_ending = Ending::lf;  // for the rows of a line whose end is still to come
     bool complete = true;
     bool as_read = false;        // the rest of the current line goes out as it was read
-    std::size_t line_chars = 0;  // characters of the current line in earlier windows
+    std::size_t line_chars = 0;  // characters of the current line laid out already
     try {
         while (reader.next(piece)) {
             if (as_read) {
                 writer.raw(piece.bytes);
             } else {
                 const std::size_t held_bytes = text.bytes.size();
+                const std::size_t held_chars = text.size();
                 const Codec::Decoded decoded = codec.decode(piece.bytes, !piece.line_ends, text);
                 if (decoded.error) {
                     const std::string place = name + ":" + std::to_string(piece.line) + ":" +
-                                              std::to_string(line_chars + decoded.error->decoded + 1) + ": ";
+                                              std::to_string(line_chars + held_chars + decoded.error->decoded + 1) +
+                                              ": ";
                     report(describe(*decoded.error, piece.bytes, codec, place));
                     complete = false;
                     if (line_chars == 0 && held_bytes == 0)

@@ -57,7 +57,8 @@ protected:
     // newlines where `bars`.
     static std::string run(const std::string& command, const std::string& input,
                            Settings settings = {}, const std::string& encoding = "UTF-8",
-                           bool bars = true, std::size_t window = LineReader::default_window)
+                           bool bars = true, std::size_t window = LineReader::default_window,
+                           std::vector<std::string>* messages = nullptr)
     {
         Codec codec(encoding);
         const Characters characters(!codec.is_utf8());
@@ -71,7 +72,14 @@ protected:
             if (settings.width == 0)
                 settings.width = info->default_width;
             const std::unique_ptr<Command> made = info->make(settings, context);
-            EXPECT_TRUE(run_file(in.fd(), "test", *made, writer, [](const std::string&) {}, window));
+            const bool complete = run_file(
+                in.fd(), "test", *made, writer,
+                [&](const std::string& message) {
+                    if (messages != nullptr)
+                        messages->push_back(message);
+                },
+                window);
+            EXPECT_EQ(complete, messages == nullptr);
             output.flush();
         }
         std::string result = out.contents();
@@ -293,6 +301,22 @@ TEST_F(Layout, ALineLongerThanTheWindowComesOutAsAShortOneDoes)
         EXPECT_EQ(run(command, exact, settings, "UTF-8", false, 97),
                   run(command, exact, settings, "UTF-8", false))
             << command;
+    }
+}
+
+// A bad byte far into a line longer than the window is placed by its
+// column in the whole line, and what follows it is written as it was read.
+TEST_F(Layout, ABadByteInALongLineIsPlacedInTheWholeLine)
+{
+    const std::string line = std::string(300, 'a') + "\xFF" + std::string(50, 'b') + "\n";
+    for (const char* command : {"fold", "words", "classes"}) {
+        std::vector<std::string> messages;
+        Settings settings;
+        settings.width = 40;
+        const std::string out = run(command, line, settings, "UTF-8", false, 64, &messages);
+        EXPECT_EQ(messages, std::vector<std::string>{"test:1:301: invalid UTF-8 byte sequence FF"})
+            << command;
+        EXPECT_NE(out.find("\xFF" + std::string(50, 'b') + "\n"), std::string::npos) << command;
     }
 }
 
