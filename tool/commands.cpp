@@ -127,7 +127,7 @@ public:
         if (!piece.line_ends)
             return end;
         trailing_.clear();
-        trailing_.append(std::wstring_view(chars).substr(end), text.slice(end, chars.size()));
+        trailing_.append(text, end, chars.size());
         ending_ = piece.ending;
         in_line_ = false;
         return chars.size();
@@ -344,7 +344,7 @@ private:
     RowPrefix prefix_of(const Text& text, std::size_t end) const
     {
         RowPrefix prefix;
-        prefix.text.append(std::wstring_view(text.chars).substr(0, end), text.slice(0, end));
+        prefix.text.append(text, 0, end);
         prefix.columns = context_.characters.columns(prefix.text.chars);
         return prefix;
     }
