@@ -648,21 +648,22 @@ const CommandInfo commands[] = {
      "  --format json  JSON Lines, keys line, column, character, code, class,\n"
      "                 label, binding, delimiter (null after a line's last character)\n",
      Width::none, 0, true, false, make_with_settings<Classes>},
-    {"fold", "break lines at most COLUMNS wide where the line rules allow",
-     "usage: kivrande fold -w COLUMNS [--hang] [OPTION...] [FILE...]\n"
-     "Breaks each line into rows of at most COLUMNS display columns (kanji and\n"
-     "kana take 2, a tab runs to the next multiple of 8). A row may end between\n"
-     "two characters whose _wdbindf_ binding is below 6, and in white space,\n"
-     "unless the characters on either side of it, not both ASCII, bind at 6; never\n"
-     "inside a word of letters, digits and marks that are not wide (café, Москва),\n"
-     "nor inside a character and its combining marks. The last such place within\n"
-     "the width is taken and the white space at it is dropped; nothing else\n"
-     "changes. Where there is none, a long URL or path breaks after / or -, or\n"
-     "before ? & # =, and anything else at the width. A line's indentation stays\n"
-     "with what follows it, and every row of a CRLF line ends in CRLF.\n"
+    {"fold", "break lines at most COLUMNS (default 80) wide where the line rules allow",
+     "usage: kivrande fold [-w COLUMNS] [--hang] [OPTION...] [FILE...]\n"
+     "Breaks each line into rows of at most COLUMNS display columns (default 80;\n"
+     "kanji and kana take 2, a tab runs to the next multiple of 8). A row may end\n"
+     "between two characters whose _wdbindf_ binding is below 6, and in white\n"
+     "space, unless the characters on either side of it, not both ASCII, bind at\n"
+     "6; never inside a word of letters, digits and marks that are not wide (café,\n"
+     "Москва), nor inside a character and its combining marks. The last such\n"
+     "place within the width is taken and the white space at it is dropped;\n"
+     "nothing else changes. Where there is none, a long URL or path breaks after\n"
+     "/ or -, or before ? & # =, and anything else at the width. A line's\n"
+     "indentation stays with what follows it, and every row of a CRLF line ends\n"
+     "in CRLF.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"
      "      --hang           let 、。，． stand one column past the width\n",
-     Width::required, 0, false, true, make_with_settings<Fold>},
+     Width::optional, 80, false, true, make_with_settings<Fold>},
     {"fill", "reflow paragraphs to at most COLUMNS (default 75), as fmt does",
      "usage: kivrande fill [-w COLUMNS] [--hang] [OPTION...] [FILE...]\n"
      "Joins the lines of each paragraph as join does and folds the result as fold\n"
@@ -691,14 +692,15 @@ const CommandInfo commands[] = {
      "So \"kivrande\" and \"123\" are one word, \"ひらがな\" another, and the kanji\n"
      "and the hiragana of \"日本語です\" are two.\n",
      Width::none, 0, false, false, make<Words>},
-    {"show", "wrap lines at exactly COLUMNS, as a terminal does",
-     "usage: kivrande show -w COLUMNS [OPTION...] [FILE...]\n"
-     "Lays each line out as a terminal COLUMNS wide would: rows of exactly COLUMNS\n"
-     "columns, no line rules. A multicolumn character that does not fit the rest\n"
-     "of a row moves to the next row, and every column it leaves empty is written\n"
-     "as the filler _mcfiller_ gives (MC_FILLER, default ~). Tabs become spaces.\n"
+    {"show", "wrap lines at exactly COLUMNS (default 80), as a terminal does",
+     "usage: kivrande show [-w COLUMNS] [OPTION...] [FILE...]\n"
+     "Lays each line out as a terminal COLUMNS wide (default 80) would: rows of\n"
+     "exactly COLUMNS columns, no line rules. A multicolumn character that does\n"
+     "not fit the rest of a row moves to the next row, and every column it leaves\n"
+     "empty is written as the filler _mcfiller_ gives (MC_FILLER, default ~). Tabs\n"
+     "become spaces.\n"
      "  -w, --width COLUMNS  the width, at least 1\n",
-     Width::required, 0, false, false, make_with_settings<Show>},
+     Width::optional, 80, false, false, make_with_settings<Show>},
 };
 
 }  // namespace

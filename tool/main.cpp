@@ -205,8 +205,6 @@ const CommandInfo& check(const Options& options)
     if (command == nullptr)
         throw UsageError{fill_in(_("unknown command '%s'"), {options.command})};
     using Width = CommandInfo::Width;
-    if (command->width == Width::required && !options.width)
-        throw UsageError{fill_in(_("%s needs -w COLUMNS"), {options.command})};
     if (command->width == Width::none && options.width)
         throw UsageError{fill_in(_("-w is not an option of %s"), {options.command})};
     if (options.width && *options.width < 1)
