@@ -1,5 +1,7 @@
 #include "stream.h"
 
+#include "hex.h"
+
 #include <unistd.h>
 
 #include <cerrno>
