@@ -119,6 +119,14 @@ std::string convert(const std::string& text, const char* to, const char* from)
 std::string to_euc(const std::string& utf8) { return convert(utf8, "EUC-JP", "UTF-8"); }
 std::string from_euc(const std::string& euc) { return convert(euc, "UTF-8", "EUC-JP"); }
 
+std::string repeated(std::string_view text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 struct Golden {
     std::vector<std::string> args;
     std::string input;
@@ -137,6 +145,10 @@ const Golden goldens[] = {
     {{"words"}, "Hello, 世界です。\nｶﾀｶﾅ１２３ abc_1 コーヒー\n",
      "Hello\n,\n世界\nです\n。\nｶﾀｶﾅ\n１２３\nabc_1\nコーヒー\n"},
     {{"show", "-w", "5"}, "aあいうえお\nabcde\n", "aあい\nうえ~\nお\nabcde\n"},
+    // Without -w, 80 columns, as fold(1) and a terminal have it.
+    {{"fold"}, std::string(41, 'x') + " " + std::string(38, 'y') + " z\n",
+     std::string(41, 'x') + " " + std::string(38, 'y') + "\nz\n"},
+    {{"show"}, "a" + repeated("あ", 40) + "\n", "a" + repeated("あ", 39) + "~\nあ\n"},
     {{"classes"}, "aあ、\n\tｶ\n",
      "1:1\ta\tU+0061\t1 ASCII word\t4\t\" \"\n"
      "1:2\tあ\tU+3042\t3 hiragana\t6\t\"\"\n"
@@ -343,7 +355,6 @@ TEST_F(Cli, UsageErrorsGiveAShortUsageAndStatus2)
 {
     const std::vector<std::vector<std::string>> cases = {
         {},
-        {"fold"},
         {"fold", "-w", "0"},
         {"fold", "-w", "ten"},
         {"show", "-w"},

@@ -2,6 +2,7 @@
 // default line rules: small cases, and properties on whole texts.
 #include "commands.h"
 #include "driver.h"
+#include "hex.h"
 #include "line_rules.h"
 
 #include <gtest/gtest.h>
