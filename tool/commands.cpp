@@ -2,6 +2,7 @@
 
 #include "classes_command.h"
 #include "messages.h"
+#include "phrase_command.h"
 
 #include <string>
 
@@ -507,6 +508,14 @@ const CommandInfo commands[] = {
      "So \"kivrande\" and \"123\" are one word, \"ひらがな\" another, and the kanji\n"
      "and the hiragana of \"日本語です\" are two.\n"),
      Width::none, 0, false, false, make<Words>},
+    {"phrases", N_("one phrase per line, where BudouX's Japanese model divides the text"),
+     N_("usage: kivrande phrases [OPTION...] [FILE...]\n"
+     "Writes the phrases of each line one per row, and an empty row after the\n"
+     "line's last. The phrases are BudouX's (version 0.10.4, its Japanese model):\n"
+     "the gap before a character is a boundary where the model's scores for the\n"
+     "characters, pairs and triples around it add up to more than 0. Every\n"
+     "character is written, white space included, as it was read.\n"),
+     Width::none, 0, false, false, make_phrases},
     {"show", N_("wrap lines at exactly COLUMNS (default 80), as a terminal does"),
      N_("usage: kivrande show [-w COLUMNS] [OPTION...] [FILE...]\n"
      "Lays each line out as a terminal COLUMNS wide (default 80) would: rows of\n"

@@ -160,6 +160,8 @@ const Golden goldens[] = {
      "\"label\":\"ASCII word\",\"binding\":4,\"delimiter\":\"\"}\n"
      "{\"line\":1,\"column\":2,\"character\":\"「\",\"code\":\"U+300C\",\"class\":0,"
      "\"label\":\"other\",\"binding\":null,\"delimiter\":null}\n"},
+    {{"phrases"}, "今日は天気です\n\n  よろしく お願いします。\n",
+     "今日は\n天気です\n\n\n  よろしく\n お願いします。\n\n"},
 };
 
 TEST_F(Cli, GoldenOutputsInUtf8)
@@ -205,6 +207,16 @@ TEST_F(Cli, BundledSampleFoldsTheSameInEveryEncoding)
         EXPECT_EQ(folded.status, 0) << encoding << folded.err;
         EXPECT_EQ(convert(folded.out, "UTF-8", encoding), utf8.out) << encoding;
     }
+}
+
+// The phrases of text written for this project, as BudouX's own parser
+// divides it (make_phrase_fixture.sh): a gap whose score is exactly 0 is no
+// boundary, and every feature group counts.
+TEST_F(Cli, PhrasesAreBudouXs)
+{
+    const Result result = run({"phrases", "-e", "utf-8", KIVRANDE_PHRASES_INPUT});
+    EXPECT_EQ(result.out, slurp(KIVRANDE_PHRASES_EXPECTED));
+    EXPECT_EQ(result.status, 0) << result.err;
 }
 
 // In a stateful encoding, what the tool writes in ASCII between characters
@@ -288,7 +300,7 @@ TEST_F(Cli, BadInputIsReportedAndItsLineWrittenAsRead)
         {"\xA4\x41\n", "euc-jp", "\xA4\x41", ":1:1: invalid EUC-JP byte sequence A4 41\n"},
     };
     for (const Case& c : cases) {
-        for (const char* command : {"words", "fold", "join", "fill", "show", "classes"}) {
+        for (const char* command : {"words", "fold", "join", "fill", "show", "classes", "phrases"}) {
             std::vector<std::string> args{command, "-e", c.encoding};
             if (std::string_view(command) == "fold" || std::string_view(command) == "show")
                 args.insert(args.end(), {"-w", "40"});
@@ -377,7 +389,7 @@ TEST_F(Cli, HelpForTheToolAndEveryCommandAndTheVersion)
     Result result = run({"--help"});
     EXPECT_TRUE(result.out.starts_with("usage: kivrande COMMAND")) << result.out;
     EXPECT_EQ(result.status, 0);
-    for (const char* command : {"classes", "fold", "fill", "join", "words", "show"}) {
+    for (const char* command : {"classes", "fold", "fill", "join", "words", "show", "phrases"}) {
         result = run({command, "--help"});
         EXPECT_TRUE(result.out.starts_with(std::string("usage: kivrande ") + command)) << result.out;
         EXPECT_EQ(result.status, 0);
