@@ -10,7 +10,7 @@ build=${VALGRIND_BUILD_DIR:-build-valgrind}
 memcheck="valgrind;--tool=memcheck;--error-exitcode=99;--leak-check=full"
 memcheck+=";--errors-for-leak-kinds=definite;--trace-children=yes;--quiet"
 memcheck+=";--suppressions=$PWD/checks/valgrind.supp"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" -G Ninja -DKIVRANDE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CROSSCOMPILING_EMULATOR=$memcheck" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 ctest --test-dir "$build" -j "$(nproc)" --output-on-failure --timeout 600

@@ -392,7 +392,7 @@ int run(const Options& options, const CommandInfo& info)
         const std::string name = standard_input ? std::string(_("(standard input)")) : file;
         const int fd = standard_input ? STDIN_FILENO : open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            report(name + ": " + std::strerror(errno));
+            report(name + ": " + error_text(errno));
             status = 1;
             continue;
         }
@@ -412,6 +412,7 @@ int main(int argc, char** argv)
     // The user's locale says the default encoding; the module's own locale
     // is set for LC_CTYPE once options are read.
     std::setlocale(LC_ALL, "");
+    keep_user_locale();
     bind_messages(nl_langinfo(CODESET));
     try {
         const Options options = parse(argc, argv);

@@ -1,9 +1,30 @@
 #include "messages.h"
 
+#include <locale.h>
+#include <string.h>
+
 #include <cstddef>
 #include <vector>
 
 namespace kivrande::tool {
+
+namespace {
+
+// Null until keep_user_locale: error_text then falls back to strerror.
+locale_t user_locale = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
+
+}  // namespace
+
+void keep_user_locale()
+{
+    if (user_locale == nullptr)
+        user_locale = duplocale(LC_GLOBAL_LOCALE);
+}
+
+std::string error_text(int error)
+{
+    return user_locale != nullptr ? strerror_l(error, user_locale) : strerror(error);
+}
 
 std::string fill_in(const char* pattern, std::initializer_list<std::string_view> values)
 {

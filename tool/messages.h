@@ -19,4 +19,12 @@ namespace kivrande::tool {
 // "%N$s" the Nth (a translation may need another order), "%%" is "%".
 std::string fill_in(const char* pattern, std::initializer_list<std::string_view> values);
 
+// Keeps the user's locale as it is now, before the module's locale becomes
+// LC_CTYPE, for error_text. Call once, right after setlocale(LC_ALL, "").
+void keep_user_locale();
+
+// The system's text for an errno value in the user's language and encoding:
+// strerror would give it in the module's EUC-JP.
+std::string error_text(int error);
+
 }  // namespace kivrande::tool

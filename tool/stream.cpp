@@ -1,5 +1,7 @@
 #include "stream.h"
 
+#include "messages.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,7 +46,7 @@ bool LineReader::fill()
             return false;
         }
         if (errno != EINTR)
-            throw ReadError(name_ + ": " + std::strerror(errno));
+            throw ReadError(name_ + ": " + error_text(errno));
     }
 }
 
@@ -102,14 +104,14 @@ bool LineReader::next(Piece& piece)
 void Output::send(std::string_view bytes)
 {
     if (error_ != 0)
-        throw WriteError(std::string("write error: ") + std::strerror(error_));
+        throw WriteError(fill_in(_("write error: %s"), {error_text(error_)}));
     while (!bytes.empty()) {
         const ssize_t sent = ::write(fd_, bytes.data(), bytes.size());
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent <= 0) {
             error_ = sent < 0 ? errno : EIO;
-            throw WriteError(std::string("write error: ") + std::strerror(error_));
+            throw WriteError(fill_in(_("write error: %s"), {error_text(error_)}));
         }
         bytes.remove_prefix(static_cast<std::size_t>(sent));
     }
