@@ -23,7 +23,10 @@ std::uint8_t Characters::look_up(wchar_t wc) const
 {
     if (!is_code_point(wc))
         return 0;
-    return character_flags::look_up(static_cast<std::int32_t>(wc), ambiguous_wide_);
+    const auto c = static_cast<std::uint32_t>(wc) - character_flags::bmp_size;
+    const std::uint16_t block =
+        character_flags::supplementary[ambiguous_wide_ ? 1 : 0][c / character_flags::block_size];
+    return character_flags::block[block][c % character_flags::block_size];
 }
 
 bool Characters::cluster_break_slow(wchar_t c1, wchar_t c2)

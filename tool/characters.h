@@ -2,8 +2,9 @@
 // its display width, whether it is white space, whether it belongs inside a
 // word of an alphabetic script, and whether a cluster goes on across it.
 // The answers come from utf8proc (widths, categories, grapheme clusters)
-// and ICU (East Asian Width, for ambiguous characters): for the Basic
-// Multilingual Plane from a table the build makes, beyond it as asked.
+// and ICU (East Asian Width, for ambiguous characters), through tables the
+// build makes (character_flags.h); only whether a cluster goes on between
+// two characters that may join one is asked of utf8proc as the text has them.
 #pragma once
 
 #include "character_flags.h"

@@ -53,7 +53,7 @@ bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
 }
 
 Rules::Rules(const kivrande::host::Module& module, int type)
-    : module_(module), type_(type), classes_(0x10000, -1), pairs_(pair_slots)
+    : module_(module), type_(type), classes_(0x10000), pairs_(pair_slots)
 {
 }
 
