@@ -11,6 +11,7 @@
 
 #include "commands.h"
 #include "driver.h"
+#include "rules.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

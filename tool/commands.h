@@ -44,7 +44,7 @@ public:
 };
 
 struct CommandInfo {
-    enum class Width { none, required, optional };
+    enum class Width { none, optional };
 
     std::string_view name;
     std::string_view summary;  // a line of the tool's --help

@@ -1,6 +1,7 @@
 #include "line_rules.h"
 
 #include "codec.h"
+#include "hex.h"
 
 #include <langinfo.h>
 

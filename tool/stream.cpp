@@ -1,5 +1,6 @@
 #include "stream.h"
 
+#include "hex.h"
 #include "messages.h"
 
 #include <unistd.h>
