@@ -514,7 +514,7 @@ const CommandInfo commands[] = {
      "between two characters whose _wdbindf_ binding is below 6, and in white\n"
      "space, unless the characters on either side of it, not both ASCII, bind at\n"
      "6; never inside a word of letters, digits and marks that are not wide (café,\n"
-     "Москва), nor inside a character and its combining marks. The last such\n"
+     "Москва), nor inside a grapheme cluster (marks, emoji, flags). The last such\n"
      "place within the width is taken and the white space at it is dropped;\n"
      "nothing else changes. Where there is none, a long URL or path breaks after\n"
      "/ or -, or before ? & # =, and anything else at the width. A line's\n"
