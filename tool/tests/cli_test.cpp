@@ -256,6 +256,32 @@ TEST_F(Cli, LineRuleOptionsMoveTheBreaks)
     }
 }
 
+// The module holds 127 characters of a line list: the tool refuses more
+// rather than let the module drop the rest.
+TEST_F(Cli, ALineListLongerThanTheModuleHoldsIsRefused)
+{
+    // ぁ to ん, then ァ on: 128 kana of EUC-JP, three bytes each in UTF-8.
+    std::string kana;
+    for (char32_t c = U'ぁ'; kana.size() < 128 * 3; c = c == U'ん' ? U'ァ' : c + 1) {
+        kana += static_cast<char>(0xE0 | (c >> 12));
+        kana += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        kana += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    const std::string first_127 = kana.substr(0, kana.size() - 3);
+    for (const char* option : {"--no-start", "--no-end"}) {
+        const std::vector<std::string> empty_lists{"CTYPE_ITOL.ja_JP.eucJP=",
+                                                   "CTYPE_IEOL.ja_JP.eucJP="};
+        const Result held = run({"fold", "-w", "4", "-e", "utf-8", option, first_127}, "x\n",
+                                empty_lists);
+        EXPECT_EQ(held.status, 0) << option << held.err;
+        const Result refused =
+            run({"fold", "-w", "4", "-e", "utf-8", option, kana}, "x\n", empty_lists);
+        EXPECT_EQ(refused.status, 1) << option;
+        EXPECT_NE(refused.err.find("128"), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.out, "");
+    }
+}
+
 // ○ is East Asian Ambiguous: one column in UTF-8, two in the legacy
 // encodings, unless --ambiguous says otherwise.
 TEST_F(Cli, AmbiguousCharactersTakeTheColumnsOfTheEncodingOrOfTheOption)

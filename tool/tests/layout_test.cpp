@@ -254,6 +254,8 @@ TEST_F(Layout, FillReflowsParagraphs)
         // An item's second line sets the hanging indent of its rows.
         {"- item text\n    goes on here\n", 14, "- item text\n    goes on\n    here\n"},
         {"crlf\r\nlines\r\n", 20, "crlf lines\r\n"},
+        // Only breaks that joining undoes: none after a hyphen in a word.
+        {"burn track-at-once now\n", 14, "burn\ntrack-at-once\nnow\n"},
     }, false);
 }
 
