@@ -262,7 +262,7 @@ TEST_F(Cli, ALineListLongerThanTheModuleHoldsIsRefused)
 {
     // ぁ to ん, then ァ on: 128 kana of EUC-JP, three bytes each in UTF-8.
     std::string kana;
-    for (char32_t c = U'ぁ'; kana.size() < 128 * 3; c = c == U'ん' ? U'ァ' : c + 1) {
+    for (char32_t c = U'ぁ'; kana.size() < std::size_t{128} * 3; c = c == U'ん' ? U'ァ' : c + 1) {
         kana += static_cast<char>(0xE0 | (c >> 12));
         kana += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         kana += static_cast<char>(0x80 | (c & 0x3F));

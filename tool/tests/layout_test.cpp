@@ -50,9 +50,9 @@ protected:
         ASSERT_NE(std::setlocale(LC_CTYPE, KIVRANDE_LOCALE_NAME), nullptr)
             << "run with LOCPATH set to the build's locale tree";
         set_line_rules({}, KIVRANDE_LOCALE_NAME);
-        module_ = new kivrande::host::Module(KIVRANDE_MODULE_PATH);
+        module_ = std::make_unique<kivrande::host::Module>(KIVRANDE_MODULE_PATH);
     }
-    static void TearDownTestSuite() { delete module_; }
+    static void TearDownTestSuite() { module_.reset(); }
 
     // What `command` writes for `input`, rows joined with '|' in place of
     // newlines where `bars`.
@@ -121,7 +121,7 @@ protected:
         }
     }
 
-    static inline kivrande::host::Module* module_ = nullptr;
+    static inline std::unique_ptr<kivrande::host::Module> module_;
 };
 
 TEST_F(Layout, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
@@ -140,6 +140,7 @@ TEST_F(Layout, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
         // are ASCII.
         {"ab 」cd", 4, "ab|」cd"},
         {"あい 「う」", 6, "あい|「う」"},
+        {"あいう 。かき", 8, "あい|う 。か|き"},
         {"  indented text", 10, "  indented|text"},
         {"", 5, ""},
         {"\tab cd", 10, "\tab|cd"},
