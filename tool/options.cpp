@@ -41,7 +41,7 @@ std::string tool_help()
         help += "  ";
         help += command.name;
         help += std::string(10 - command.name.size(), ' ');
-        help += command.summary;
+        help += _(command.summary);
         help += '\n';
     }
     help += fill_in(_(
@@ -163,8 +163,6 @@ const CommandInfo& check_options(const Options& options)
     if (command == nullptr)
         throw UsageError{fill_in(_("unknown command '%s'"), {options.command})};
     using Width = CommandInfo::Width;
-    if (command->width == Width::required && !options.width)
-        throw UsageError{fill_in(_("%s needs -w COLUMNS"), {options.command})};
     if (command->width == Width::none && options.width)
         throw UsageError{fill_in(_("-w is not an option of %s"), {options.command})};
     if (options.width && *options.width < 1)

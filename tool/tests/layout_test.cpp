@@ -291,7 +291,7 @@ TEST_F(Layout, ALineLongerThanTheWindowComesOutAsAShortOneDoes)
     for (int i = 0; i < 300; ++i)
         line += "日本語の文章と English words, 「括弧」。";
     line += "\n";
-    for (const char* command : {"fold", "fill", "show", "join", "words", "classes"}) {
+    for (const char* command : {"fold", "fill", "show", "join", "words", "classes", "phrases"}) {
         Settings settings;
         settings.width = 40;
         EXPECT_EQ(run(command, line, settings, "UTF-8", false, 97),
