@@ -72,6 +72,8 @@ void Folder::reset()
     line_start_ = first_row_ = true;
     row_started_ = false;
     row_columns_ = 0;
+    planned_end_.clear();
+    plan_pending_ = false;
 }
 
 // Whether a row may end before text[at]. Characters around white space keep
@@ -217,9 +219,13 @@ std::size_t Folder::feed(const Text& text, bool ends, Ending ending, Ending betw
         }
     }
     line_start_ = false;
+    if (options_.phrases)
+        read_phrases(text, ends);
     for (;;) {
         if (!row_started_)
             start_row();
+        if (plan_pending_)
+            plan_rows(text, begin, row_columns_);
         const std::size_t at = fit(chars, begin, row_columns_);
         if (at == size)
             return ends ? finish_line(begin) : begin;
@@ -232,6 +238,11 @@ std::size_t Folder::feed(const Text& text, bool ends, Ending ending, Ending betw
             if (break_allowed(text, begin, after))
                 cut = at + 1;
         }
+        if (cut == need_more && !planned_end_.empty()) {
+            const std::size_t planned = planned_break(text, begin, at);
+            if (planned != need_more)
+                cut = characters_.trim_space(text.chars, begin, planned);
+        }
         if (cut == need_more) {
             // Searched backwards from the width, so that the module is asked
             // about a few pairs per row rather than about every one.
@@ -239,6 +250,8 @@ std::size_t Folder::feed(const Text& text, bool ends, Ending ending, Ending betw
             while (last > begin && !break_allowed(text, begin, last))
                 --last;
             if (last > begin) {
+                if (options_.phrases)
+                    last = prefer_phrase(text, begin, last);
                 cut = characters_.trim_space(text.chars, begin, last);
             } else {
                 cut = forced_cut(text, begin, at);

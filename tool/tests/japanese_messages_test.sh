@@ -106,6 +106,17 @@ TEXT
   check "a write error" 1 "$got"
 fi
 
+# The labels of the classes table are in the user's language and in the
+# output's encoding; JSON keeps them in English, for programs.
+printf '1:1\ta\tU+0061\t1 ASCII の単語\t4\t" "\n1:2\tあ\tU+3042\t3 ひらがな\t-\t-\n' >"$work/expected"
+for encoding in UTF-8 EUC-JP SHIFT_JIS ISO-2022-JP; do
+  printf 'aあ\n' | iconv -f UTF-8 -t "$encoding" | "$kivrande" classes -e "$encoding" |
+    iconv -f "$encoding" -t UTF-8 >"$work/classes"
+  diff -u "$work/expected" "$work/classes" || fail "classes in $encoding: the table differs (above)"
+done
+printf 'a\n' | "$kivrande" classes --format json | grep -q '"label":"ASCII word"' ||
+  fail "classes --format json: the label is not the English one"
+
 # Every other error the tool reports, in Japanese too.
 printf 'x\n' >"$work/text"
 for args in "fold -w 5 -e NOPE" "fold -w 5 -e UTF-16" "fold -w 0" "fold -w ten" "fold -w" \
