@@ -596,7 +596,7 @@ TEST_P(TextProperties, FoldLosesOnlyWhiteSpaceAtBreaksAndKeepsTheLineRules)
 // two characters that are not ASCII, no row begins with one that the rules
 // keep from a row's start, nor ends with one they keep from its end. In
 // UTF-8 and in EUC-JP.
-TEST_F(Properties, PhrasesKeepTheLineRules)
+TEST_P(TextProperties, PhrasesKeepTheLineRules)
 {
     const Characters characters(false);
     const std::wstring no_start = std::wstring(builtin_no_start).append(strict_no_start);
@@ -618,9 +618,11 @@ TEST_F(Properties, PhrasesKeepTheLineRules)
         return encoded;
     };
     long seams = 0;
-    for (const std::string& text : texts()) {
+    {
+        const std::string source = text();
         for (const char* encoding : {"UTF-8", "EUC-JP"}) {
-            const std::string input = std::string_view(encoding) == "UTF-8" ? text : to_euc(text);
+            const std::string input =
+                std::string_view(encoding) == "UTF-8" ? source : to_euc(source);
             if (input.empty())
                 continue;  // a character EUC-JP lacks
             for (const char* command : {"fold", "fill"}) {
@@ -650,7 +652,7 @@ TEST_F(Properties, PhrasesKeepTheLineRules)
             }
         }
     }
-    EXPECT_GT(seams, 1000);
+    EXPECT_GT(seams, 100);  // on each text, the sample the smallest
 }
 
 // Fold only inserts line breaks and drops white space at them, so joining
