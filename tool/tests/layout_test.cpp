@@ -646,16 +646,18 @@ TEST_P(TextProperties, FoldLosesOnlyWhiteSpaceAtBreaksAndKeepsTheLineRules)
     // Whether some place inside `row` keeps the rules and could be taken.
     const auto has_place = [&](std::wstring_view row) {
         std::size_t last = row.npos;  // of the latest character that is not white space
+        std::int32_t cluster_state = 0;
         for (std::size_t i = 0; i < row.size(); ++i) {
             const wchar_t wc = row[i];
+            const bool cluster_ends =
+                i == 0 || characters.cluster_break(row[i - 1], wc, cluster_state);
             if (characters.is_space(wc))
                 continue;
             if (last != row.npos) {
                 const wchar_t before = row[last];
                 const bool adjacent = last + 1 == i;
                 if (keeps_rules(before, wc) &&
-                    (!adjacent || (!(is_ascii(before) && is_ascii(wc)) &&
-                                   characters.cluster_break(before, wc) &&
+                    (!adjacent || (!(is_ascii(before) && is_ascii(wc)) && cluster_ends &&
                                    !(characters.is_word(before) && characters.is_word(wc)))))
                     return true;
             }
