@@ -297,7 +297,7 @@ private:
         const long long indent = context_.characters.columns(chars.substr(0, start.indent_end));
         if (open_ && start.marker == 0 && quote == quote_ && continues(indentation, indent)) {
             if (lines_ == 1)
-                rest_prefix_ = prefix_of(text, start.indent_end);
+                set_prefix(rest_prefix_, text, start.indent_end);
             seam(chars[start.indent_end]);
         } else {
             end_paragraph();
@@ -306,11 +306,10 @@ private:
             quote_ = quote;
             item_ = start.marker > 0;
             first_indentation_ = indentation;
-            first_prefix_ = prefix_of(text, start.indent_end);
-            rest_prefix_ = first_prefix_;
+            set_prefix(first_prefix_, text, start.indent_end);
             if (item_) {
                 // An item's later rows line up under its text.
-                rest_prefix_ = prefix_of(text, start.quote_end);
+                set_prefix(rest_prefix_, text, start.quote_end);
                 const long long under = context_.characters.columns(
                     chars.substr(0, start.indent_end + start.marker));
                 const auto pad = static_cast<std::size_t>(under - rest_prefix_.columns);
@@ -321,7 +320,7 @@ private:
                 std::size_t end = start.indent_end;
                 while (end > start.quote_end && chars[end - 1] == L'\u3000')
                     --end;
-                rest_prefix_ = prefix_of(text, end);
+                set_prefix(rest_prefix_, text, end);
             }
         }
         rest_indent_ = indent;
@@ -387,12 +386,13 @@ private:
         }
     }
 
-    RowPrefix prefix_of(const Text& text, std::size_t end) const
+    // In the storage `prefix` already has, so that a line costs no
+    // allocation for it.
+    void set_prefix(RowPrefix& prefix, const Text& text, std::size_t end) const
     {
-        RowPrefix prefix;
+        prefix.text.clear();
         prefix.text.append(text, 0, end);
         prefix.columns = context_.characters.columns(prefix.text.chars);
-        return prefix;
     }
 
     void lay_out(bool ends)
