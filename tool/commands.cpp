@@ -12,7 +12,7 @@ namespace {
 class Fold : public Command {
 public:
     Fold(const Settings& settings, const Context& context)
-        : folder_({settings.width, settings.hang, settings.strict, false}, context.rules,
+        : folder_({settings.width, settings.hang, settings.strict}, context.rules,
                   context.characters, context.writer)
     {
     }
@@ -109,9 +109,13 @@ public:
                 writer_.end_row(piece.ending);
                 return chars.size();
             }
+            // A form feed at a line's start begins a page, and so a
+            // paragraph.
+            if (chars[first] == L'\f')
+                flush();
             if (open_) {
                 trailing_.clear();
-                writer_.chars(rules_.delimiter(last_, chars[first]));
+                writer_.chars(seam(rules_, last_, chars[first]));
                 begin = first;
             }
             open_ = true;
@@ -158,32 +162,35 @@ private:
 };
 
 // The start of a line as fill sees it: a quote prefix ("> ", ">> "), the
-// indentation after it, and whether a list item begins there.
+// indentation after it, and whether a list item or a page begins there.
 struct LineStart {
     std::size_t quote_end = 0;   // chars[0, quote_end) is the quote prefix
     std::size_t indent_end = 0;  // chars[quote_end, indent_end) the indentation
     std::size_t marker = 0;      // the list marker's length, 0 for none
     bool blank = false;
+    bool form_feed = false;      // the text begins with a form feed
 };
 
 LineStart line_start(std::wstring_view chars, const Characters& characters)
 {
     LineStart start;
     std::size_t at = 0;
+    // A quote prefix is a run of ">" that white space or the line's end
+    // follows: ">(list)" and "a > b" are text.
     for (;;) {
         const std::size_t probe = characters.skip_space(chars, at);
-        if (probe < chars.size() && chars[probe] == L'>') {
-            at = probe + 1;
-            if (at < chars.size() && chars[at] == L' ')
-                ++at;
-            continue;
-        }
-        break;
+        std::size_t run = probe;
+        while (run < chars.size() && chars[run] == L'>')
+            ++run;
+        if (run == probe || (run < chars.size() && !characters.is_space(chars[run])))
+            break;
+        at = run < chars.size() && chars[run] == L' ' ? run + 1 : run;
     }
     start.quote_end = at;
     at = characters.skip_space(chars, at);
     start.indent_end = at;
     start.blank = at == chars.size();
+    start.form_feed = !start.blank && chars[at] == L'\f';
     start.marker = list_marker_length(chars.substr(at), characters);
     return start;
 }
@@ -195,7 +202,7 @@ class Fill : public Command {
 public:
     Fill(const Settings& settings, const Context& context)
         : context_(context),
-          folder_({settings.width, settings.hang, settings.strict, true}, context.rules,
+          folder_({settings.width, settings.hang, settings.strict}, context.rules,
                   context.characters, context.writer)
     {
     }
@@ -247,7 +254,8 @@ private:
         const std::wstring_view indentation =
             chars.substr(start.quote_end, start.indent_end - start.quote_end);
         const long long indent = context_.characters.columns(chars.substr(0, start.indent_end));
-        if (open_ && start.marker == 0 && quote == quote_ && continues(indentation, indent)) {
+        if (open_ && start.marker == 0 && !start.form_feed && quote == quote_ &&
+            continues(indentation, indent)) {
             if (lines_ == 1)
                 rest_prefix_ = prefix_of(text, start.indent_end);
             seam(chars[start.indent_end]);
@@ -305,7 +313,7 @@ private:
     void seam(wchar_t next)
     {
         trim_paragraph();
-        const std::wstring delimiter = context_.rules.delimiter(last_, next);
+        const std::wstring delimiter = tool::seam(context_.rules, last_, next);
         std::string encoded;
         context_.writer.codec().encode(delimiter, encoded);
         paragraph_.append(delimiter, encoded);

@@ -10,6 +10,8 @@ namespace kivrande::tool {
 namespace {
 
 const std::size_t need_more = std::numeric_limits<std::size_t>::max();
+// Enough characters for any list marker: "(123) ".
+const std::size_t marker_lookahead = 8;
 
 bool both_ascii(wchar_t c1, wchar_t c2)
 {
@@ -24,27 +26,23 @@ bool is_token_break(wchar_t before, wchar_t after)
            after == L'=';
 }
 
-bool is_ascii_letter(wchar_t wc) { return (wc >= L'a' && wc <= L'z') || (wc >= L'A' && wc <= L'Z'); }
+bool is_ascii(wchar_t wc) { return static_cast<std::uint32_t>(wc) < 0x80; }
 
-bool is_ascii_alnum(wchar_t wc) { return is_ascii_letter(wc) || (wc >= L'0' && wc <= L'9'); }
-
-// Where an ASCII token may break though the module binds its characters
-// together, as Unicode's line breaking has it: after the hyphen of
-// "track-at-once" (not before a number) and after a slash inside a path or
-// URL, not the one that begins it.
-bool is_soft_token_break(std::wstring_view chars, std::size_t at)
+// Where the run of white space that ends before chars[at] begins.
+std::size_t space_run_start(const Characters& characters, std::wstring_view chars,
+                            std::size_t begin, std::size_t at)
 {
-    if (at < 2)
-        return false;
-    const wchar_t before = chars[at - 1], after = chars[at];
-    if (before == L'-')
-        return is_ascii_alnum(chars[at - 2]) && is_ascii_letter(after);
-    if (before == L'/')
-        return chars[at - 2] > L' ' && chars[at - 2] != L'<' && is_ascii_letter(after);
-    return false;
+    while (at > begin && characters.is_space(chars[at - 1]))
+        --at;
+    return at;
 }
 
 }  // namespace
+
+const wchar_t* seam(const Rules& rules, wchar_t c1, wchar_t c2)
+{
+    return is_ascii(c1) != is_ascii(c2) ? L" " : rules.delimiter(c1, c2);
+}
 
 bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
 {
@@ -89,24 +87,40 @@ bool Folder::break_allowed(const Text& text, std::size_t begin, std::size_t at) 
             return false;
         if (characters_.is_word(before) && characters_.is_word(after))
             return false;  // café, Москва: whole, as ASCII words are
-        if (is_soft_token_break(chars, at))
-            return !options_.rejoinable;
         return !ascii_rule_holds(before, after) &&
-               rules_.binding(before, after) < KIVRANDE_BIND_NEVER &&
-               (!options_.rejoinable || *rules_.delimiter(before, after) == 0);
+               rules_.binding(before, after) < KIVRANDE_BIND_NEVER;
     }
-    std::size_t first = at - 1;
-    while (first > begin && characters_.is_space(chars[first - 1]))
-        --first;
+    const std::size_t first = space_run_start(characters_, chars, begin, at);
     if (first == begin)
         return false;
     const wchar_t c1 = chars[first - 1];
-    if (options_.rejoinable && rules_.delimiter(c1, after) != std::wstring_view(L" "))
-        return false;
     // Even across white space, no ")" at a row's start and no "(" at its end.
     if (ascii_rule_holds(c1, after))
         return false;
     return both_ascii(c1, after) || rules_.binding(c1, after) < KIVRANDE_BIND_NEVER;
+}
+
+bool Folder::break_preferred(const Text& text, std::size_t begin, std::size_t at) const
+{
+    if (!break_allowed(text, begin, at))
+        return false;
+    const std::wstring_view chars = text.chars;
+    if (list_marker_length(chars.substr(at), characters_) > 0)
+        return false;
+    const std::size_t first = space_run_start(characters_, chars, begin, at);
+    const bool taken_space = first < at;
+    return (*seam(rules_, chars[first - 1], chars[at]) == L' ') == taken_space;
+}
+
+// Searched backwards from the width, so that the module is asked about a
+// few pairs per row rather than about every one.
+std::size_t Folder::last_break(const Text& text, std::size_t begin, std::size_t at,
+                               bool preferred) const
+{
+    while (at > begin &&
+           !(preferred ? break_preferred(text, begin, at) : break_allowed(text, begin, at)))
+        --at;
+    return at;
 }
 
 bool Folder::is_hanging(wchar_t wc) const
@@ -130,10 +144,13 @@ std::size_t Folder::fit(std::wstring_view chars, std::size_t begin, long long re
     return at;
 }
 
-// No rule lets the row end within the width. A row that its indentation or
-// prefix has already filled takes what follows up to the next break, as if
-// it had the width to itself; otherwise a long URL or path breaks where such
-// tokens do, and anything else at the width, never inside a cluster.
+// No preferred break lets the row end within the width. A row that its
+// indentation or prefix has already filled takes what follows up to the
+// next break, as if it had the width to itself. Otherwise the row ends at
+// the last break the rules allow, though joining the rows would not give
+// its white space back; a URL or path that does not fit a row by itself
+// breaks where such tokens do, and anything else at the width, never inside
+// a cluster.
 std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t at) const
 {
     const std::wstring_view chars = text.chars;
@@ -141,11 +158,16 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
         const std::size_t end = fit(chars, begin, 0);
         if (end == chars.size())
             return need_more;
-        for (std::size_t b = end; b > begin; --b)
-            if (break_allowed(text, begin, b))
-                return characters_.trim_space(text.chars, begin, b);
+        for (const bool preferred : {true, false}) {
+            const std::size_t last = last_break(text, begin, end, preferred);
+            if (last > begin)
+                return characters_.trim_space(chars, begin, last);
+        }
         at = end;
     }
+    const std::size_t last = last_break(text, begin, at, false);
+    if (last > begin)
+        return characters_.trim_space(chars, begin, last);
     for (std::size_t s = at; s > begin + 1; --s)
         if (is_token_break(chars[s - 1], chars[s]) && !characters_.is_space(chars[s]) &&
             characters_.cluster_break(chars[s - 1], chars[s]))
@@ -223,21 +245,21 @@ std::size_t Folder::feed(const Text& text, bool ends, Ending ending, Ending betw
         const std::size_t at = fit(chars, begin, row_columns_);
         if (at == size)
             return ends ? finish_line(begin) : begin;
+        // Whether a row may end at the width depends on what follows it:
+        // a list marker is a few characters long.
+        if (!ends && size - at < marker_lookahead)
+            return begin;
 
         std::size_t cut = need_more;
         if (options_.hang && at > begin && is_hanging(chars[at]) && !break_allowed(text, begin, at)) {
             const std::size_t after = characters_.skip_space(text.chars, at + 1);
             if (after == size)
                 return ends ? finish_line(begin) : begin;
-            if (break_allowed(text, begin, after))
+            if (break_preferred(text, begin, after))
                 cut = at + 1;
         }
         if (cut == need_more) {
-            // Searched backwards from the width, so that the module is asked
-            // about a few pairs per row rather than about every one.
-            std::size_t last = at;
-            while (last > begin && !break_allowed(text, begin, last))
-                --last;
+            const std::size_t last = last_break(text, begin, at, true);
             if (last > begin) {
                 cut = characters_.trim_space(text.chars, begin, last);
             } else {

@@ -21,11 +21,15 @@ struct FoldOptions {
     // The strict rules' ASCII part: no ")" "," "." and the like at a row's
     // start after a character that is not ASCII, no "(" at its end before one.
     bool strict = true;
-    // Only breaks that joining the rows again undoes: at white space where
-    // the module's delimiter is a space, between two characters where it is
-    // nothing. Filling filled text then changes nothing.
-    bool rejoinable = false;
 };
+
+// What the tool puts where two lines meet, in join and fill: the module's
+// delimiter, but a space wherever an ASCII character meets one that is not,
+// which the module's line rules alone would leave bare ("、 ~/.profile",
+// "see 「this」"). Folding breaks only where this gives back what the break
+// took, while it can: so joining folded rows gives the line back, and
+// filling filled text changes nothing.
+const wchar_t* seam(const Rules& rules, wchar_t c1, wchar_t c2);
 
 // What every row of a filled paragraph begins with: a quote prefix and
 // indentation, as read.
@@ -55,9 +59,16 @@ public:
 
 private:
     bool break_allowed(const Text& text, std::size_t begin, std::size_t at) const;
+    // An allowed break that the seam undoes and that begins no row with
+    // what reads as a list item: the breaks a row ends at while it can.
+    bool break_preferred(const Text& text, std::size_t begin, std::size_t at) const;
+    // The last place in (begin, at] where the row may end, or may end by
+    // preference; begin where there is none.
+    std::size_t last_break(const Text& text, std::size_t begin, std::size_t at,
+                           bool preferred) const;
     bool is_hanging(wchar_t wc) const;
     bool ascii_rule_holds(wchar_t c1, wchar_t c2) const;
-    // Where a row that no rule lets end within the width is cut.
+    // Where a row that no preferred break lets end within the width ends.
     std::size_t forced_cut(const Text& text, std::size_t begin, std::size_t at) const;
     std::size_t fit(std::wstring_view chars, std::size_t begin, long long reached) const;
     void start_row();

@@ -138,7 +138,7 @@ const Golden goldens[] = {
      "あいうえお。かきくけこ\nhello world foo\n\n「あいう」えお\n",
      "あいうえ\nお。かきく\nけこ\nhello\nworld foo\n\n「あいう」\nえお\n"},
     {{"fold", "--width=12"}, "日本語とEnglishの文章です。\nno newline at end",
-     "日本語と\nEnglishの文\n章です。\nno newline\nat end"},
+     "日本語\nとEnglishの\n文章です。\nno newline\nat end"},
     {{"join"},
      "This is\n  a test,\nand 日本語の\n文章です。\n\n「かっこ」\nの後\nword\n",
      "This is a test, and 日本語の文章です。\n\n「かっこ」の後 word\n"},

@@ -134,12 +134,14 @@ TEST_F(Layout, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
         {"あいうえお。かきくけこ", 10, "あいうえ|お。かきく|けこ"},
         // 「 may not end a row, 」 may not begin one.
         {"「あいう」えお", 4, "「あ|い|う」|えお"},
-        {"日本語とEnglishの文", 10, "日本語と|Englishの|文"},
+        // Only where joining the rows gives the line back, while it can:
+        // not between と and E, which join would part with a space.
+        {"日本語とEnglishの文", 10, "日本語|とEnglish|の文"},
         {"ｶﾀｶﾅとﾊﾝｶｸ", 6, "ｶﾀｶﾅと|ﾊﾝｶｸ"},
         // Around white space the line rules still hold, unless both sides
         // are ASCII.
         {"ab 」cd", 4, "ab|」cd"},
-        {"あい 「う」", 6, "あい|「う」"},
+        {"ab 「う」", 6, "ab|「う」"},
         {"  indented text", 10, "  indented|text"},
         {"", 5, ""},
         {"\tab cd", 10, "\tab|cd"},
@@ -180,13 +182,15 @@ TEST_F(Layout, FoldCutsAtTheWidthWhereNoBreakIsAllowed)
     });
 }
 
-// As Unicode's line breaking has it, an ASCII token breaks after a hyphen
-// or a slash, where it would fit no other way or the row would end early.
+// An ASCII token breaks after a hyphen or a slash only where it does not
+// fit a row by itself.
 TEST_F(Layout, FoldBreaksAfterHyphensAndSlashes)
 {
     EXPECT_EQ(folded("2 秒間の無音を入れずに track-at-once で書き込む", 30),
-              "2 秒間の無音を入れずに track-|at-once で書き込む");
-    EXPECT_EQ(folded("see https://www.example.org/docs/", 24), "see https://|www.example.org/docs/");
+              "2 秒間の無音を入れずに|track-at-once で書き込む");
+    EXPECT_EQ(folded("see https://www.example.org/docs/", 24), "see|https://www.example.org/|docs/");
+    EXPECT_EQ(folded("see the page at https://gnu.org/software/coreutils/ today", 40),
+              "see the page at|https://gnu.org/software/coreutils/|today");
     // No break before a slash, even after white space.
     EXPECT_EQ(folded("ファイルまたは /etc/at.deny を読む", 16), "ファイルまた|は /etc/at.deny|を読む");
     EXPECT_EQ(folded("version 1.2-3 here", 13), "version 1.2-3|here");
@@ -196,13 +200,13 @@ TEST_F(Layout, FoldKeepsWordsOfOtherScriptsWhole)
 {
     EXPECT_EQ(folded("Das Mädchen aß Müsli café crème", 10), "Das|Mädchen aß|Müsli café|crème");
     EXPECT_EQ(folded("Москва и Санкт-Петербург", 12), "Москва и|Санкт-|Петербург");
-    EXPECT_EQ(folded("日本語とcaféの文", 10), "日本語と|caféの文");
+    EXPECT_EQ(folded("日本語とcaféの文", 10), "日本語|とcaféの文");
 }
 
 TEST_F(Layout, StrictRulesKeepPunctuationAndBracketsInPlace)
 {
     expect("fold", {
-        {"設定ファイル(config)を読む", 14, "設定ファイル|(config)を読む"},
+        {"設定ファイル (config)を読む", 14, "設定ファイル|(config)を読む"},
         {"東京・大阪・名古屋", 6, "東京・|大阪・|名古屋"},
         {"日本語の文章です.次の文", 16, "日本語の文章で|す.次の文"},
         {"これは半角｢括弧｣です", 12, "これは半角|｢括弧｣です"},
@@ -267,7 +271,11 @@ TEST_F(Layout, JoinPutsTheModulesDelimiterAtEverySeam)
         {"日本語の\n文章です。\n", "日本語の文章です。"},
         {"word\n日本\n", "word 日本"},
         {"日本\nword\n", "日本 word"},
-        {"文。\nabc\n", "文。abc"},
+        // A space wherever ASCII meets what is not, though the module's line
+        // rules give nothing after 、 and before 「.
+        {"文。\nabc\n", "文。 abc"},
+        {"see\n「this」\n", "see 「this」"},
+        {"文。\nこれ\n", "文。これ"},
         {"ｶﾀ\nカナ\n", "ｶﾀ カナ"},
         {"  indented\ntext  \n", "  indented text  "},
         {"one\n  \ntwo\n", "one|  |two"},
