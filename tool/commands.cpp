@@ -115,7 +115,7 @@ public:
                 flush();
             if (open_) {
                 trailing_.clear();
-                writer_.chars(seam(rules_, last_, chars[first]));
+                writer_.chars(seam(rules_, last_, shown_at(chars, first)));
                 begin = first;
             }
             open_ = true;
@@ -175,14 +175,14 @@ LineStart line_start(std::wstring_view chars, const Characters& characters)
 {
     LineStart start;
     std::size_t at = 0;
-    // A quote prefix is a run of ">" that white space or the line's end
-    // follows: ">(list)" and "a > b" are text.
+    // A quote prefix begins the line: runs of ">", each followed by white
+    // space or by the line's end. ">(list)", "a > b" and an indented ">"
+    // are text.
     for (;;) {
-        const std::size_t probe = characters.skip_space(chars, at);
-        std::size_t run = probe;
+        std::size_t run = at;
         while (run < chars.size() && chars[run] == L'>')
             ++run;
-        if (run == probe || (run < chars.size() && !characters.is_space(chars[run])))
+        if (run == at || (run < chars.size() && !characters.is_space(chars[run])))
             break;
         at = run < chars.size() && chars[run] == L' ' ? run + 1 : run;
     }
@@ -258,7 +258,7 @@ private:
             continues(indentation, indent)) {
             if (lines_ == 1)
                 rest_prefix_ = prefix_of(text, start.indent_end);
-            seam(chars[start.indent_end]);
+            seam(shown_at(chars, start.indent_end));
         } else {
             end_paragraph();
             open_ = true;

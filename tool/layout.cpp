@@ -44,6 +44,21 @@ const wchar_t* seam(const Rules& rules, wchar_t c1, wchar_t c2)
     return is_ascii(c1) != is_ascii(c2) ? L" " : rules.delimiter(c1, c2);
 }
 
+wchar_t shown_at(std::wstring_view chars, std::size_t at)
+{
+    while (at + 2 < chars.size() && chars[at + 1] == L'\b')
+        at += 2;
+    return chars[at];
+}
+
+// Whether a row may end between chars[at - 1] and chars[at] as far as the
+// characters go: not inside a cluster, nor on either side of a backspace.
+bool Folder::parts(std::wstring_view chars, std::size_t at) const
+{
+    return chars[at] != L'\b' && chars[at - 1] != L'\b' &&
+           characters_.cluster_break(chars[at - 1], chars[at]);
+}
+
 bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
 {
     return options_.strict && (ascii_no_start.find(c2) != ascii_no_start.npos ||
@@ -78,12 +93,12 @@ void Folder::reset()
 bool Folder::break_allowed(const Text& text, std::size_t begin, std::size_t at) const
 {
     const std::wstring_view chars = text.chars;
-    const wchar_t after = chars[at];
-    if (characters_.is_space(after))
+    if (characters_.is_space(chars[at]))
         return false;  // white space is broken after, where it ends
+    const wchar_t after = shown_at(chars, at);
     const wchar_t before = chars[at - 1];
     if (!characters_.is_space(before)) {
-        if (!characters_.cluster_break(before, after))
+        if (!parts(chars, at))
             return false;
         if (characters_.is_word(before) && characters_.is_word(after))
             return false;  // café, Москва: whole, as ASCII words are
@@ -105,11 +120,18 @@ bool Folder::break_preferred(const Text& text, std::size_t begin, std::size_t at
     if (!break_allowed(text, begin, at))
         return false;
     const std::wstring_view chars = text.chars;
+    // Filled again, a row that begins with a list marker or a quote prefix
+    // would start a paragraph.
     if (list_marker_length(chars.substr(at), characters_) > 0)
+        return false;
+    std::size_t quote = at;
+    while (quote < chars.size() && chars[quote] == L'>')
+        ++quote;
+    if (quote > at && (quote == chars.size() || characters_.is_space(chars[quote])))
         return false;
     const std::size_t first = space_run_start(characters_, chars, begin, at);
     const bool taken_space = first < at;
-    return (*seam(rules_, chars[first - 1], chars[at]) == L' ') == taken_space;
+    return (*seam(rules_, chars[first - 1], shown_at(chars, at)) == L' ') == taken_space;
 }
 
 // Searched backwards from the width, so that the module is asked about a
@@ -136,7 +158,9 @@ std::size_t Folder::fit(std::wstring_view chars, std::size_t begin, long long re
     std::size_t at = begin;
     for (; at < chars.size(); ++at) {
         const wchar_t wc = chars[at];
-        const long long need = characters_.columns(wc, reached);
+        // A backspace takes back the column of the character it strikes over.
+        const long long need = wc == L'\b' && at > 0 ? -characters_.width(chars[at - 1])
+                                                     : characters_.columns(wc, reached);
         if (reached + need > options_.width && !characters_.is_space(wc))
             break;
         reached += need;
@@ -170,25 +194,25 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
         return characters_.trim_space(chars, begin, last);
     for (std::size_t s = at; s > begin + 1; --s)
         if (is_token_break(chars[s - 1], chars[s]) && !characters_.is_space(chars[s]) &&
-            characters_.cluster_break(chars[s - 1], chars[s]))
+            parts(chars, s))
             return s;
     // At the width, but not inside a cluster, and where it can be, not
     // before ")" or after "(".
     std::size_t cut = at;
-    while (cut > begin + 1 && !characters_.cluster_break(chars[cut - 1], chars[cut]))
+    while (cut > begin + 1 && !parts(chars, cut))
         --cut;
     for (std::size_t back = cut; back > begin + 1; --back) {
         if (!ascii_rule_holds(chars[back - 1], chars[back]) &&
-            characters_.cluster_break(chars[back - 1], chars[back])) {
+            parts(chars, back)) {
             cut = back;
             break;
         }
     }
-    if (cut > begin + 1 || (cut == begin + 1 && characters_.cluster_break(chars[begin], chars[cut])))
+    if (cut > begin + 1 || (cut == begin + 1 && parts(chars, cut)))
         return std::max(characters_.trim_space(text.chars, begin, cut), begin + 1);
     // Not even one cluster fits: it stands on a row of its own.
     cut = begin + 1;
-    while (cut < chars.size() && !characters_.cluster_break(chars[cut - 1], chars[cut]))
+    while (cut < chars.size() && !parts(chars, cut))
         ++cut;
     return cut == chars.size() ? need_more : cut;
 }

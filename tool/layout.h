@@ -31,6 +31,11 @@ struct FoldOptions {
 // filling filled text changes nothing.
 const wchar_t* seam(const Rules& rules, wchar_t c1, wchar_t c2);
 
+// The character that shows first from chars[at] on: the last of an
+// overstrike ("_\bx", "x\bx", groff's underline and bold), which the line
+// rules and the seam take it for.
+wchar_t shown_at(std::wstring_view chars, std::size_t at);
+
 // What every row of a filled paragraph begins with: a quote prefix and
 // indentation, as read.
 struct RowPrefix {
@@ -66,6 +71,7 @@ private:
     // preference; begin where there is none.
     std::size_t last_break(const Text& text, std::size_t begin, std::size_t at,
                            bool preferred) const;
+    bool parts(std::wstring_view chars, std::size_t at) const;
     bool is_hanging(wchar_t wc) const;
     bool ascii_rule_holds(wchar_t c1, wchar_t c2) const;
     // Where a row that no preferred break lets end within the width ends.

@@ -188,6 +188,56 @@ TEST_F(Cli, GoldenOutputsInEucJp)
     }
 }
 
+// fill and fold write nothing that was not there, and a second pass, or
+// join after fold, gives back what the first was given: each case's input
+// through its commands in turn.
+TEST_F(Cli, SecondPassesGiveTheTextBack)
+{
+    using Commands = std::vector<std::vector<std::string>>;
+    const std::vector<std::string> fill11 = {"fill", "-w", "11"}, fill20 = {"fill", "-w", "20"};
+    struct Case {
+        Commands commands;
+        std::string input, output;
+    } const cases[] = {
+        // A ">" that no white space follows, or that does not begin the
+        // line, is text, not a quote prefix.
+        {{{"fill", "-w", "40"}},
+         "  >(list) の形になります。 プロセス list は、その入力や出力が FIFO または\n",
+         "  >(list) の形になります。 プロセス list\n  は、その入力や出力が FIFO または\n"},
+        {{{"fill", "-w", "20"}}, "       >      two words here\n       > and more\n",
+         "       > two words\n       here > and\n       more\n"},
+        // No row begins with what would read as a list item or a quote.
+        {{fill11, fill11}, "abc def (x + y)\n    / d end\n", "abc def\n(x + y)\n    / d end\n"},
+        {{{"fill", "-w", "9"}, {"fill", "-w", "9"}}, "if a < b > c then\n",
+         "if a <\nb > c\nthen\n"},
+        // After 、 before an ASCII word, a row may end at the white space.
+        {{fill20, fill20}, "設定は、 ~/.abc、 ~/.profile にある。\n",
+         "設定は、 ~/.abc、\n~/.profile にある。\n"},
+        // A URL that fits a row is not cut.
+        {{{"fold", "-w", "40"}}, "see the page at https://gnu.org/software/coreutils/ today\n",
+         "see the page at\nhttps://gnu.org/software/coreutils/\ntoday\n"},
+        {{{"fold", "-w", "40"}, {"join"}},
+         "see the page at https://gnu.org/software/coreutils/ today\n",
+         "see the page at https://gnu.org/software/coreutils/ today\n"},
+        {{{"fold", "-w", "16"}, {"join"}}, "設定は、 ~/.profile、「続き」と書く。\n",
+         "設定は、 ~/.profile、「続き」と書く。\n"},
+        // A form feed is kept, and begins a paragraph.
+        {{{"fill"}}, "end of page one\n\fstart of page two\n", "end of page one\n\fstart of page two\n"},
+        {{{"join"}}, "end of page one\n\fstart of page two\n", "end of page one\n\fstart of page two\n"},
+        {{{"fill", "-w", "20"}}, "a\fb c\n", "a\fb c\n"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.input;
+        for (std::vector<std::string> args : c.commands) {
+            args.insert(args.end(), {"-e", "utf-8"});
+            const Result result = run(args, text);
+            EXPECT_EQ(result.status, 0) << args[0];
+            text = result.out;
+        }
+        EXPECT_EQ(text, c.output) << c.input;
+    }
+}
+
 // The sample folds to the same text in every encoding that holds it: EUC-JP
 // as the build made it, Shift_JIS and ISO-2022-JP made here, ambiguous
 // characters counted as in UTF-8 for all.

@@ -471,17 +471,136 @@ TEST_F(Properties, FoldThenJoinGivesTheSameParagraphs)
     }
 }
 
-// Every break fill makes is one that joining undoes, so filling again
-// changes nothing; only a cut forced inside a token longer than the width
-// is not, and the sample has none at these widths.
+// Each line of a text as a paragraph of its own, and whether it holds a
+// token longer than a row of `width` columns: a stretch that neither white
+// space nor a pair of characters that are not ASCII divides, with the line's
+// indentation and a few columns for the characters the line rules keep
+// beside it. Only such a token is cut where joining cannot undo it.
+struct Paragraph {
+    std::string text;
+    std::wstring chars;
+};
+
+std::vector<Paragraph> paragraphs_of(const std::string& text)
+{
+    Codec codec("UTF-8");
+    std::vector<Paragraph> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        Text decoded;
+        codec.decode(line, false, decoded);
+        found.push_back({line + "\n", decoded.chars});
+    }
+    return found;
+}
+
+bool has_long_token(const std::wstring& line, int width, const Characters& characters)
+{
+    const std::size_t indent = characters.skip_space(line, 0);
+    const long long room =
+        width - 4 - characters.columns(std::wstring_view(line).substr(0, indent));
+    long long token = 0;
+    for (std::size_t i = indent; i < line.size(); ++i) {
+        const bool ascii = static_cast<std::uint32_t>(line[i]) < 0x80;
+        if (characters.is_space(line[i]) ||
+            (i > 0 && !ascii && static_cast<std::uint32_t>(line[i - 1]) >= 0x80))
+            token = 0;
+        if (!characters.is_space(line[i]))
+            token += characters.width(line[i]);
+        if (token > room)
+            return true;
+    }
+    return false;
+}
+
+// The white space of a line, as fill and join leave it: runs of it one
+// space, none at the end.
+std::string squeezed(const std::string& line)
+{
+    std::string out;
+    for (char c : line) {
+        const bool space = c == ' ' || c == '\t' || c == '\n';
+        if (space && (out.empty() || out.back() == ' '))
+            continue;
+        out += space ? ' ' : c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+// Every break fold and fill take is one that joining undoes, but where a
+// token is longer than a row: so joining folded rows gives the line back,
+// filling filled text changes nothing, and filling at 72 columns what was
+// filled at 40 is filling the original at 72.
+TEST_F(Properties, BreaksAreUndoneByJoining)
+{
+    const Characters characters(false);
+    const auto at = [](int width) {
+        Settings settings;
+        settings.width = width;
+        return settings;
+    };
+    // The paragraphs one after another, a blank line apart, and what a
+    // command makes of them cut at the blank lines again.
+    const auto blocks = [](const std::string& out) {
+        std::vector<std::string> found;
+        std::size_t from = 0;
+        for (std::size_t end; (end = out.find("\n\n", from)) != std::string::npos; from = end + 2)
+            found.push_back(out.substr(from, end + 1 - from));
+        found.push_back(out.substr(from));
+        return found;
+    };
+    long exempt = 0, checked = 0;
+    for (const std::string& text : texts()) {
+        const std::vector<Paragraph> paragraphs = paragraphs_of(text);
+        std::string input;
+        for (const Paragraph& paragraph : paragraphs)
+            input += (input.empty() ? "" : "\n") + paragraph.text;
+        const std::vector<std::string> filled72 = blocks(run("fill", input, at(72), "UTF-8", false));
+        for (int width : {40, 72}) {
+            const std::string filled = run("fill", input, at(width), "UTF-8", false);
+            const std::vector<std::string> joined =
+                blocks(run("join", run("fold", input, at(width), "UTF-8", false), {}, "UTF-8", false));
+            const std::vector<std::string> refilled = blocks(run("fill", filled, at(width), "UTF-8", false));
+            const std::vector<std::string> widened = blocks(run("fill", filled, at(72), "UTF-8", false));
+            const std::vector<std::string> once = blocks(filled);
+            ASSERT_EQ(once.size(), paragraphs.size());
+            ASSERT_EQ(joined.size(), paragraphs.size());
+            ASSERT_EQ(refilled.size(), paragraphs.size());
+            ASSERT_EQ(widened.size(), paragraphs.size());
+            for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+                if (has_long_token(paragraphs[i].chars, width, characters)) {
+                    ++exempt;
+                    continue;
+                }
+                ++checked;
+                EXPECT_EQ(squeezed(joined[i]), squeezed(paragraphs[i].text)) << width;
+                EXPECT_EQ(refilled[i], once[i]) << width;
+                EXPECT_EQ(widened[i], filled72[i]) << width;
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000);
+    EXPECT_LT(exempt, checked / 10);
+}
+
+// The sample's own paragraphs, of several lines each, have no token longer
+// than these widths.
 TEST_F(Properties, FillOfFilledTextChangesNothing)
 {
     const std::string sample = read(KIVRANDE_SAMPLE);
-    for (int width : {24, 40, 75}) {
+    Settings wide;
+    wide.width = 72;
+    const std::string filled72 = run("fill", sample, wide, "UTF-8", false);
+    for (int width : {24, 40, 72}) {
         Settings settings;
         settings.width = width;
         const std::string filled = run("fill", sample, settings, "UTF-8", false);
         EXPECT_EQ(run("fill", filled, settings, "UTF-8", false), filled) << width;
+        EXPECT_EQ(run("fill", filled, wide, "UTF-8", false), filled72) << width;
         EXPECT_NE(filled, sample);
     }
 }
