@@ -1,10 +1,13 @@
 #include "classes_command.h"
 
+#include "codec.h"
+#include "messages.h"
 #include "row_buffer.h"
 
 #include <kivrande/kivrande.h>
 
 #include <array>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,21 +18,53 @@ namespace {
 
 using namespace std::string_view_literals;
 
-std::string_view class_label(int word_class)
+constexpr std::size_t class_count = KIVRANDE_CLASS_USER_DEFINED + 1;
+
+const std::array<const char*, class_count> class_labels = {
+    N_("other"), N_("ASCII word"), N_("full-width alphanumeric"), N_("hiragana"),
+    N_("katakana"), N_("kanji"), N_("Greek"), N_("box drawing"), N_("half-width katakana"),
+    N_("JIS X 0212 or vendor-defined"), N_("user-defined")};
+const char* const unknown_label = N_("unknown");
+
+// A label as a row of the text table has it: in the user's language and in
+// the output's encoding, or in English where it has no form there.
+std::string written_label(const char* english, Codec& user, Codec& output)
 {
-    static const std::array<std::string_view, KIVRANDE_CLASS_USER_DEFINED + 1> labels = {
-        "other", "ASCII word", "full-width alphanumeric", "hiragana",
-        "katakana", "kanji", "Greek", "box drawing", "half-width katakana",
-        "JIS X 0212 or vendor-defined", "user-defined"};
-    if (word_class < 0 || word_class > KIVRANDE_CLASS_USER_DEFINED)
-        return "unknown";
-    return labels[static_cast<std::size_t>(word_class)];
+    const char* translated = _(english);
+    Text text;
+    std::string bytes;
+    if (translated == english || user.decode(translated, false, text).error ||
+        !output.encode(text.chars, bytes))
+        return english;
+    output.end_row(bytes);
+    return bytes;
+}
+
+// The labels of one run: for programs, JSON has them in English.
+std::vector<std::string> labels_for(bool json, const std::string& output_encoding)
+{
+    std::vector<std::string> labels(class_labels.begin(), class_labels.end());
+    labels.emplace_back(unknown_label);
+    if (json)
+        return labels;
+    try {
+        Codec user(user_codeset());
+        Codec output(output_encoding);
+        for (std::string& label : labels) {
+            label = written_label(label.c_str(), user, output);
+            user.reset_input();
+        }
+    } catch (const std::invalid_argument&) {
+        // An encoding iconv cannot convert between: the English labels.
+    }
+    return labels;
 }
 
 class Classes : public Command {
 public:
     Classes(const Settings& settings, const Context& context)
         : json_(settings.format == Format::json),
+          labels_(labels_for(json_, context.writer.codec().name())),
           rules_(context.rules),
           characters_(context.characters),
           writer_(context.writer)
@@ -123,14 +158,21 @@ private:
             part.text(json_ ? "\",\"class\":"sv : "\t"sv);
             part.number(word_class);
             part.text(json_ ? ",\"label\":\""sv : " "sv);
-            part.text(class_label(word_class));
+            part.text(label(word_class));
             part.text(json_ ? "\",\"binding\":"sv : "\t"sv);
             made->assign(part.view());
         }
         return *made;
     }
 
+    std::string_view label(int word_class) const
+    {
+        const bool known = word_class >= 0 && word_class < static_cast<int>(class_count);
+        return labels_[known ? static_cast<std::size_t>(word_class) : class_count];
+    }
+
     bool json_;
+    std::vector<std::string> labels_;
     const Rules& rules_;
     const Characters& characters_;
     Writer& writer_;

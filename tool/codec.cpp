@@ -1,5 +1,7 @@
 #include "codec.h"
 
+#include "messages.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -107,8 +109,8 @@ Codec::Codec(const std::string& name) : name_(name)
     encoder_ = iconv_open(name.c_str(), "WCHAR_T");
     if (decoder_ == no_conversion || encoder_ == no_conversion) {
         close();
-        throw std::invalid_argument("unknown encoding '" + name +
-                                    "' (iconv --list names those there are)");
+        throw std::invalid_argument(
+            fill_in(_("unknown encoding '%s' (iconv --list names those there are)"), {name}));
     }
     if (key == "UTF8") {
         kind_ = Kind::utf8;
@@ -123,8 +125,8 @@ Codec::Codec(const std::string& name) : name_(name)
     std::string ascii;
     if (!encode(L"\n\r\t A~", ascii) || ascii != "\n\r\t A~") {
         close();
-        throw std::invalid_argument("encoding '" + name +
-                                    "' does not write ASCII as ASCII, so its lines cannot be found");
+        throw std::invalid_argument(fill_in(
+            _("encoding '%s' does not write ASCII as ASCII, so its lines cannot be found"), {name}));
     }
     for (const wchar_t* probe : {L"\u3042", L"\u00E9", L"\u0416", L"\u4E00"}) {
         std::string bytes;

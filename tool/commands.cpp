@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "classes_command.h"
+#include "messages.h"
 #include "phrase_command.h"
 
 #include <string>
@@ -460,8 +461,8 @@ std::unique_ptr<Command> make(const Settings&, const Context& context)
 using Width = CommandInfo::Width;
 
 const CommandInfo commands[] = {
-    {"classes", "one row per character: its word class, binding and delimiter",
-     "usage: kivrande classes [--format text|json] [OPTION...] [FILE...]\n"
+    {"classes", N_("one row per character: its word class, binding and delimiter"),
+     N_("usage: kivrande classes [--format text|json] [OPTION...] [FILE...]\n"
      "One row per character, tab-separated:\n"
      "  LINE:COLUMN  CHARACTER  U+XXXX  CLASS LABEL  BINDING  DELIMITER\n"
      "CLASS is _wdchkind_ of the character; BINDING is _wdbindf_ and DELIMITER\n"
@@ -469,10 +470,10 @@ const CommandInfo commands[] = {
      "character of a line has none and shows - for both. Characters that would\n"
      "not show are written as \\t, \\r or \\uXXXX. COLUMN counts characters.\n"
      "  --format json  JSON Lines, keys line, column, character, code, class,\n"
-     "                 label, binding, delimiter (null after a line's last character)\n",
+     "                 label, binding, delimiter (null after a line's last character)\n"),
      Width::none, 0, true, false, make_classes},
-    {"fold", "break lines at most COLUMNS (default 80) wide where the line rules allow",
-     "usage: kivrande fold [-w COLUMNS] [--hang] [OPTION...] [FILE...]\n"
+    {"fold", N_("break lines at most COLUMNS (default 80) wide where the line rules allow"),
+     N_("usage: kivrande fold [-w COLUMNS] [--hang] [OPTION...] [FILE...]\n"
      "Breaks each line into rows of at most COLUMNS display columns (default 80;\n"
      "kanji and kana take 2, a tab runs to the next multiple of 8). A row may end\n"
      "between two characters whose _wdbindf_ binding is below 6, and in white\n"
@@ -485,10 +486,10 @@ const CommandInfo commands[] = {
      "indentation stays with what follows it, and every row of a CRLF line ends\n"
      "in CRLF.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"
-     "      --hang           let 、。，． stand one column past the width\n",
+     "      --hang           let 、。，． stand one column past the width\n"),
      Width::optional, 80, false, true, make_with_settings<Fold>},
-    {"fill", "reflow paragraphs to at most COLUMNS (default 75), as fmt does",
-     "usage: kivrande fill [-w COLUMNS] [--hang] [OPTION...] [FILE...]\n"
+    {"fill", N_("reflow paragraphs to at most COLUMNS (default 75), as fmt does"),
+     N_("usage: kivrande fill [-w COLUMNS] [--hang] [OPTION...] [FILE...]\n"
      "Joins the lines of each paragraph as join does and folds the result as fold\n"
      "does, COLUMNS wide (default 75). A paragraph ends at a blank line, where its\n"
      "indentation or quote prefix (> ) changes, and before a list item (- * + 1.\n"
@@ -499,38 +500,38 @@ const CommandInfo commands[] = {
      "editor's filter: Vim :set formatprg=kivrande\\ fill, then gq; Emacs\n"
      "M-| kivrande fill RET with C-u to replace the region.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"
-     "      --hang           let 、。，． stand one column past the width\n",
+     "      --hang           let 、。，． stand one column past the width\n"),
      Width::optional, 75, false, true, make_with_settings<Fill>},
-    {"join", "join the lines of each paragraph",
-     "usage: kivrande join [OPTION...] [FILE...]\n"
+    {"join", N_("join the lines of each paragraph"),
+     N_("usage: kivrande join [OPTION...] [FILE...]\n"
      "Joins the lines of each paragraph into one line; blank lines separate\n"
      "paragraphs and are kept. White space at the end of a line and at the start\n"
      "of the next is removed and _wddelim_ of the two characters that meet is put\n"
-     "between them: a space beside English words, nothing inside Japanese text.\n",
+     "between them: a space beside English words, nothing inside Japanese text.\n"),
      Width::none, 0, false, false, make<Join>},
-    {"words", "one word per line",
-     "usage: kivrande words [OPTION...] [FILE...]\n"
+    {"words", N_("one word per line"),
+     N_("usage: kivrande words [OPTION...] [FILE...]\n"
      "Writes one word per line. A word is a maximal run of characters of the same\n"
      "word class (_wdchkind_); white space separates words and is not written.\n"
      "So \"kivrande\" and \"123\" are one word, \"ひらがな\" another, and the kanji\n"
-     "and the hiragana of \"日本語です\" are two.\n",
+     "and the hiragana of \"日本語です\" are two.\n"),
      Width::none, 0, false, false, make<Words>},
-    {"phrases", "one phrase per line, where BudouX's Japanese model divides the text",
-     "usage: kivrande phrases [OPTION...] [FILE...]\n"
+    {"phrases", N_("one phrase per line, where BudouX's Japanese model divides the text"),
+     N_("usage: kivrande phrases [OPTION...] [FILE...]\n"
      "Writes the phrases of each line one per row, and an empty row after the\n"
      "line's last. The phrases are BudouX's (version 0.10.4, its Japanese model):\n"
      "the gap before a character is a boundary where the model's scores for the\n"
      "characters, pairs and triples around it add up to more than 0. Every\n"
-     "character is written, white space included, as it was read.\n",
+     "character is written, white space included, as it was read.\n"),
      Width::none, 0, false, false, make_phrases},
-    {"show", "wrap lines at exactly COLUMNS (default 80), as a terminal does",
-     "usage: kivrande show [-w COLUMNS] [OPTION...] [FILE...]\n"
+    {"show", N_("wrap lines at exactly COLUMNS (default 80), as a terminal does"),
+     N_("usage: kivrande show [-w COLUMNS] [OPTION...] [FILE...]\n"
      "Lays each line out as a terminal COLUMNS wide (default 80) would: rows of\n"
      "exactly COLUMNS columns, no line rules. A multicolumn character that does\n"
      "not fit the rest of a row moves to the next row, and every column it leaves\n"
      "empty is written as the filler _mcfiller_ gives (MC_FILLER, default ~). Tabs\n"
      "become spaces.\n"
-     "  -w, --width COLUMNS  the width, at least 1\n",
+     "  -w, --width COLUMNS  the width, at least 1\n"),
      Width::optional, 80, false, false, make_with_settings<Show>},
 };
 

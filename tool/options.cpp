@@ -41,7 +41,7 @@ std::string tool_help()
         help += "  ";
         help += command.name;
         help += std::string(10 - command.name.size(), ' ');
-        help += command.summary;
+        help += _(command.summary);
         help += '\n';
     }
     help += fill_in(_(

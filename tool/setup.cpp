@@ -3,8 +3,10 @@
 #include "messages.h"
 
 #include <langinfo.h>
+#include <unistd.h>
 #include <wctype.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -43,7 +45,12 @@ std::string find_module(const Options& options)
 {
     if (options.module) {
         const fs::path given = *options.module;
-        return given.has_parent_path() ? given.string() : (fs::path(".") / given).string();
+        std::string path = given.has_parent_path() ? given.string() : (fs::path(".") / given).string();
+        // The loader's own text for a missing file is in English only.
+        if (access(path.c_str(), R_OK) != 0)
+            throw std::runtime_error(
+                fill_in(_("cannot load module %s: %s"), {path, error_text(errno)}));
+        return path;
     }
     std::vector<std::string> looked;
     for (const fs::path& directory : own_directories()) {

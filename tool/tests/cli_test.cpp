@@ -458,8 +458,7 @@ TEST_F(Cli, AModuleOrLocaleThatCannotBeHadIsOneLine)
         std::string message;
     } const cases[] = {
         {{"words", "--module", nowhere + ".so"}, {},
-         "kivrande: cannot load module " + nowhere + ".so: " + nowhere +
-             ".so: cannot open shared object file: No such file or directory\n"},
+         "kivrande: cannot load module " + nowhere + ".so: No such file or directory\n"},
         {{"words", "--locale", "xx_XX.bogus"}, {}, "kivrande: cannot load locale xx_XX.bogus in "},
         {{"words"}, {"LOCPATH=" + nowhere},
          "kivrande: cannot load locale ja_JP.eucJP in LOCPATH=" + nowhere +
