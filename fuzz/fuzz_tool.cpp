@@ -4,8 +4,8 @@
 // must keep every character that is not white space, in order.
 //
 // Input: a byte choosing the command, one with the encoding (bits 0-1), the
-// type (bit 2, type 2 or 0) and hanging punctuation (bit 3), one with the
-// width, one with the reader's window, then the text.
+// type (bit 2, type 2 or 0), hanging punctuation (bit 3) and phrases (bit
+// 4), one with the width, one with the reader's window, then the text.
 
 #include "harness.h"
 
@@ -82,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tool::Settings settings;
     settings.width = 1 + data[2] % 40;
     settings.hang = (data[1] & 8) != 0;
+    settings.phrases = (data[1] & 16) != 0;
     const std::size_t window = 8 + data[3] % 64;
     const std::string_view input(reinterpret_cast<const char*>(data + 4), size - 4);
 

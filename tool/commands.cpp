@@ -13,8 +13,8 @@ namespace {
 class Fold : public Command {
 public:
     Fold(const Settings& settings, const Context& context)
-        : folder_({settings.width, settings.hang, settings.strict}, context.rules,
-                  context.characters, context.writer)
+        : folder_({settings.width, settings.hang, settings.strict, settings.phrases, false},
+                  context.rules, context.characters, context.writer)
     {
     }
     std::size_t feed(const Text& text, const Piece& piece, Ending between) override
@@ -203,8 +203,10 @@ class Fill : public Command {
 public:
     Fill(const Settings& settings, const Context& context)
         : context_(context),
-          folder_({settings.width, settings.hang, settings.strict}, context.rules,
-                  context.characters, context.writer)
+          folder_({settings.width, settings.hang, settings.strict, settings.phrases,
+                   settings.phrases},
+                  context.rules, context.characters, context.writer),
+          whole_paragraphs_(settings.phrases)
     {
     }
     std::size_t feed(const Text& text, const Piece& piece, Ending) override
@@ -221,8 +223,10 @@ public:
             ending_ = piece.ending;
         }
         // The rows after the first take the second line's prefix, so the
-        // first line waits for it, unless it is too long to hold.
-        if (lines_ >= 2 || paragraph_.size() > first_line_held)
+        // first line waits for it, unless it is too long to hold. Phrases
+        // are read in the whole paragraph, which waits for its end as long
+        // as it can be held.
+        if ((lines_ >= 2 && !whole_paragraphs_) || paragraph_.size() > first_line_held)
             lay_out(false);
         return text.size();
     }
@@ -380,6 +384,7 @@ private:
 
     Context context_;
     Folder folder_;
+    bool whole_paragraphs_;
     Text paragraph_;  // what the folder has not yet taken
     bool open_ = false;
     bool in_line_ = false;
@@ -473,7 +478,7 @@ const CommandInfo commands[] = {
      "                 label, binding, delimiter (null after a line's last character)\n"),
      Width::none, 0, true, false, make_classes},
     {"fold", N_("break lines at most COLUMNS (default 80) wide where the line rules allow"),
-     N_("usage: kivrande fold [-w COLUMNS] [--hang] [OPTION...] [FILE...]\n"
+     N_("usage: kivrande fold [-w COLUMNS] [--hang] [--phrases] [OPTION...] [FILE...]\n"
      "Breaks each line into rows of at most COLUMNS display columns (default 80;\n"
      "kanji and kana take 2, a tab runs to the next multiple of 8). A row may end\n"
      "between two characters whose _wdbindf_ binding is below 6, and in white\n"
@@ -489,10 +494,13 @@ const CommandInfo commands[] = {
      "width. A line's indentation stays with what follows it, and every row of a\n"
      "CRLF line ends in CRLF.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"
-     "      --hang           let 、。，． stand one column past the width\n"),
+     "      --hang           let 、。，． stand one column past the width\n"
+     "      --phrases        in Japanese text, end rows between two phrases\n"
+     "                       (see phrases) where the row stays more than 3/4\n"
+     "                       full, and keep katakana and kanji words whole\n"),
      Width::optional, 80, false, true, make_with_settings<Fold>},
     {"fill", N_("reflow paragraphs to at most COLUMNS (default 75), as fmt does"),
-     N_("usage: kivrande fill [-w COLUMNS] [--hang] [OPTION...] [FILE...]\n"
+     N_("usage: kivrande fill [-w COLUMNS] [--hang] [--phrases] [OPTION...] [FILE...]\n"
      "Joins the lines of each paragraph as join does and folds the result as fold\n"
      "does, COLUMNS wide (default 75). A paragraph ends at a blank line, before a\n"
      "line that begins with a form feed, where its indentation or quote prefix\n"
@@ -505,7 +513,10 @@ const CommandInfo commands[] = {
      "editor's filter: Vim :set formatprg=kivrande\\ fill, then gq; Emacs\n"
      "M-| kivrande fill RET with C-u to replace the region.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"
-     "      --hang           let 、。，． stand one column past the width\n"),
+     "      --hang           let 、。，． stand one column past the width\n"
+     "      --phrases        in Japanese text, choose each paragraph's breaks\n"
+     "                       together, for the fewest unused columns, phrases\n"
+     "                       cut (see phrases) and katakana and kanji words split\n"),
      Width::optional, 75, false, true, make_with_settings<Fill>},
     {"join", N_("join the lines of each paragraph"),
      N_("usage: kivrande join [OPTION...] [FILE...]\n"

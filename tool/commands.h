@@ -19,6 +19,7 @@ struct Settings {
     int width = 0;                 // fold, show, fill
     Format format = Format::text;  // classes
     bool hang = false;             // fold, fill
+    bool phrases = false;          // fold, fill
     bool strict = true;            // fold, fill: --lines strict
 };
 
@@ -52,7 +53,7 @@ struct CommandInfo {
     Width width = Width::none;
     int default_width = 0;
     bool takes_format = false;
-    bool takes_hang = false;
+    bool takes_hang = false;  // and --phrases
     std::unique_ptr<Command> (*make)(const Settings&, const Context&);
 };
 

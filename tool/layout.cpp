@@ -85,6 +85,8 @@ void Folder::reset()
     line_start_ = first_row_ = true;
     row_started_ = false;
     row_columns_ = 0;
+    planned_end_.clear();
+    plan_pending_ = false;
 }
 
 // Whether a row may end before text[at]. Characters around white space keep
@@ -263,9 +265,13 @@ std::size_t Folder::feed(const Text& text, bool ends, Ending ending, Ending betw
         }
     }
     line_start_ = false;
+    if (options_.phrases)
+        read_phrases(text, ends);
     for (;;) {
         if (!row_started_)
             start_row();
+        if (plan_pending_)
+            plan_rows(text, begin, row_columns_);
         const std::size_t at = fit(chars, begin, row_columns_);
         if (at == size)
             return ends ? finish_line(begin) : begin;
@@ -282,9 +288,16 @@ std::size_t Folder::feed(const Text& text, bool ends, Ending ending, Ending betw
             if (break_preferred(text, begin, after))
                 cut = at + 1;
         }
+        if (cut == need_more && !planned_end_.empty()) {
+            const std::size_t planned = planned_break(text, begin, at);
+            if (planned != need_more)
+                cut = characters_.trim_space(text.chars, begin, planned);
+        }
         if (cut == need_more) {
-            const std::size_t last = last_break(text, begin, at, true);
+            std::size_t last = last_break(text, begin, at, true);
             if (last > begin) {
+                if (options_.phrases)
+                    last = prefer_phrase(text, begin, last);
                 cut = characters_.trim_space(text.chars, begin, last);
             } else {
                 cut = forced_cut(text, begin, at);

@@ -7,6 +7,7 @@
 #include "stream.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,17 @@ struct FoldOptions {
     // The strict rules' ASCII part: no ")" "," "." and the like at a row's
     // start after a character that is not ASCII, no "(" at its end before one.
     bool strict = true;
+    // Among the places a row may end, those between two phrases of Japanese
+    // text (by BudouX's model) rather than inside one, where the row is
+    // not left much shorter for it.
+    bool phrases = false;
+    // With `phrases`: a paragraph given whole is broken where the rows
+    // together leave the fewest columns unused and cut the fewest phrases,
+    // rather than one row at a time.
+    bool plan_paragraph = false;
 };
+
+class PhraseModel;
 
 // What the tool puts where two lines meet, in join and fill: the module's
 // delimiter, but a space wherever an ASCII character meets one that is not,
@@ -80,6 +91,15 @@ private:
     void start_row();
     void end_row(Ending ending);
 
+    // phrase_layout.cpp: the breaks --phrases prefers.
+    void read_phrases(const Text& text, bool ends);
+    bool cuts_phrase(std::wstring_view chars, std::size_t at) const;
+    static constexpr int cuts_a_phrase = 1, splits_word = 2;
+    int break_harm(std::wstring_view chars, std::size_t at) const;
+    std::size_t prefer_phrase(const Text& text, std::size_t begin, std::size_t last) const;
+    void plan_rows(const Text& text, std::size_t first, long long first_columns);
+    std::size_t planned_break(const Text& text, std::size_t begin, std::size_t at) const;
+
     FoldOptions options_;
     const Rules& rules_;
     const Characters& characters_;
@@ -91,6 +111,14 @@ private:
     bool first_row_ = true;    // the current row is the line's first
     bool row_started_ = false; // its prefix or indentation is written
     long long row_columns_ = 0;  // columns written on the current row
+
+    std::shared_ptr<const PhraseModel> phrase_model_;  // with options_.phrases
+    bool japanese_ = false;  // the text read has kana: it is Japanese
+    bool plan_pending_ = false;  // rows to plan once the first row's start is known
+    std::vector<std::uint8_t> phrase_starts_;  // per character of the text read
+    // Per character where a row may begin: where the planned row from it
+    // ends, or none.
+    std::vector<std::size_t> planned_end_;
 };
 
 // A list item's marker at the start of `text` (after its indentation):

@@ -119,6 +119,9 @@ Options parse_options(int argc, char** argv)
         } else if (name == "--hang") {
             no_value();
             options.hang = true;
+        } else if (name == "--phrases") {
+            no_value();
+            options.phrases = true;
         } else if (name == "-e" || name == "--encoding") {
             options.encoding = take_value();
         } else if (name == "-w" || name == "--width") {
@@ -171,6 +174,8 @@ const CommandInfo& check_options(const Options& options)
         throw UsageError{fill_in(_("--format is not an option of %s"), {options.command})};
     if (options.hang && !command->takes_hang)
         throw UsageError{fill_in(_("--hang is not an option of %s"), {options.command})};
+    if (options.phrases && !command->takes_hang)
+        throw UsageError{fill_in(_("--phrases is not an option of %s"), {options.command})};
     return *command;
 }
 

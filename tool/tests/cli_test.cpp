@@ -416,6 +416,7 @@ TEST_F(Cli, UsageErrorsGiveAShortUsageAndStatus2)
         {"words", "--lines", "loose"},
         {"words", "--ambiguous", "3"},
         {"words", "--hang"},
+        {"show", "--phrases"},
         {"fill", "--format", "json"},
         {"words", "--type", "x"},
         {"words", "--bogus"},

@@ -223,6 +223,33 @@ TEST_F(Layout, HangingPunctuationStandsPastTheWidth)
     EXPECT_EQ(folded("あいうえ」かき", 8, true), "あいう|え」かき");
 }
 
+// Among the places the rules allow, --phrases takes one between two
+// phrases where the row stays more than three quarters full, and keeps a
+// katakana or kanji word whole where the row stays more than half full.
+TEST_F(Layout, PhrasesMoveABreakBackToTheEndOfAPhrase)
+{
+    struct Folded {
+        std::string line;
+        int width;
+        std::string rows;
+    } const cases[] = {
+        {"古い図書館の二階には、誰も読まない辞書が並ぶ。", 14,
+         "古い図書館の|二階には、誰も|読まない辞書が|並ぶ。"},
+        {"最小ユーザー数を超えると、キャンセル待ちの一覧に名前が載ります。", 20,
+         "最小ユーザー数を|超えると、キャンセル|待ちの一覧に名前が|載ります。"},
+        {"あとで、サービスを再起動してください。", 14,
+         "あとで、|サービスを|再起動してくだ|さい。"},
+        // Where the phrase would leave the row too short, the rules alone.
+        {"設定ファイルを書き換えた", 20, "設定ファイルを書き換|えた"},
+    };
+    for (const Folded& c : cases) {
+        Settings settings;
+        settings.width = c.width;
+        settings.phrases = true;
+        EXPECT_EQ(run("fold", c.line + "\n", settings), c.rows) << c.line;
+    }
+}
+
 TEST_F(Layout, ShowFillsTheColumnsAWideCharacterLeaves)
 {
     expect("show", {
@@ -288,6 +315,60 @@ TEST_F(Layout, WordsAreRunsOfOneClass)
 {
     EXPECT_EQ(run("words", "  Hello, 世界です。ｶﾀｶﾅ１２３ abc_1 コーヒー  \n"),
               "Hello|,|世界|です|。|ｶﾀｶﾅ|１２３|abc_1|コーヒー");
+}
+
+// Text without kana is not Japanese: --phrases leaves English and Chinese
+// as they were, while it changes Japanese.
+TEST_F(Layout, PhrasesLeaveTextWithoutKanaAsItWas)
+{
+    const std::string english =
+        "The quick fold of a long paragraph keeps every word whole, breaks after "
+        "hyphens in track-at-once and after slashes in /usr/share/doc/kivrande.\n";
+    const std::string chinese =
+        "这个工具把每一行折成不超过指定宽度的几行，标点符号不会出现在行首。"
+        "我们在北京和上海的办公室里测试了它，结果完全一样。\n";
+    for (const char* command : {"fold", "fill"}) {
+        for (int width : {9, 16, 30}) {
+            Settings plain, phrases;
+            plain.width = phrases.width = width;
+            phrases.phrases = true;
+            for (const std::string& text : {english, chinese, english + chinese})
+                EXPECT_EQ(run(command, text, phrases), run(command, text, plain))
+                    << command << " " << width << " " << text;
+        }
+    }
+    Settings plain, phrases;
+    plain.width = phrases.width = 20;
+    phrases.phrases = true;
+    const std::string japanese = "最小ユーザー数を超えると、キャンセル待ちの一覧に名前が載ります。\n";
+    EXPECT_NE(run("fold", japanese, phrases), run("fold", japanese, plain));
+}
+
+// Fill reads phrases in the whole paragraph, so where its lines were
+// broken does not matter.
+TEST_F(Layout, FillWithPhrasesLaysOutAParagraphAsOneLine)
+{
+    const std::string sentences[] = {
+        "朝の電車はいつもより空いていて、窓の外には薄い霧がかかっていた。",
+        "設定ファイルを書き換えたあとで、サービスを再起動してください。",
+        "最小ユーザー数を超えると、キャンセル待ちの一覧に名前が載ります。",
+        "彼女は「また明日ね」と言って、駅の改札を小走りで抜けていった。",
+    };
+    std::string one_line, several;
+    for (const std::string& sentence : sentences) {
+        one_line += sentence;
+        // Broken inside the sentence, between two Japanese characters, where
+        // joining puts nothing.
+        several += sentence.substr(0, 9) + "\n" + sentence.substr(9);
+        several += "\n";
+    }
+    one_line += "\n";
+    for (int width : {16, 30, 40, 75}) {
+        Settings settings;
+        settings.width = width;
+        settings.phrases = true;
+        EXPECT_EQ(run("fill", several, settings), run("fill", one_line, settings)) << width;
+    }
 }
 
 TEST_F(Layout, ALineLongerThanTheWindowComesOutAsAShortOneDoes)
@@ -441,6 +522,67 @@ TEST_F(Properties, FoldLosesOnlyWhiteSpaceAtBreaksAndKeepsTheLineRules)
         }
     }
     EXPECT_GT(breaks, 100);
+}
+
+// With --phrases a row still ends only where the line rules allow: between
+// two characters that are not ASCII, no row begins with one that the rules
+// keep from a row's start, nor ends with one they keep from its end. In
+// UTF-8 and in EUC-JP.
+TEST_F(Properties, PhrasesKeepTheLineRules)
+{
+    const Characters characters(false);
+    const std::wstring no_start = std::wstring(builtin_no_start).append(strict_no_start);
+    std::wstring no_end = std::wstring(builtin_no_end).append(strict_no_end);
+    no_end.erase(no_end.find(L'・'), 1);  // which the strict rules let end a row
+    const auto to_euc = [](const std::string& text) {
+        Codec utf8("UTF-8"), euc("EUC-JP");
+        Text decoded;
+        utf8.decode(text, false, decoded);
+        std::string encoded;
+        return euc.encode(decoded.chars, encoded) ? encoded : std::string();
+    };
+    const auto from_euc = [](const std::string& text) {
+        Codec utf8("UTF-8"), euc("EUC-JP");
+        Text decoded;
+        euc.decode(text, false, decoded);
+        std::string encoded;
+        utf8.encode(decoded.chars, encoded);
+        return encoded;
+    };
+    long seams = 0;
+    for (const std::string& text : texts()) {
+        for (const char* encoding : {"UTF-8", "EUC-JP"}) {
+            const std::string input = std::string_view(encoding) == "UTF-8" ? text : to_euc(text);
+            if (input.empty())
+                continue;  // a character EUC-JP lacks
+            for (const char* command : {"fold", "fill"}) {
+                for (int width : {12, 20, 40}) {
+                    Settings settings;
+                    settings.width = width;
+                    settings.phrases = true;
+                    std::string output = run(command, input, settings, encoding, false);
+                    if (std::string_view(encoding) != "UTF-8")
+                        output = from_euc(output);
+                    const std::vector<std::wstring> rows = lines(output);
+                    for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+                        const std::wstring& row = rows[i];
+                        const std::size_t next = characters.skip_space(rows[i + 1], 0);
+                        if (row.empty() || next == rows[i + 1].size())
+                            continue;
+                        const wchar_t last = row.back(), first = rows[i + 1][next];
+                        if (last < 0x80 || first < 0x80)
+                            continue;
+                        ++seams;
+                        EXPECT_EQ(no_start.find(first), no_start.npos)
+                            << command << " " << width << " " << encoding << " row " << i;
+                        EXPECT_EQ(no_end.find(last), no_end.npos)
+                            << command << " " << width << " " << encoding << " row " << i;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(seams, 1000);
 }
 
 // Fold only inserts line breaks and drops white space at them, so joining
