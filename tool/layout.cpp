@@ -13,6 +13,15 @@ const std::size_t need_more = std::numeric_limits<std::size_t>::max();
 // Enough characters for any list marker: "(123) ".
 const std::size_t marker_lookahead = 8;
 
+// What stays unwritten of a row held too long with no break near its end:
+// enough to see the pairs at its edge.
+const std::size_t held_tail = 64;
+
+bool is_repeat(const Text& text, std::size_t at, const Text& one)
+{
+    return text.chars[at] == one.chars[0] && text.slice(at, at + 1) == one.slice(0, 1);
+}
+
 bool both_ascii(wchar_t c1, wchar_t c2)
 {
     return static_cast<std::uint32_t>(c1) < 0x80 && static_cast<std::uint32_t>(c2) < 0x80;
@@ -55,14 +64,70 @@ wchar_t shown_at(std::wstring_view chars, std::size_t at)
 // characters go: not inside a cluster, nor on either side of a backspace.
 bool Folder::parts(std::wstring_view chars, std::size_t at) const
 {
-    return chars[at] != L'\b' && chars[at - 1] != L'\b' &&
-           characters_.cluster_break(chars[at - 1], chars[at]);
+    return chars[at] != L'\b' && chars[at - 1] != L'\b' && !joins_cluster(at);
 }
 
 bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
 {
     return options_.strict && (ascii_no_start.find(c2) != ascii_no_start.npos ||
             ascii_no_end.find(c1) != ascii_no_end.npos);
+}
+
+void SpaceRepeats::take(Text& text, std::size_t from, const Characters& characters)
+{
+    const std::size_t size = text.size();
+    if (size == from || !characters.is_space(text.chars[size - 1]))
+        return;
+    if (count_ > 0) {
+        if (at_ <= from || at_ > size)
+            return;
+        for (std::size_t i = at_; i < size; ++i)
+            if (!is_repeat(text, i, one_))
+                return;
+        count_ += size - at_;
+        text.truncate(at_);
+        return;
+    }
+    one_.clear();
+    one_.append(text, size - 1, size);
+    std::size_t start = size - 1;
+    while (start > from && is_repeat(text, start - 1, one_))
+        --start;
+    if (size - start <= kept)
+        return;
+    at_ = start + kept;
+    count_ = size - at_;
+    text.truncate(at_);
+}
+
+long long SpaceRepeats::columns(const Characters& characters) const
+{
+    const wchar_t wc = one_.chars[0];
+    return static_cast<long long>(count_) * (wc == L'\t' ? tab_stop : characters.width(wc));
+}
+
+void SpaceRepeats::write(Writer& writer, const Text& text, std::size_t begin, std::size_t end) const
+{
+    if (count_ == 0 || at_ <= begin || at_ > end) {
+        writer.slice(text, begin, end);
+        return;
+    }
+    writer.slice(text, begin, at_);
+    write(writer);
+    writer.slice(text, at_, end);
+}
+
+void SpaceRepeats::write(Writer& writer) const
+{
+    const std::size_t chunk_size = std::min<std::size_t>(count_, 4096);
+    Text chunk;
+    for (std::size_t i = 0; i < chunk_size; ++i)
+        chunk.append(one_, 0, 1);
+    for (std::size_t left = count_; left > 0;) {
+        const std::size_t part = std::min(left, chunk_size);
+        writer.slice(chunk, 0, part);
+        left -= part;
+    }
 }
 
 Folder::Folder(const FoldOptions& options, const Rules& rules, const Characters& characters,
@@ -85,8 +150,17 @@ void Folder::reset()
     line_start_ = first_row_ = true;
     row_started_ = false;
     row_columns_ = 0;
+    row_written_ = false;
+    row_last_ = 0;
+    repeats_.clear();
     planned_end_.clear();
     plan_pending_ = false;
+}
+
+void Folder::abandon_line()
+{
+    repeats_.write(writer_);
+    reset();
 }
 
 // Whether a row may end before text[at]. Characters around white space keep
@@ -108,9 +182,10 @@ bool Folder::break_allowed(const Text& text, std::size_t begin, std::size_t at) 
                rules_.binding(before, after) < KIVRANDE_BIND_NEVER;
     }
     const std::size_t first = space_run_start(characters_, chars, begin, at);
-    if (first == begin)
+    // Before the text at hand, the row may have more of its own.
+    const wchar_t c1 = first > begin ? chars[first - 1] : row_last_;
+    if (c1 == 0)
         return false;
-    const wchar_t c1 = chars[first - 1];
     // Even across white space, no ")" at a row's start and no "(" at its end.
     if (ascii_rule_holds(c1, after))
         return false;
@@ -133,7 +208,8 @@ bool Folder::break_preferred(const Text& text, std::size_t begin, std::size_t at
         return false;
     const std::size_t first = space_run_start(characters_, chars, begin, at);
     const bool taken_space = first < at;
-    return (*seam(rules_, chars[first - 1], shown_at(chars, at)) == L' ') == taken_space;
+    const wchar_t c1 = first > begin ? chars[first - 1] : row_last_;
+    return (*seam(rules_, c1, shown_at(chars, at)) == L' ') == taken_space;
 }
 
 // Searched backwards from the width, so that the module is asked about a
@@ -180,6 +256,8 @@ std::size_t Folder::fit(std::wstring_view chars, std::size_t begin, long long re
 std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t at) const
 {
     const std::wstring_view chars = text.chars;
+    if (at == begin && row_written_)
+        return begin;
     if (at == begin && row_columns_ > 0) {
         const std::size_t end = fit(chars, begin, 0);
         if (end == chars.size())
@@ -235,16 +313,89 @@ void Folder::end_row(Ending ending)
     writer_.end_row(ending);
     row_started_ = false;
     row_columns_ = 0;
+    row_written_ = false;
+    row_last_ = 0;
     first_row_ = false;
 }
 
-std::size_t Folder::feed(const Text& text, bool ends, Ending ending, Ending between)
+// A run's clusters from its start, which a row begins with: the rows of a
+// line begin where a cluster does.
+void Folder::find_clusters(std::wstring_view chars)
 {
+    joins_.resize(chars.size());
+    std::int32_t state = 0;
+    for (std::size_t i = 1; i < chars.size(); ++i)
+        joins_[i] = characters_.cluster_break(chars[i - 1], chars[i], state) ? 0 : 1;
+    if (!chars.empty())
+        joins_[0] = 0;
+}
+
+void Folder::write(const Text& text, std::size_t begin, std::size_t end)
+{
+    repeats_.write(writer_, text, begin, end);
+    if (!repeats_.empty() && repeats_.at() > begin && repeats_.at() <= end)
+        repeats_.clear();
+}
+
+void Folder::write_part(const Text& text, std::size_t begin, std::size_t end)
+{
+    const bool with_repeats = !repeats_.empty() && repeats_.at() > begin && repeats_.at() <= end;
+    row_columns_ += characters_.columns(std::wstring_view(text.chars).substr(begin, end - begin),
+                                        row_columns_) +
+                    (with_repeats ? repeats_.columns(characters_) : 0);
+    write(text, begin, end);
+    const std::size_t last = characters_.trim_space(text.chars, begin, end);
+    if (last > begin)
+        row_last_ = text.chars[last - 1];
+    row_written_ = true;
+}
+
+std::size_t Folder::hold(Text& text, std::size_t begin)
+{
+    repeats_.take(text, begin, characters_);
+    const std::size_t size = text.size();
+    std::size_t end = begin;
+    // Repeats wait only at the end of what is left, so that what follows
+    // them is never held: where the row goes on past them, they are on it.
+    if (!repeats_.empty() && repeats_.at() < size)
+        end = repeats_.at();
+    if (size - end > held_limit) {
+        // The row ends at its last break within the width or after it, so
+        // what comes before a break is on it for certain. With no break
+        // near the end, the row takes all but its last few characters, as
+        // where they fit it would; a cluster stays whole where it can.
+        const std::size_t reach = size - held_limit / 2;
+        std::size_t last = size - 1;
+        while (last > reach && !break_preferred(text, begin, last))
+            --last;
+        if (last > reach) {
+            end = std::max(end, characters_.trim_space(text.chars, begin, last));
+        } else {
+            end = size - held_tail;
+            for (std::size_t back = end; back > end - held_tail; --back) {
+                if (parts(text.chars, back)) {
+                    end = back;
+                    break;
+                }
+            }
+        }
+    }
+    if (end > begin)
+        write_part(text, begin, end);
+    if (!repeats_.empty())
+        repeats_.shift(end);
+    return end;
+}
+
+std::size_t Folder::feed(Text& text, bool ends, Ending ending, Ending between)
+{
+    find_clusters(text.chars);
     const std::wstring_view chars = text.chars;
     const std::size_t size = chars.size();
     std::size_t begin = 0;
     const auto finish_line = [&](std::size_t from) {
-        writer_.slice(text, from, size);
+        write(text, from, size);
+        repeats_.clear();
         end_row(ending);
         line_start_ = true;
         first_row_ = true;
@@ -274,17 +425,17 @@ std::size_t Folder::feed(const Text& text, bool ends, Ending ending, Ending betw
             plan_rows(text, begin, row_columns_);
         const std::size_t at = fit(chars, begin, row_columns_);
         if (at == size)
-            return ends ? finish_line(begin) : begin;
+            return ends ? finish_line(begin) : hold(text, begin);
         // Whether a row may end at the width depends on what follows it:
         // a list marker is a few characters long.
         if (!ends && size - at < marker_lookahead)
-            return begin;
+            return hold(text, begin);
 
         std::size_t cut = need_more;
         if (options_.hang && at > begin && is_hanging(chars[at]) && !break_allowed(text, begin, at)) {
             const std::size_t after = characters_.skip_space(text.chars, at + 1);
             if (after == size)
-                return ends ? finish_line(begin) : begin;
+                return ends ? finish_line(begin) : hold(text, begin);
             if (break_preferred(text, begin, after))
                 cut = at + 1;
         }
@@ -302,18 +453,20 @@ std::size_t Folder::feed(const Text& text, bool ends, Ending ending, Ending betw
             } else {
                 cut = forced_cut(text, begin, at);
                 if (cut == need_more)
-                    return ends ? finish_line(begin) : begin;
+                    return ends ? finish_line(begin) : hold(text, begin);
             }
         }
         const std::size_t next = characters_.skip_space(text.chars, cut);
         if (next == size) {
             // Only white space after the cut: unless more of the line comes,
             // it stays at the end of the line, as it was.
-            return ends ? finish_line(begin) : begin;
+            return ends ? finish_line(begin) : hold(text, begin);
         }
-        writer_.slice(text, begin, cut);
+        write(text, begin, cut);
         end_row(between);
         begin = next;
+        if (!repeats_.empty() && repeats_.at() <= begin)
+            repeats_.clear();  // dropped at the break
     }
 }
 
