@@ -67,6 +67,7 @@ public:
 private:
     bool break_allowed(const Text& text, std::size_t begin, std::size_t at) const;
     bool is_hanging(wchar_t wc) const;
+    bool opens_word(std::wstring_view chars, std::size_t begin, std::size_t at) const;
     bool ascii_rule_holds(wchar_t c1, wchar_t c2) const;
     // Where a row that no rule lets end within the width is cut.
     std::size_t forced_cut(const Text& text, std::size_t begin, std::size_t at) const;

@@ -38,6 +38,20 @@ const std::wstring_view strict_no_end =
 const std::wstring_view ascii_no_start = L")]}?!:;.,%/";  // cl-02, 04, 05, 06, 07, 13, and
                                                           // the slash, as Unicode has it
 const std::wstring_view ascii_no_end = L"([{$#";         // cl-01, 12
+const std::wstring_view tool_no_start = L"～゠";          // cl-03
+
+bool inseparable(wchar_t c1, wchar_t c2)
+{
+    const auto is_dash = [](wchar_t wc) { return wc == L'—' || wc == L'―'; };
+    return (is_dash(c1) && is_dash(c2)) || (c1 == c2 && (c1 == L'…' || c1 == L'‥'));
+}
+
+bool kept_together(wchar_t c1, wchar_t c2)
+{
+    const auto in = [](std::wstring_view list, wchar_t wc) { return list.find(wc) != list.npos; };
+    return in(builtin_no_start, c2) || in(strict_no_start, c2) || in(tool_no_start, c2) ||
+           in(builtin_no_end_but_middle_dot, c1) || in(strict_no_end, c1) || inseparable(c1, c2);
+}
 
 namespace {
 

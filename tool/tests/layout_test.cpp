@@ -246,6 +246,53 @@ TEST_F(Layout, PhrasesMoveABreakBackToTheEndOfAPhrase)
     }
 }
 
+// What Japanese typesetting's strict rules keep together beyond the lists
+// the module holds, at a break the rules choose and at a cut none allows.
+TEST_F(Layout, StrictRulesOfJapaneseTypesetting)
+{
+    struct Folded {
+        std::string line;
+        int width;
+        bool hang;
+        std::string rows;
+    } const cases[] = {
+        // Two dashes or leaders in a row are one mark; ― is EUC-JP's dash.
+        {"ああ――いい", 5, false, "ああ|――い|い"},
+        {"ああ―—いい", 5, false, "ああ|―—い|い"},
+        {"abc——def", 4, false, "abc|——|def"},
+        {"あ……いい", 3, false, "あ|……|い|い"},
+        {"あ‥‥いい", 3, false, "あ|‥‥|い|い"},
+        // ～ (CP932's wave dash) and ゠ never begin a row, after white space
+        // neither.
+        {"あいう～いい", 6, false, "あい|う～い|い"},
+        {"あいう゠いい", 6, false, "あい|う゠い|い"},
+        {"0 1 2 ～ 15", 5, false, "0 1|2 ～|15"},
+        // Half-width katakana is kana, not a word of an alphabetic script;
+        // its marks do not begin a row even where nothing else allows a cut.
+        {"ｱｲｳ ｴｵｶｷ", 6, false, "ｱｲｳ ｴｵ|ｶｷ"},
+        {"ｱｲｳｴｵ｡ｶｷ", 5, false, "ｱｲｳｴ|ｵ｡ｶｷ"},
+        {"aaaaa｡bbb", 5, false, "aaaa|a｡bbb"},
+        {"aaaaa｣bbb", 5, false, "aaaa|a｣bbb"},
+        {"aaaaa､bbb", 5, false, "aaaa|a､bbb"},
+        {"aaaaaｰbbb", 5, false, "aaaa|aｰbbb"},
+        {"aaaaaﾞbbb", 5, false, "aaaa|aﾞbbb"},
+        // Nor a comma after a path's slash, where the path must be cut.
+        {"share/tmac/、/usr/share", 6, false, "share/|tma|c/、/|usr/|share"},
+        // An opening quote goes with the word after it.
+        {"あいう\"日本語\"です", 8, false, "あいう|\"日本語\"|です"},
+        {"word \"élan\" x", 6, false, "word|\"élan\"|x"},
+        {"\"日本語\"です。あいう", 10, false, "\"日本語\"で|す。あいう"},
+        // A dotfile's name may begin a row.
+        {"see the file .fetchmailrc", 12, false, "see the file|.fetchmailrc"},
+        // A hanging 、 takes its 2 columns past the width, but never after
+        // white space.
+        {"あいうえ、か", 8, true, "あいうえ、|か"},
+        {"あいうえ 、か", 8, true, "あいう|え 、か"},
+    };
+    for (const Folded& c : cases)
+        EXPECT_EQ(folded(c.line, c.width, c.hang), c.rows) << c.line << " at " << c.width;
+}
+
 TEST_F(Layout, ShowFillsTheColumnsAWideCharacterLeaves)
 {
     expect("show", {
