@@ -70,7 +70,7 @@ public:
           writer_(context.writer)
     {
     }
-    std::size_t feed(const Text& text, const Piece& piece, Ending) override
+    std::size_t feed(Text& text, const Piece& piece, Ending) override
     {
         const std::wstring_view chars = text.chars;
         // The last character of a window waits for the one after it.

@@ -17,11 +17,11 @@ public:
                   context.rules, context.characters, context.writer)
     {
     }
-    std::size_t feed(const Text& text, const Piece& piece, Ending between) override
+    std::size_t feed(Text& text, const Piece& piece, Ending between) override
     {
         return folder_.feed(text, piece.line_ends, piece.ending, between);
     }
-    void abandon_line() override { folder_.reset(); }
+    void abandon_line() override { folder_.abandon_line(); }
 
 private:
     Folder folder_;
@@ -35,7 +35,7 @@ public:
         const wchar_t filler = context.rules.filler();
         filler_ = std::wstring(1, filler);
     }
-    std::size_t feed(const Text& text, const Piece& piece, Ending between) override
+    std::size_t feed(Text& text, const Piece& piece, Ending between) override
     {
         const std::wstring_view chars = text.chars;
         std::size_t run = 0;  // chars[run, i) are still to be written
@@ -89,29 +89,40 @@ private:
 };
 
 // Writes each paragraph as it goes: only the white space at the end of its
-// latest line waits, since a seam drops it.
+// latest line waits, since a seam drops it, and the white space a line
+// begins with, until the line shows whether it is blank. A long run of it
+// is held as a count (SpaceRepeats); more than a window of other white
+// space goes out as it is, as if a character followed it.
 class Join : public Command {
 public:
     explicit Join(const Context& context)
         : rules_(context.rules), characters_(context.characters), writer_(context.writer)
     {
     }
-    std::size_t feed(const Text& text, const Piece& piece, Ending) override
+    std::size_t feed(Text& text, const Piece& piece, Ending) override
     {
         const std::wstring_view chars = text.chars;
         std::size_t begin = 0;
         if (!in_line_) {
             const std::size_t first = characters_.skip_space(chars, 0);
             if (first == chars.size()) {
-                if (!piece.line_ends)
-                    return 0;  // blank so far: the rest of the line decides
+                if (!piece.line_ends) {
+                    // Blank so far: the rest of the line decides.
+                    if (!hold(text, 0))
+                        return 0;
+                    flush();
+                    write(text, 0, text.size());
+                    return text.size();
+                }
                 flush();
-                writer_.slice(text, 0, chars.size());
+                write(text, 0, chars.size());
                 writer_.end_row(piece.ending);
                 return chars.size();
             }
             if (open_) {
                 trailing_.clear();
+                trailing_repeats_.clear();
+                repeats_.clear();
                 writer_.chars(rules_.delimiter(last_, chars[first]));
                 begin = first;
             }
@@ -120,13 +131,23 @@ public:
         }
         const std::size_t end = characters_.trim_space(chars, begin, chars.size());
         if (end > begin) {
-            writer_.slice(text, begin, end);
+            write(text, begin, end);
             last_ = chars[end - 1];
         }
-        if (!piece.line_ends)
-            return end;
+        if (!piece.line_ends) {
+            if (!hold(text, end)) {
+                if (!repeats_.empty())
+                    repeats_.shift(end);
+                return end;
+            }
+            write(text, end, text.size());
+            return text.size();
+        }
         trailing_.clear();
         trailing_.append(text, end, chars.size());
+        trailing_repeats_ = repeats_;
+        trailing_repeats_.shift(end);
+        repeats_.clear();
         ending_ = piece.ending;
         in_line_ = false;
         return chars.size();
@@ -135,19 +156,39 @@ public:
     {
         if (!open_)
             return;
-        writer_.slice(trailing_, 0, trailing_.size());
+        trailing_repeats_.write(writer_, trailing_, 0, trailing_.size());
         writer_.end_row(ending_);
         trailing_.clear();
+        trailing_repeats_.clear();
         open_ = false;
     }
     void abandon_line() override
     {
+        repeats_.write(writer_);
+        repeats_.clear();
         trailing_.clear();
+        trailing_repeats_.clear();
         open_ = false;
         in_line_ = false;
     }
 
 private:
+    static constexpr std::size_t held_limit = 1 << 16;
+
+    // Whether the white space text[from, size) is too much to hold, once
+    // a long run of one character at its end is counted.
+    bool hold(Text& text, std::size_t from)
+    {
+        repeats_.take(text, from, characters_);
+        return text.size() - from > held_limit;
+    }
+    void write(const Text& text, std::size_t begin, std::size_t end)
+    {
+        repeats_.write(writer_, text, begin, end);
+        if (!repeats_.empty() && repeats_.at() > begin && repeats_.at() <= end)
+            repeats_.clear();
+    }
+
     const Rules& rules_;
     const Characters& characters_;
     Writer& writer_;
@@ -155,6 +196,8 @@ private:
     bool in_line_ = false;  // the current line has shown a non-space
     wchar_t last_ = 0;      // the paragraph's last non-space character
     Text trailing_;         // white space after it
+    SpaceRepeats trailing_repeats_;
+    SpaceRepeats repeats_;  // of the white space the text ends in
     Ending ending_ = Ending::none;
 };
 
@@ -202,7 +245,7 @@ public:
           whole_paragraphs_(settings.phrases)
     {
     }
-    std::size_t feed(const Text& text, const Piece& piece, Ending) override
+    std::size_t feed(Text& text, const Piece& piece, Ending) override
     {
         std::size_t from = 0;
         if (!in_line_) {
@@ -398,7 +441,7 @@ public:
         : rules_(context.rules), characters_(context.characters), writer_(context.writer)
     {
     }
-    std::size_t feed(const Text& text, const Piece& piece, Ending) override
+    std::size_t feed(Text& text, const Piece& piece, Ending) override
     {
         const std::wstring_view chars = text.chars;
         std::size_t begin = 0;  // of the word in chars, where in_word_
@@ -476,7 +519,7 @@ const CommandInfo commands[] = {
      "between two characters whose _wdbindf_ binding is below 6, and in white\n"
      "space, unless the characters on either side of it, not both ASCII, bind at\n"
      "6; never inside a word of letters, digits and marks that are not wide (café,\n"
-     "Москва), nor inside a character and its combining marks. The last such\n"
+     "Москва), nor inside a grapheme cluster (marks, emoji, flags). The last such\n"
      "place within the width is taken and the white space at it is dropped;\n"
      "nothing else changes. Where there is none, a long URL or path breaks after\n"
      "/ or -, or before ? & # =, and anything else at the width. A line's\n"

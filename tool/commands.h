@@ -35,12 +35,15 @@ public:
     // Lays out a prefix of `text`, a window on the line `piece` belongs to,
     // and says how many characters it took; all of them when the line ends
     // with the piece. Rows that end before the line does end in `between`.
-    virtual std::size_t feed(const Text& text, const Piece& piece, Ending between) = 0;
+    // What it leaves is bounded: a long run of one white space character
+    // at its end it may shorten, keeping a count of the rest.
+    virtual std::size_t feed(Text& text, const Piece& piece, Ending between) = 0;
     // Whatever is held goes out: at the end of a file, and before a line
     // that did not decode is written as it was read.
     virtual void flush() {}
-    // The rest of the current line is written as it was read, so what the
-    // command knew of it is forgotten.
+    // The rest of the current line is written as it was read: what the
+    // text still held of it is written already, what the command holds of
+    // its own goes after it, and then the command forgets the line.
     virtual void abandon_line() {}
 };
 

@@ -45,6 +45,7 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     bool complete = true;
     bool as_read = false;        // the rest of the current line goes out as it was read
     std::size_t line_chars = 0;  // characters of the current line laid out already
+    std::size_t line_read = 0;   // and read, of which a command may hold some as a count
     try {
         while (reader.next(piece)) {
             if (as_read) {
@@ -55,15 +56,16 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                 const Codec::Decoded decoded = codec.decode(piece.bytes, !piece.line_ends, text);
                 if (decoded.error) {
                     const std::string place = name + ":" + std::to_string(piece.line) + ":" +
-                                              std::to_string(line_chars + held_chars + decoded.error->decoded + 1) +
+                                              std::to_string(line_read + decoded.error->decoded + 1) +
                                               ": ";
                     report(describe(*decoded.error, piece.bytes, codec, place));
                     complete = false;
-                    if (line_chars == 0 && held_bytes == 0)
+                    const bool line_untouched = line_chars == 0 && held_bytes == 0;
+                    if (line_untouched)
                         command.flush();
-                    else
-                        command.abandon_line();
                     writer.raw(std::string_view(text.bytes).substr(0, held_bytes));
+                    if (!line_untouched)
+                        command.abandon_line();
                     writer.raw(piece.bytes);
                     codec.reset_input();
                     text.clear();
@@ -71,6 +73,7 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                 } else {
                     if (decoded.consumed < piece.bytes.size())
                         reader.keep(piece.bytes.size() - decoded.consumed);
+                    line_read += text.size() - held_chars;
                     const Ending between =
                         piece.line_ends && piece.ending != Ending::none ? piece.ending : last_ending;
                     const std::size_t taken = command.feed(text, piece, between);
@@ -84,6 +87,7 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                 as_read = false;
                 text.clear();
                 line_chars = 0;
+                line_read = 0;
                 if (piece.ending != Ending::none)
                     last_ending = piece.ending;
             }

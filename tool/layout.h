@@ -45,9 +45,39 @@ struct RowPrefix {
     long long columns = 0;
 };
 
+// The repeats of one white space character at the end of a long run of it,
+// which a text need not hold to write them: a line of millions of spaces
+// takes the memory of a short one. They stand in the text before chars[at()],
+// after the run's first `kept` characters.
+class SpaceRepeats {
+public:
+    static constexpr std::size_t kept = 4096;
+
+    // Where text[from, size) ends in more than `kept` of one white space
+    // character, each read as the same bytes, or in more of the run whose
+    // repeats are counted already, takes the rest of the run out of the
+    // text and counts it.
+    void take(Text& text, std::size_t from, const Characters& characters);
+    bool empty() const { return count_ == 0; }
+    std::size_t at() const { return at_; }
+    long long columns(const Characters& characters) const;
+    // text[begin, end), with the repeats where they stand within it.
+    void write(Writer& writer, const Text& text, std::size_t begin, std::size_t end) const;
+    void write(Writer& writer) const;
+    // The text lost its first `count` characters, which the repeats follow.
+    void shift(std::size_t count) { at_ -= count; }
+    void clear() { count_ = 0; }
+
+private:
+    std::size_t at_ = 0;
+    std::size_t count_ = 0;
+    Text one_;  // the character, as read
+};
+
 // Breaks a line into rows at most `width` columns wide, where the rules
 // allow, and writes them. Takes the line in windows: feed() consumes what
-// it could lay out and leaves the rest of the window for the next call.
+// it could lay out and leaves the rest of the window for the next call, at
+// most a bounded part of a row that no break has ended yet.
 class Folder {
 public:
     Folder(const FoldOptions& options, const Rules& rules, const Characters& characters,
@@ -58,14 +88,30 @@ public:
     void set_prefixes(RowPrefix first, RowPrefix rest);
     // Forgets the line laid out so far and the prefixes.
     void reset();
+    // The line goes on as it was read: what is held of it at the end of the
+    // text left is written, and the line forgotten.
+    void abandon_line();
 
     // Consumes a prefix of `text`, all of it where `ends` (the line or
     // paragraph ends with it, and `ending` follows its last row; rows before
-    // that end in `between`).
-    std::size_t feed(const Text& text, bool ends, Ending ending, Ending between);
+    // that end in `between`). The long run of white space that may end what
+    // it leaves is shortened to a count (SpaceRepeats).
+    std::size_t feed(Text& text, bool ends, Ending ending, Ending between);
 
 private:
+    // A row holds no more than this many characters that are still to be
+    // written: past it, what the rules already place on the row is written.
+    static constexpr std::size_t held_limit = 1 << 16;
+
     bool break_allowed(const Text& text, std::size_t begin, std::size_t at) const;
+    bool joins_cluster(std::size_t at) const { return joins_[at] != 0; }
+    void find_clusters(std::wstring_view chars);
+    // Leaves text[begin, size) for the next call, or no more of it than
+    // held_limit allows; says how much was consumed.
+    std::size_t hold(Text& text, std::size_t begin);
+    // Writes text[begin, end) on the row, whose end is still to come.
+    void write_part(const Text& text, std::size_t begin, std::size_t end);
+    void write(const Text& text, std::size_t begin, std::size_t end);
     bool is_hanging(wchar_t wc) const;
     bool opens_word(std::wstring_view chars, std::size_t begin, std::size_t at) const;
     bool ascii_rule_holds(wchar_t c1, wchar_t c2) const;
@@ -95,6 +141,14 @@ private:
     bool first_row_ = true;    // the current row is the line's first
     bool row_started_ = false; // its prefix or indentation is written
     long long row_columns_ = 0;  // columns written on the current row
+    // Text of the current row written before the text at hand begins, for a
+    // row longer than held_limit; its last character that is not white space.
+    bool row_written_ = false;
+    wchar_t row_last_ = 0;
+
+    // joins_[i]: text.chars[i] goes on the grapheme cluster of chars[i - 1].
+    std::vector<std::uint8_t> joins_;
+    SpaceRepeats repeats_;
 
     std::shared_ptr<const PhraseModel> phrase_model_;  // with options_.phrases
     bool japanese_ = false;  // the text read has kana: it is Japanese

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,9 @@ int main(int argc, char** argv)
         // An encoding iconv does not know, or one the tool cannot read.
         report_usage_error(error.what());
         return 2;
+    } catch (const std::bad_alloc&) {
+        report(_("out of memory"));
+        return 1;
     } catch (const std::exception& error) {
         report(error.what());
         return 1;

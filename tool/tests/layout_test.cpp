@@ -219,6 +219,24 @@ TEST_F(Layout, HangingPunctuationStandsPastTheWidth)
     EXPECT_EQ(folded("あいうえ」かき", 8, true), "あいう|え」かき");
 }
 
+// A row never ends inside an extended grapheme cluster: an emoji's ZWJ
+// sequence, a flag's pair of regional indicators, a character and its
+// marks. A cluster wider than the width stands alone on its row.
+TEST_F(Layout, FoldKeepsGraphemeClustersWhole)
+{
+    const std::string family = "\U0001F469\u200D\U0001F467\u200D\U0001F466";  // 6 columns
+    const std::string flag = "\U0001F1EF\U0001F1F5";                              // 2 columns
+    expect("fold", {
+        {"ab" + family + "cd", 4, "ab|" + family + "|cd"},
+        {"ab" + family + "cd", 8, "ab" + family + "|cd"},
+        {family + family, 6, family + "|" + family},
+        {flag + flag + flag, 2, flag + "|" + flag + "|" + flag},
+        {flag + flag + flag, 5, flag + flag + "|" + flag},
+        {"a" + flag + flag, 4, "a" + flag + "|" + flag},
+        {"e\u0301\u0301\u0301xy", 1, "e\u0301\u0301\u0301|x|y"},
+    });
+}
+
 // Among the places the rules allow, --phrases takes one between two
 // phrases where the row stays more than three quarters full, and keeps a
 // katakana or kanji word whole where the row stays more than half full.
@@ -430,6 +448,99 @@ TEST_F(Layout, ALineLongerThanTheWindowComesOutAsAShortOneDoes)
         EXPECT_EQ(run(command, exact, settings, "UTF-8", false, 97),
                   run(command, exact, settings, "UTF-8", false))
             << command;
+    }
+}
+
+// Lines with no break in a long stretch, read in windows of every size:
+// the rows are those a short line of the same kind gets.
+TEST_F(Layout, ALongRowWithNoBreakComesOutWhole)
+{
+    const std::string spaces(200000, ' '), nuls(200000, '\0');
+    std::string zero_width, marks;
+    for (int i = 0; i < 100000; ++i) {
+        zero_width += "\u200B";
+        marks += "\u0301";
+    }
+    std::string tabs_and_spaces;
+    for (int i = 0; i < 100000; ++i)
+        tabs_and_spaces += i % 2 == 0 ? "\t" : " ";
+    struct Long {
+        const char* command;
+        std::string input;
+        std::string output;
+    } const cases[] = {
+        {"fold", "x" + spaces + "y\n", "x\ny\n"},
+        {"fold", "x" + spaces + "\n", "x" + spaces + "\n"},
+        {"fold", "x" + spaces + "(y\n", "x\n(y\n"},
+        {"fold", "x" + nuls + "y\n", "x" + nuls + "y\n"},
+        {"fold", "ab" + nuls + std::string(100, 'c') + "\n",
+         "ab" + nuls + std::string(78, 'c') + "\n" + std::string(22, 'c') + "\n"},
+        {"fold", "x" + zero_width + "y\n", "x" + zero_width + "y\n"},
+        {"fold", "a" + marks + "b\n", "a" + marks + "b\n"},
+        {"fold", "a" + marks + std::string(90, 'b') + "\n",
+         "a" + marks + std::string(79, 'b') + "\n" + std::string(11, 'b') + "\n"},
+        {"fill", "x" + nuls + "y\nz\n", "x" + nuls + "y z\n"},
+        {"fill", "a" + marks + "b\n", "a" + marks + "b\n"},
+        {"join", "x" + spaces + "\ny\n", "x y\n"},
+        {"join", "x\n" + spaces + "\ny\n", "x\n" + spaces + "\ny\n"},
+        {"join", "x" + spaces + "y\n", "x" + spaces + "y\n"},
+        {"join", "x" + tabs_and_spaces + "\n", "x" + tabs_and_spaces + "\n"},
+    };
+    for (const Long& c : cases) {
+        for (std::size_t window : {std::size_t{1000}, LineReader::default_window}) {
+            Settings settings;
+            settings.width = 80;
+            EXPECT_TRUE(run(c.command, c.input, settings, "UTF-8", false, window) == c.output)
+                << c.command << " " << c.input.substr(0, 8) << "... in windows of " << window;
+        }
+    }
+}
+
+// However long a line goes on without a break, a command leaves a bounded
+// part of it unwritten for the windows after.
+TEST_F(Layout, ALineWithNoBreakIsHeldInBoundedPart)
+{
+    const std::string window_of[] = {
+        std::string(16384, ' '), std::string(16384, '\0'), std::string(16384, 'x'),
+        [] {
+            std::string marks;
+            for (int i = 0; i < 8192; ++i)
+                marks += "\u0301";
+            return marks;
+        }(),
+        [] {
+            std::string zero_width;
+            for (int i = 0; i < 5461; ++i)
+                zero_width += "\u200B";
+            return zero_width;
+        }(),
+    };
+    Codec codec("UTF-8");
+    const Characters characters(false);
+    const Rules rules(*module_, 0);
+    for (const CommandInfo& info : command_table()) {
+        for (const std::string& window : window_of) {
+            MemoryFile out;
+            Output output(out.fd());
+            Writer writer(output, codec);
+            const Context context{rules, characters, writer};
+            Settings settings;
+            settings.width = 80;
+            const std::unique_ptr<Command> command = info.make(settings, context);
+            Text text;
+            codec.decode("x", true, text);
+            Piece piece;
+            piece.line_ends = false;
+            piece.line = 1;
+            std::size_t most = 0;
+            for (int i = 0; i < 64; ++i) {
+                codec.decode(window, true, text);
+                text.erase_front(command->feed(text, piece, Ending::lf));
+                most = std::max(most, text.size());
+            }
+            EXPECT_LT(most, std::size_t{1} << 17) << info.name << " " << code_point(text.chars.back());
+            output.flush();
+        }
     }
 }
 
