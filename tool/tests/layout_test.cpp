@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cwctype>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -729,6 +730,7 @@ TEST_P(TextProperties, FoldLosesOnlyWhiteSpaceAtBreaksAndKeepsTheLineRules)
                 const std::wstring& piece = rows[row++];
                 ASSERT_TRUE(rest.starts_with(piece)) << width;
                 rest.remove_prefix(piece.size());
+                const std::size_t unspaced = rest.size();
                 while (!rest.empty() && characters.is_space(rest.front()))
                     rest.remove_prefix(1);
                 if (rest.empty())
@@ -737,7 +739,11 @@ TEST_P(TextProperties, FoldLosesOnlyWhiteSpaceAtBreaksAndKeepsTheLineRules)
                 if (end == 0)
                     continue;
                 const wchar_t before = piece[end - 1], after = rest.front();
-                if (keeps_rules(before, after)) {
+                // A dotfile's name after white space may begin a row.
+                const bool dotfile = (rest.size() < unspaced || end < piece.size()) &&
+                                     after == L'.' && rest.size() > 1 && rest[1] < 0x80 &&
+                                     std::iswalnum(static_cast<wint_t>(rest[1])) != 0;
+                if (keeps_rules(before, after) || dotfile) {
                     ++checked;
                     continue;
                 }
