@@ -58,7 +58,7 @@ TEXT_BYTES = 1_000_000_000
 MINIMUM_RUNS = 3
 KINDS_OF_DIFFERENCE = 5
 # The commands to measure where `kivrande --help` lists none.
-KNOWN_COMMANDS = ["classes", "fold", "join", "words", "show"]
+KNOWN_COMMANDS = ["classes", "fold", "fill", "join", "words", "show"]
 
 
 def load_benchmarks(path):

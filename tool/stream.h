@@ -50,7 +50,6 @@ public:
     // The last `count` bytes of the piece just read come again at the
     // start of the next one: a character cut at the window's edge.
     void keep(std::size_t count) { start_ -= count; }
-    const std::string& name() const { return name_; }
 
 private:
     bool fill();
@@ -134,7 +133,6 @@ public:
     // Bytes exactly as they were read, after a line that did not decode.
     void raw(std::string_view bytes);
 
-    Output& output() { return out_; }
     Codec& codec() { return codec_; }
 
 private:

@@ -50,9 +50,9 @@ protected:
         ASSERT_NE(std::setlocale(LC_CTYPE, KIVRANDE_LOCALE_NAME), nullptr)
             << "run with LOCPATH set to the build's locale tree";
         set_line_rules({}, KIVRANDE_LOCALE_NAME);
-        module_ = new kivrande::host::Module(KIVRANDE_MODULE_PATH);
+        module_ = std::make_unique<kivrande::host::Module>(KIVRANDE_MODULE_PATH);
     }
-    static void TearDownTestSuite() { delete module_; }
+    static void TearDownTestSuite() { module_.reset(); }
 
     // What `command` writes for `input`, rows joined with '|' in place of
     // newlines where `bars`.
@@ -121,7 +121,7 @@ protected:
         }
     }
 
-    static inline kivrande::host::Module* module_ = nullptr;
+    static inline std::unique_ptr<kivrande::host::Module> module_;
 };
 
 TEST_F(Layout, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
@@ -140,6 +140,7 @@ TEST_F(Layout, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
         // are ASCII.
         {"ab 」cd", 4, "ab|」cd"},
         {"あい 「う」", 6, "あい|「う」"},
+        {"あいう 。かき", 8, "あい|う 。か|き"},
         {"  indented text", 10, "  indented|text"},
         {"", 5, ""},
         {"\tab cd", 10, "\tab|cd"},
@@ -301,6 +302,8 @@ TEST_F(Layout, FillReflowsParagraphs)
         // An item's second line sets the hanging indent of its rows.
         {"- item text\n    goes on here\n", 14, "- item text\n    goes on\n    here\n"},
         {"crlf\r\nlines\r\n", 20, "crlf lines\r\n"},
+        // Only breaks that joining undoes: none after a hyphen in a word.
+        {"burn track-at-once now\n", 14, "burn\ntrack-at-once\nnow\n"},
     }, false);
 }
 
@@ -545,25 +548,15 @@ TEST(StrictLists, HaveAnEucJpFormEach)
     }
 }
 
+// The texts the properties are checked on.
+enum class Source {
+    sample,     // samples/sample.utf8.txt
+    long_line,  // the sample's lines run together, twenty times
+    system,     // the system's Japanese text, where the build found one
+};
+
 class Properties : public Layout {
 protected:
-    // The sample, and a larger text: the system's Japanese text where the
-    // build found one, else the sample's lines run together.
-    static std::vector<std::string> texts()
-    {
-        std::vector<std::string> all{read(KIVRANDE_SAMPLE)};
-        const std::string larger = KIVRANDE_LARGER_TEXT;
-        if (!larger.empty()) {
-            all.push_back(read(larger));
-        } else {
-            std::string long_line;
-            for (int i = 0; i < 20; ++i)
-                for (char c : all.front())
-                    long_line += c == '\n' ? ' ' : c;
-            all.push_back(long_line + "\n");
-        }
-        return all;
-    }
     static std::string read(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -584,56 +577,141 @@ protected:
         }
         return all;
     }
+    // A line list as the module was given it, in its locale's encoding.
+    static std::wstring module_list(const char* variable)
+    {
+        const char* value = std::getenv(variable);
+        EXPECT_NE(value, nullptr) << variable;
+        Codec euc_jp("EUC-JP");
+        Text decoded;
+        euc_jp.decode(value != nullptr ? value : "", false, decoded);
+        return decoded.chars;
+    }
 };
 
-TEST_F(Properties, FoldLosesOnlyWhiteSpaceAtBreaksAndKeepsTheLineRules)
+// The properties that hold of any text, on each source.
+class TextProperties : public Properties, public ::testing::WithParamInterface<Source> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Source::system && std::string_view(KIVRANDE_LARGER_TEXT).empty())
+            GTEST_SKIP() << "the build found no " KIVRANDE_JAPANESE_TEXT
+                            " (Debian's manpages-ja has it); set KIVRANDE_JAPANESE_TEXT to a"
+                            " gzipped UTF-8 Japanese text";
+    }
+
+    static std::string text()
+    {
+        switch (GetParam()) {
+        case Source::sample:
+            break;
+        case Source::long_line: {
+            std::string long_line;
+            const std::string sample = read(KIVRANDE_SAMPLE);
+            for (int i = 0; i < 20; ++i)
+                for (char c : sample)
+                    long_line += c == '\n' ? ' ' : c;
+            return long_line + "\n";
+        }
+        case Source::system:
+            return read(KIVRANDE_LARGER_TEXT);
+        }
+        return read(KIVRANDE_SAMPLE);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, TextProperties,
+                         ::testing::Values(Source::sample, Source::long_line, Source::system),
+                         [](const ::testing::TestParamInfo<Source>& source) {
+                             return source.param == Source::sample      ? "sample"
+                                    : source.param == Source::long_line ? "long_line"
+                                                                      : "system";
+                         });
+
+// A break keeps the line rules when what follows it may begin a row and
+// what precedes it may end one: by the lists the module has, and by the
+// ASCII characters the strict rules add. Only a row with no such place in
+// it, cut at the width, may break them; the tool also declines some of
+// those places (inside a word of letters, a cluster), so a row in which this
+// finds one is a row that a rule let end there.
+TEST_P(TextProperties, FoldLosesOnlyWhiteSpaceAtBreaksAndKeepsTheLineRules)
 {
     const Characters characters(false);
-    const std::wstring no_start = std::wstring(builtin_no_start).append(strict_no_start);
-    const std::wstring no_end = std::wstring(builtin_no_end).append(strict_no_end);
-    long breaks = 0;
-    for (const std::string& text : texts()) {
-        const std::vector<std::wstring> source = lines(text);
-        for (int width : {8, 13, 20, 40, 72}) {
-            Settings settings;
-            settings.width = width;
-            const std::vector<std::wstring> rows = lines(run("fold", text, settings, "UTF-8", false));
-            // Rows, joined again where they were broken, give the lines back
-            // but for the white space at the breaks.
-            std::size_t row = 0;
-            for (const std::wstring& line : source) {
-                std::wstring rebuilt;
-                std::wstring_view rest = line;
-                while (row < rows.size()) {
-                    const std::wstring& piece = rows[row++];
-                    ASSERT_TRUE(rest.starts_with(piece)) << width;
-                    rest.remove_prefix(piece.size());
-                    if (!piece.empty() && !characters.is_space(piece.back()) && !rest.empty() &&
-                        !characters.is_space(rest.front()) && row < rows.size()) {
-                        const bool forced = characters.columns(rest.front(), 0) + 1 > 0 &&
-                                            no_start.find(rest.front()) == no_start.npos &&
-                                            no_end.find(piece.back()) == no_end.npos;
-                        breaks += forced;
-                    }
-                    while (!rest.empty() && characters.is_space(rest.front()))
-                        rest.remove_prefix(1);
-                    if (rest.empty())
-                        break;
-                }
-                EXPECT_TRUE(rest.empty()) << width;
-                (void)rebuilt;
+    const std::wstring no_start = module_list("CTYPE_ITOL." KIVRANDE_LOCALE_NAME);
+    const std::wstring no_end = module_list("CTYPE_IEOL." KIVRANDE_LOCALE_NAME);
+    const auto is_ascii = [](wchar_t wc) { return static_cast<std::uint32_t>(wc) < 0x80; };
+    const auto keeps_rules = [&](wchar_t before, wchar_t after) {
+        return no_start.find(after) == no_start.npos && no_end.find(before) == no_end.npos &&
+               ascii_no_start.find(after) == ascii_no_start.npos &&
+               ascii_no_end.find(before) == ascii_no_end.npos;
+    };
+    // Whether some place inside `row` keeps the rules and could be taken.
+    const auto has_place = [&](std::wstring_view row) {
+        std::size_t last = row.npos;  // of the latest character that is not white space
+        std::int32_t cluster_state = 0;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const wchar_t wc = row[i];
+            const bool cluster_ends =
+                i == 0 || characters.cluster_break(row[i - 1], wc, cluster_state);
+            if (characters.is_space(wc))
+                continue;
+            if (last != row.npos) {
+                const wchar_t before = row[last];
+                const bool adjacent = last + 1 == i;
+                if (keeps_rules(before, wc) &&
+                    (!adjacent || (!(is_ascii(before) && is_ascii(wc)) && cluster_ends &&
+                                   !(characters.is_word(before) && characters.is_word(wc)))))
+                    return true;
             }
-            EXPECT_EQ(row, rows.size());
+            last = i;
         }
+        return false;
+    };
+    const std::string source_text = text();
+    const std::vector<std::wstring> source = lines(source_text);
+    long checked = 0;
+    for (int width : {8, 13, 20, 40, 72}) {
+        Settings settings;
+        settings.width = width;
+        const std::vector<std::wstring> rows =
+            lines(run("fold", source_text, settings, "UTF-8", false));
+        // Rows, joined again where they were broken, give the lines back
+        // but for the white space at the breaks.
+        std::size_t row = 0;
+        for (const std::wstring& line : source) {
+            std::wstring_view rest = line;
+            while (row < rows.size()) {
+                const std::wstring& piece = rows[row++];
+                ASSERT_TRUE(rest.starts_with(piece)) << width;
+                rest.remove_prefix(piece.size());
+                while (!rest.empty() && characters.is_space(rest.front()))
+                    rest.remove_prefix(1);
+                if (rest.empty())
+                    break;
+                const std::size_t end = characters.trim_space(piece, 0, piece.size());
+                if (end == 0)
+                    continue;
+                const wchar_t before = piece[end - 1], after = rest.front();
+                if (keeps_rules(before, after)) {
+                    ++checked;
+                    continue;
+                }
+                EXPECT_FALSE(has_place(std::wstring_view(piece).substr(0, end)))
+                    << "at " << width << ", a row ends in " << code_point(before) << " before "
+                    << code_point(after) << " though it had a place that keeps the rules";
+            }
+            EXPECT_TRUE(rest.empty()) << width;
+        }
+        EXPECT_EQ(row, rows.size());
     }
-    EXPECT_GT(breaks, 100);
+    EXPECT_GT(checked, 100);
 }
 
 // With --phrases a row still ends only where the line rules allow: between
 // two characters that are not ASCII, no row begins with one that the rules
 // keep from a row's start, nor ends with one they keep from its end. In
 // UTF-8 and in EUC-JP.
-TEST_F(Properties, PhrasesKeepTheLineRules)
+TEST_P(TextProperties, PhrasesKeepTheLineRules)
 {
     const Characters characters(false);
     const std::wstring no_start = std::wstring(builtin_no_start).append(strict_no_start);
@@ -655,9 +733,11 @@ TEST_F(Properties, PhrasesKeepTheLineRules)
         return encoded;
     };
     long seams = 0;
-    for (const std::string& text : texts()) {
+    {
+        const std::string source = text();
         for (const char* encoding : {"UTF-8", "EUC-JP"}) {
-            const std::string input = std::string_view(encoding) == "UTF-8" ? text : to_euc(text);
+            const std::string input =
+                std::string_view(encoding) == "UTF-8" ? source : to_euc(source);
             if (input.empty())
                 continue;  // a character EUC-JP lacks
             for (const char* command : {"fold", "fill"}) {
@@ -687,12 +767,12 @@ TEST_F(Properties, PhrasesKeepTheLineRules)
             }
         }
     }
-    EXPECT_GT(seams, 1000);
+    EXPECT_GT(seams, 100);  // on each text, the sample the smallest
 }
 
 // Fold only inserts line breaks and drops white space at them, so joining
 // its rows gives the same paragraphs with the same characters.
-TEST_F(Properties, FoldThenJoinGivesTheSameParagraphs)
+TEST_P(TextProperties, FoldThenJoinGivesTheSameParagraphs)
 {
     const Characters characters(false);
     const auto paragraphs = [&](const std::string& text) {
@@ -706,15 +786,14 @@ TEST_F(Properties, FoldThenJoinGivesTheSameParagraphs)
         }
         return found;
     };
-    for (const std::string& text : texts()) {
-        for (int width : {8, 20, 40}) {
-            Settings settings;
-            settings.width = width;
-            const std::string folded = run("fold", text, settings, "UTF-8", false);
-            EXPECT_EQ(paragraphs(run("join", folded, {}, "UTF-8", false)),
-                      paragraphs(run("join", text, {}, "UTF-8", false)))
-                << width;
-        }
+    const std::string source = text();
+    for (int width : {8, 20, 40}) {
+        Settings settings;
+        settings.width = width;
+        const std::string folded = run("fold", source, settings, "UTF-8", false);
+        EXPECT_EQ(paragraphs(run("join", folded, {}, "UTF-8", false)),
+                  paragraphs(run("join", source, {}, "UTF-8", false)))
+            << width;
     }
 }
 
