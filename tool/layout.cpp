@@ -140,7 +140,7 @@ void Folder::reset()
     row_started_ = false;
     row_columns_ = 0;
     row_written_ = false;
-    row_last_ = 0;
+    row_last_.reset();
     repeats_.clear();
     planned_end_.clear();
     plan_pending_ = false;
@@ -179,9 +179,9 @@ bool Folder::break_allowed(const Text& text, std::size_t begin, std::size_t at) 
     while (first > begin && characters_.is_space(chars[first - 1]))
         --first;
     // Before the text at hand, the row may have more of its own.
-    const wchar_t c1 = first > begin ? chars[first - 1] : row_last_;
-    if (c1 == 0)
+    if (first == begin && !row_last_)
         return false;
+    const wchar_t c1 = first > begin ? chars[first - 1] : *row_last_;
     if (options_.rejoinable && rules_.delimiter(c1, after) != std::wstring_view(L" "))
         return false;
     // Even across white space, no ")" at a row's start and no "(" at its
@@ -304,7 +304,7 @@ void Folder::end_row(Ending ending)
     row_started_ = false;
     row_columns_ = 0;
     row_written_ = false;
-    row_last_ = 0;
+    row_last_.reset();
     first_row_ = false;
 }
 

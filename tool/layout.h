@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,7 +145,7 @@ private:
     // Text of the current row written before the text at hand begins, for a
     // row longer than held_limit; its last character that is not white space.
     bool row_written_ = false;
-    wchar_t row_last_ = 0;
+    std::optional<wchar_t> row_last_;
 
     // joins_[i]: text.chars[i] goes on the grapheme cluster of chars[i - 1].
     std::vector<std::uint8_t> joins_;

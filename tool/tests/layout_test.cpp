@@ -145,6 +145,8 @@ TEST_F(Layout, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
         {"  indented text", 10, "  indented|text"},
         {"", 5, ""},
         {"\tab cd", 10, "\tab|cd"},
+        // A control character before white space is a character like any.
+        {"ab「" + std::string(2, '\0') + "   (c", 6, "ab「" + std::string(2, '\0') + "|(c"},
     });
 }
 
