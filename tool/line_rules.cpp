@@ -4,6 +4,8 @@
 #include "hex.h"
 #include "messages.h"
 
+#include <kivrande/kivrande.h>
+
 #include <langinfo.h>
 
 #include <cstdlib>
@@ -56,9 +58,6 @@ bool kept_together(wchar_t c1, wchar_t c2)
 
 namespace {
 
-// The module holds at most this many characters in a line list.
-constexpr std::size_t list_capacity = 127;
-
 // What is said of a list that the module cannot take, untranslated.
 struct ListMessages {
     const char* no_form;   // the character, the locale's encoding
@@ -93,9 +92,9 @@ void set_list(const std::string& variable, std::wstring_view preset, const std::
                 fill_in(_(messages.no_form), {code_point(wc), locale_codec.name()}));
     Text decoded;
     locale_codec.decode(value, false, decoded);
-    if (decoded.size() > list_capacity)
+    if (decoded.size() > KIVRANDE_LIST_MAX)
         throw std::runtime_error(fill_in(
-            _(messages.too_many), {std::to_string(decoded.size()), std::to_string(list_capacity)}));
+            _(messages.too_many), {std::to_string(decoded.size()), std::to_string(KIVRANDE_LIST_MAX)}));
     setenv(variable.c_str(), value.c_str(), 1);
 }
 
