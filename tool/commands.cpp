@@ -537,7 +537,7 @@ const CommandInfo commands[] = {
      "anything else at the width. A line's indentation stays with what follows\n"
      "it, and every row of a CRLF line ends in CRLF.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"
-     "      --hang           let 、。，． stand one column past the width\n"
+     "      --hang           let 、。，． hang past the width (2 columns; ､｡ 1)\n"
      "      --phrases        in Japanese text, end rows between two phrases\n"
      "                       (see phrases) where the row stays more than 3/4\n"
      "                       full, and keep katakana and kanji words whole\n"),
@@ -556,7 +556,7 @@ const CommandInfo commands[] = {
      "editor's filter: Vim :set formatprg=kivrande\\ fill, then gq; Emacs\n"
      "M-| kivrande fill RET with C-u to replace the region.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"
-     "      --hang           let 、。，． stand one column past the width\n"
+     "      --hang           let 、。，． hang past the width (2 columns; ､｡ 1)\n"
      "      --phrases        in Japanese text, choose each paragraph's breaks\n"
      "                       together, for the fewest unused columns, phrases\n"
      "                       cut (see phrases) and katakana and kanji words split\n"),

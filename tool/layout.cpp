@@ -37,6 +37,11 @@ bool is_token_break(wchar_t before, wchar_t after)
 
 bool is_ascii(wchar_t wc) { return static_cast<std::uint32_t>(wc) < 0x80; }
 
+bool is_ascii_alnum(wchar_t wc)
+{
+    return (wc >= L'a' && wc <= L'z') || (wc >= L'A' && wc <= L'Z') || (wc >= L'0' && wc <= L'9');
+}
+
 // Where the run of white space that ends before chars[at] begins.
 std::size_t space_run_start(const Characters& characters, std::wstring_view chars,
                             std::size_t begin, std::size_t at)
@@ -70,7 +75,8 @@ bool Folder::parts(std::wstring_view chars, std::size_t at) const
 bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
 {
     return options_.strict && (ascii_no_start.find(c2) != ascii_no_start.npos ||
-            ascii_no_end.find(c1) != ascii_no_end.npos);
+            ascii_no_end.find(c1) != ascii_no_end.npos ||
+            tool_no_start.find(c2) != tool_no_start.npos);
 }
 
 void SpaceRepeats::take(Text& text, std::size_t from, const Characters& characters)
@@ -151,7 +157,7 @@ void Folder::reset()
     row_started_ = false;
     row_columns_ = 0;
     row_written_ = false;
-    row_last_ = 0;
+    row_last_.reset();
     repeats_.clear();
     planned_end_.clear();
     plan_pending_ = false;
@@ -178,16 +184,20 @@ bool Folder::break_allowed(const Text& text, std::size_t begin, std::size_t at) 
             return false;
         if (characters_.is_word(before) && characters_.is_word(after))
             return false;  // café, Москва: whole, as ASCII words are
+        if (options_.strict && (inseparable(before, after) || opens_word(chars, begin, at)))
+            return false;
         return !ascii_rule_holds(before, after) &&
                rules_.binding(before, after) < KIVRANDE_BIND_NEVER;
     }
     const std::size_t first = space_run_start(characters_, chars, begin, at);
     // Before the text at hand, the row may have more of its own.
-    const wchar_t c1 = first > begin ? chars[first - 1] : row_last_;
-    if (c1 == 0)
+    if (first == begin && !row_last_)
         return false;
-    // Even across white space, no ")" at a row's start and no "(" at its end.
-    if (ascii_rule_holds(c1, after))
+    const wchar_t c1 = first > begin ? chars[first - 1] : *row_last_;
+    // Even across white space, no ")" at a row's start and no "(" at its
+    // end; but a dotfile's name (.fetchmailrc) may begin a row.
+    if (ascii_rule_holds(c1, after) && !(after == L'.' && at + 1 < chars.size() &&
+                                         is_ascii_alnum(chars[at + 1])))
         return false;
     return both_ascii(c1, after) || rules_.binding(c1, after) < KIVRANDE_BIND_NEVER;
 }
@@ -208,7 +218,7 @@ bool Folder::break_preferred(const Text& text, std::size_t begin, std::size_t at
         return false;
     const std::size_t first = space_run_start(characters_, chars, begin, at);
     const bool taken_space = first < at;
-    const wchar_t c1 = first > begin ? chars[first - 1] : row_last_;
+    const wchar_t c1 = first > begin ? chars[first - 1] : *row_last_;
     return (*seam(rules_, c1, shown_at(chars, at)) == L' ') == taken_space;
 }
 
@@ -221,6 +231,24 @@ std::size_t Folder::last_break(const Text& text, std::size_t begin, std::size_t 
            !(preferred ? break_preferred(text, begin, at) : break_allowed(text, begin, at)))
         --at;
     return at;
+}
+
+// Whether chars[at - 1] is a " or ' that opens a quotation, which goes with
+// the word after it: after white space, or after Japanese text where the
+// row has an even number of the mark before it (an odd one closes).
+bool Folder::opens_word(std::wstring_view chars, std::size_t begin, std::size_t at) const
+{
+    const wchar_t quote = chars[at - 1], after = chars[at];
+    if ((quote != L'"' && quote != L'\'') || characters_.is_space(after) ||
+        (after < 0x80 && !is_ascii_alnum(after)))
+        return false;
+    if (at < 2 || characters_.is_space(chars[at - 2]))
+        return true;
+    const wchar_t lead = chars[at - 2];
+    if (lead < 0x80 || characters_.is_word(lead))
+        return false;  // it's, l'été: inside a word
+    return std::count(chars.begin() + static_cast<std::ptrdiff_t>(begin),
+                      chars.begin() + static_cast<std::ptrdiff_t>(at - 1), quote) % 2 == 0;
 }
 
 bool Folder::is_hanging(wchar_t wc) const
@@ -274,16 +302,29 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
         return characters_.trim_space(chars, begin, last);
     for (std::size_t s = at; s > begin + 1; --s)
         if (is_token_break(chars[s - 1], chars[s]) && !characters_.is_space(chars[s]) &&
-            parts(chars, s))
+            parts(chars, s) && !(options_.strict && kept_together(chars[s - 1], chars[s])))
             return s;
     // At the width, but not inside a cluster, and where it can be, not
-    // before ")" or after "(".
+    // before ")" or "、" nor after "(" or "「".
     std::size_t cut = at;
     while (cut > begin + 1 && !parts(chars, cut))
         --cut;
-    for (std::size_t back = cut; back > begin + 1; --back) {
-        if (!ascii_rule_holds(chars[back - 1], chars[back]) &&
-            parts(chars, back)) {
+    const auto keeps = [&](std::size_t back, bool all) {
+        const wchar_t c1 = chars[back - 1], c2 = chars[back];
+        if (!parts(chars, back))
+            return true;
+        if (!all)
+            return options_.strict && inseparable(c1, c2);
+        return ascii_rule_holds(c1, c2) ||
+               (options_.strict && (kept_together(c1, c2) || opens_word(chars, begin, back)));
+    };
+    // Failing every rule, at least not inside —— or …….
+    const std::size_t at_width = cut;
+    for (const bool all : {true, false}) {
+        std::size_t back = at_width;
+        while (back > begin + 1 && keeps(back, all))
+            --back;
+        if (!keeps(back, all)) {
             cut = back;
             break;
         }
@@ -314,7 +355,7 @@ void Folder::end_row(Ending ending)
     row_started_ = false;
     row_columns_ = 0;
     row_written_ = false;
-    row_last_ = 0;
+    row_last_.reset();
     first_row_ = false;
 }
 
@@ -432,7 +473,10 @@ std::size_t Folder::feed(Text& text, bool ends, Ending ending, Ending between)
             return hold(text, begin);
 
         std::size_t cut = need_more;
-        if (options_.hang && at > begin && is_hanging(chars[at]) && !break_allowed(text, begin, at)) {
+        // Only a mark right after the row's text hangs, not one after white
+        // space, which has passed the width already.
+        if (options_.hang && at > begin && is_hanging(chars[at]) &&
+            !characters_.is_space(chars[at - 1]) && !break_allowed(text, begin, at)) {
             const std::size_t after = characters_.skip_space(text.chars, at + 1);
             if (after == size)
                 return ends ? finish_line(begin) : hold(text, begin);

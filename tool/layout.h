@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,6 +131,7 @@ private:
     void write_part(const Text& text, std::size_t begin, std::size_t end);
     void write(const Text& text, std::size_t begin, std::size_t end);
     bool is_hanging(wchar_t wc) const;
+    bool opens_word(std::wstring_view chars, std::size_t begin, std::size_t at) const;
     bool ascii_rule_holds(wchar_t c1, wchar_t c2) const;
     // Where a row that no preferred break lets end within the width ends.
     std::size_t forced_cut(const Text& text, std::size_t begin, std::size_t at) const;
@@ -160,7 +162,7 @@ private:
     // Text of the current row written before the text at hand begins, for a
     // row longer than held_limit; its last character that is not white space.
     bool row_written_ = false;
-    wchar_t row_last_ = 0;
+    std::optional<wchar_t> row_last_;
 
     // joins_[i]: text.chars[i] goes on the grapheme cluster of chars[i - 1].
     std::vector<std::uint8_t> joins_;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cwctype>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -146,6 +147,8 @@ TEST_F(Layout, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
         {"  indented text", 10, "  indented|text"},
         {"", 5, ""},
         {"\tab cd", 10, "\tab|cd"},
+        // A control character before white space is a character like any.
+        {"ab「" + std::string(2, '\0') + "   (c", 6, "ab「" + std::string(2, '\0') + "|(c"},
     });
 }
 
@@ -267,6 +270,55 @@ TEST_F(Layout, PhrasesMoveABreakBackToTheEndOfAPhrase)
         settings.phrases = true;
         EXPECT_EQ(run("fold", c.line + "\n", settings), c.rows) << c.line;
     }
+}
+
+// What Japanese typesetting's strict rules keep together beyond the lists
+// the module holds, at a break the rules choose and at a cut none allows.
+TEST_F(Layout, StrictRulesOfJapaneseTypesetting)
+{
+    struct Folded {
+        std::string line;
+        int width;
+        bool hang;
+        std::string rows;
+    } const cases[] = {
+        // Two dashes or leaders in a row are one mark; ― is EUC-JP's dash.
+        {"ああ――いい", 5, false, "ああ|――い|い"},
+        {"ああ―—いい", 5, false, "ああ|―—い|い"},
+        {"abc——def", 4, false, "abc|——|def"},
+        {"あ……いい", 3, false, "あ|……|い|い"},
+        {"あ‥‥いい", 3, false, "あ|‥‥|い|い"},
+        // ～ (CP932's wave dash) and ゠ never begin a row, after white space
+        // neither.
+        {"あいう～いい", 6, false, "あい|う～い|い"},
+        {"あいう゠いい", 6, false, "あい|う゠い|い"},
+        {"0 1 2 ～ 15", 5, false, "0 1|2 ～|15"},
+        // Half-width katakana is kana, not a word of an alphabetic script;
+        // its marks do not begin a row even where nothing else allows a cut.
+        // Between two of them join puts a space, so a row ends at the space.
+        {"ｱｲｳ ｴｵｶｷ", 6, false, "ｱｲｳ|ｴｵｶｷ"},
+        {"ｱｲｳｴｵ｡ｶｷ", 5, false, "ｱｲｳｴ|ｵ｡ｶｷ"},
+        {"aaaaa｡bbb", 5, false, "aaaa|a｡bbb"},
+        {"aaaaa｣bbb", 5, false, "aaaa|a｣bbb"},
+        {"aaaaa､bbb", 5, false, "aaaa|a､bbb"},
+        {"aaaaaｰbbb", 5, false, "aaaa|aｰbbb"},
+        {"aaaaaﾞbbb", 5, false, "aaaa|aﾞbbb"},
+        // Nor a comma after a path's slash, where the path must be cut.
+        {"share/tmac/、/usr/share", 6, false, "share/|tma|c/、/|usr/|share"},
+        // An opening quote goes with the word after it.
+        // (Not between う and ", where join would put a space.)
+        {"あいう\"日本語\"です", 8, false, "あい|う\"日本|語\"です"},
+        {"word \"élan\" x", 6, false, "word|\"élan\"|x"},
+        {"\"日本語\"です。あいう", 10, false, "\"日本語\"で|す。あいう"},
+        // A dotfile's name may begin a row.
+        {"see the file .fetchmailrc", 12, false, "see the file|.fetchmailrc"},
+        // A hanging 、 takes its 2 columns past the width, but never after
+        // white space.
+        {"あいうえ、か", 8, true, "あいうえ、|か"},
+        {"あいうえ 、か", 8, true, "あいう|え 、か"},
+    };
+    for (const Folded& c : cases)
+        EXPECT_EQ(folded(c.line, c.width, c.hang), c.rows) << c.line << " at " << c.width;
 }
 
 TEST_F(Layout, ShowFillsTheColumnsAWideCharacterLeaves)
@@ -690,6 +742,7 @@ TEST_P(TextProperties, FoldLosesOnlyWhiteSpaceAtBreaksAndKeepsTheLineRules)
                 const std::wstring& piece = rows[row++];
                 ASSERT_TRUE(rest.starts_with(piece)) << width;
                 rest.remove_prefix(piece.size());
+                const std::size_t unspaced = rest.size();
                 while (!rest.empty() && characters.is_space(rest.front()))
                     rest.remove_prefix(1);
                 if (rest.empty())
@@ -698,7 +751,11 @@ TEST_P(TextProperties, FoldLosesOnlyWhiteSpaceAtBreaksAndKeepsTheLineRules)
                 if (end == 0)
                     continue;
                 const wchar_t before = piece[end - 1], after = rest.front();
-                if (keeps_rules(before, after)) {
+                // A dotfile's name after white space may begin a row.
+                const bool dotfile = (rest.size() < unspaced || end < piece.size()) &&
+                                     after == L'.' && rest.size() > 1 && rest[1] < 0x80 &&
+                                     std::iswalnum(static_cast<wint_t>(rest[1])) != 0;
+                if (keeps_rules(before, after) || dotfile) {
                     ++checked;
                     continue;
                 }
