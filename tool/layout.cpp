@@ -324,7 +324,7 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
         std::size_t back = at_width;
         while (back > begin + 1 && keeps(back, all))
             --back;
-        if (!keeps(back, all)) {
+        if (back > begin && !keeps(back, all)) {
             cut = back;
             break;
         }
