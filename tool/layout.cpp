@@ -326,10 +326,12 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
     // Failing every rule, at least not inside —— or …….
     const std::size_t at_width = cut;
     for (const bool all : {true, false}) {
+        if (at_width <= begin)
+            break;
         std::size_t back = at_width;
         while (back > begin + 1 && keeps(back, all))
             --back;
-        if (!keeps(back, all)) {
+        if (back > begin && !keeps(back, all)) {
             cut = back;
             break;
         }
