@@ -4,6 +4,8 @@
 #include "hex.h"
 #include "messages.h"
 
+#include <kivrande/kivrande.h>
+
 #include <langinfo.h>
 
 #include <cstdlib>
@@ -39,11 +41,22 @@ const std::wstring_view strict_no_end =
 const std::wstring_view ascii_no_start = L")]}?!:;.,%/";  // cl-02, 04, 05, 06, 07, 13, and
                                                           // the slash, as Unicode has it
 const std::wstring_view ascii_no_end = L"([{$#";         // cl-01, 12
+const std::wstring_view tool_no_start = L"～゠";          // cl-03
+
+bool inseparable(wchar_t c1, wchar_t c2)
+{
+    const auto is_dash = [](wchar_t wc) { return wc == L'—' || wc == L'―'; };
+    return (is_dash(c1) && is_dash(c2)) || (c1 == c2 && (c1 == L'…' || c1 == L'‥'));
+}
+
+bool kept_together(wchar_t c1, wchar_t c2)
+{
+    const auto in = [](std::wstring_view list, wchar_t wc) { return list.find(wc) != list.npos; };
+    return in(builtin_no_start, c2) || in(strict_no_start, c2) || in(tool_no_start, c2) ||
+           in(builtin_no_end_but_middle_dot, c1) || in(strict_no_end, c1) || inseparable(c1, c2);
+}
 
 namespace {
-
-// The module holds at most this many characters in a line list.
-constexpr std::size_t list_capacity = 127;
 
 // What is said of a list that the module cannot take, untranslated.
 struct ListMessages {
@@ -79,9 +92,9 @@ void set_list(const std::string& variable, std::wstring_view preset, const std::
                 fill_in(_(messages.no_form), {code_point(wc), locale_codec.name()}));
     Text decoded;
     locale_codec.decode(value, false, decoded);
-    if (decoded.size() > list_capacity)
+    if (decoded.size() > KIVRANDE_LIST_MAX)
         throw std::runtime_error(fill_in(
-            _(messages.too_many), {std::to_string(decoded.size()), std::to_string(list_capacity)}));
+            _(messages.too_many), {std::to_string(decoded.size()), std::to_string(KIVRANDE_LIST_MAX)}));
     setenv(variable.c_str(), value.c_str(), 1);
 }
 
