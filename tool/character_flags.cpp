@@ -29,7 +29,8 @@ bool is_letter_digit_or_mark(utf8proc_category_t category)
 
 bool is_breaking_space(std::int32_t c, utf8proc_category_t category)
 {
-    if (c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r')
+    // A form feed or a vertical tab is text, kept where it is.
+    if (c == '\t' || c == '\n' || c == '\r')
         return true;
     // U+00A0, U+2007 and U+202F are spaces that hold their neighbours together.
     return category == UTF8PROC_CATEGORY_ZS && c != 0xA0 && c != 0x2007 && c != 0x202F;

@@ -43,6 +43,22 @@ std::size_t shift_jis_length(unsigned char lead)
     return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
 }
 
+// Eight ASCII bytes at once, which most text has between its other
+// characters: false, with nothing written, where one of them is not ASCII.
+bool ascii_run(const unsigned char* bytes, std::size_t offset, wchar_t* chars,
+               std::uint32_t* offsets)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if ((word & 0x8080808080808080u) != 0)
+        return false;
+    for (std::size_t k = 0; k < 8; ++k) {
+        chars[k] = static_cast<wchar_t>(bytes[k]);
+        offsets[k] = static_cast<std::uint32_t>(offset + k);
+    }
+    return true;
+}
+
 bool is_euc_jp_family(const std::string& key)
 {
     return key == "EUCJP" || key == "EUCJPMS" || key == "EUCJISX0213" || key == "UJIS";
@@ -191,6 +207,11 @@ Codec::Decoded Codec::decode_utf8(std::string_view input, bool more, Text& text)
     while (at < size) {
         const unsigned char lead = bytes[at];
         if (lead < 0x80) {
+            if (at + 8 <= size && ascii_run(bytes + at, base_bytes + at, chars + count, offsets + count)) {
+                at += 8;
+                count += 8;
+                continue;
+            }
             chars[count] = static_cast<wchar_t>(lead);
             offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
             ++at;
@@ -299,6 +320,11 @@ Codec::Decoded Codec::decode_euc_jp(std::string_view input, bool more, Text& tex
     std::size_t at = 0, count = 0;
     while (at < size) {
         if (bytes[at] < 0x80) {
+            if (at + 8 <= size && ascii_run(bytes + at, base_bytes + at, chars + count, offsets + count)) {
+                at += 8;
+                count += 8;
+                continue;
+            }
             chars[count] = static_cast<wchar_t>(bytes[at]);
             offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
             ++at;
