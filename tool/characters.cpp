@@ -59,10 +59,20 @@ bool is_code_point(wchar_t wc)
 
 }  // namespace
 
-Characters::Characters(bool ambiguous_wide) : ambiguous_wide_(ambiguous_wide), bmp_(bmp_size)
+Characters::Characters(bool ambiguous_wide, const std::function<bool(wchar_t)>& one_byte)
+    : ambiguous_wide_(ambiguous_wide), bmp_(bmp_size)
 {
-    for (std::uint32_t c = 0; c < bmp_size; ++c)
-        bmp_[c] = look_up(static_cast<wchar_t>(c));
+    for (std::uint32_t c = 0; c < bmp_size; ++c) {
+        const auto wc = static_cast<wchar_t>(c);
+        std::uint8_t found = look_up(wc);
+        // Two columns where Unicode gives one: an ambiguous character. The
+        // private-use ones are not asked about: the legacy encodings have
+        // them only in user-defined areas of two bytes or more.
+        if (one_byte && (found & width_mask) == 2 && (c < 0xE000 || c > 0xF8FF) &&
+            utf8proc_charwidth(static_cast<std::int32_t>(c)) == 1 && one_byte(wc))
+            found = static_cast<std::uint8_t>((found & ~width_mask) | 1);
+        bmp_[c] = found;
+    }
 }
 
 std::uint8_t Characters::look_up(wchar_t wc) const

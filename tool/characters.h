@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -17,8 +18,11 @@ constexpr int tab_stop = 8;
 class Characters {
 public:
     // `ambiguous_wide`: East Asian Ambiguous characters (α, ○, →, ※) take
-    // two columns, as in a terminal set up for a legacy CJK encoding.
-    explicit Characters(bool ambiguous_wide);
+    // two columns, as in a terminal set up for a legacy CJK encoding, but
+    // for those of the Basic Multilingual Plane that `one_byte` says the
+    // encoding writes in a single byte (Shift_JIS's U+203E), which such a
+    // terminal shows in one.
+    explicit Characters(bool ambiguous_wide, const std::function<bool(wchar_t)>& one_byte = {});
 
     // Columns, 0 to 2; a tab is the caller's, since it depends on where it is.
     int width(wchar_t wc) const { return flags(wc) & width_mask; }

@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "messages.h"
+
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -35,6 +37,12 @@ public:
     {
         const wchar_t filler = context.rules.filler();
         filler_ = std::wstring(1, filler);
+        // Refused before any input is read, rather than at the first row
+        // that needs it.
+        std::string bytes;
+        if (!context.writer.codec().encode_apart(filler_, bytes))
+            throw std::runtime_error(fill_in(_("MC_FILLER gives %s, which cannot be written in %s"),
+                                             {code_point(filler), context.writer.codec().name()}));
     }
     std::size_t feed(const Text& text, const Piece& piece, Ending between) override
     {
@@ -56,7 +64,9 @@ public:
                 used_ += need;
                 continue;
             }
-            if (used_ + need > width_ && used_ > 0) {
+            // A character of no width stays with the one before it, however
+            // far that one went past the width.
+            if (need > 0 && used_ + need > width_ && used_ > 0) {
                 writer_.slice(text, run, i);
                 run = i;
                 if (need > 1 && used_ < width_)
@@ -143,6 +153,11 @@ public:
     }
     void abandon_line() override
     {
+        // Before the line shows a character, the paragraph ends before it.
+        if (!in_line_) {
+            flush();
+            return;
+        }
         trailing_.clear();
         open_ = false;
         in_line_ = false;
@@ -217,14 +232,22 @@ public:
         // The rows after the first take the second line's prefix, so the
         // first line waits for it, unless it is too long to hold.
         if (lines_ >= 2 || paragraph_.size() > first_line_held)
-            lay_out(false);
+            lay_out(false, ending_);
         return text.size();
     }
     void flush() override { end_paragraph(); }
     void abandon_line() override
     {
+        if (!in_line_) {
+            end_paragraph();
+            return;
+        }
+        // What is held of the paragraph, this line's start included, goes
+        // out in rows, the last left open for the rest of the line.
+        lay_out(true, Ending::none);
         paragraph_.clear();
         folder_.reset();
+        prefixes_set_ = false;
         open_ = false;
         in_line_ = false;
     }
@@ -309,7 +332,7 @@ private:
         trim_paragraph();
         const std::wstring delimiter = context_.rules.delimiter(last_, next);
         std::string encoded;
-        context_.writer.codec().encode(delimiter, encoded);
+        context_.writer.codec().encode_apart(delimiter, encoded);
         paragraph_.append(delimiter, encoded);
     }
 
@@ -349,13 +372,15 @@ private:
         return prefix;
     }
 
-    void lay_out(bool ends)
+    // The paragraph's rows end in the ending of its lines; where `ends`, its
+    // last row in `last`.
+    void lay_out(bool ends, Ending last)
     {
         if (!prefixes_set_) {
             folder_.set_prefixes(first_prefix_, rest_prefix_);
             prefixes_set_ = true;
         }
-        const std::size_t taken = folder_.feed(paragraph_, ends, ending_, ending_);
+        const std::size_t taken = folder_.feed(paragraph_, ends, last, ending_);
         paragraph_.erase_front(taken);
     }
 
@@ -364,7 +389,7 @@ private:
         if (!open_)
             return;
         trim_paragraph();
-        lay_out(true);
+        lay_out(true, ending_);
         paragraph_.clear();
         folder_.reset();
         prefixes_set_ = false;
@@ -423,6 +448,7 @@ public:
         return chars.size();
     }
     void abandon_line() override { in_word_ = false; }
+    bool splits_clusters() const override { return true; }
 
 private:
     void end_word(const Text& text, std::size_t begin, std::size_t end)
@@ -532,6 +558,40 @@ public:
         return last;
     }
     void abandon_line() override { column_ = 0; }
+    bool splits_clusters() const override { return true; }
+    // In JSON, a line that goes out as it was read is an object of its own:
+    // its line, the column and text of the fault, and its bytes in hex.
+    bool take_as_read(const AsRead& piece) override
+    {
+        if (!json_)
+            return false;
+        std::string part;
+        if (piece.first) {
+            part = "{\"line\":" + std::to_string(piece.line) +
+                   ",\"column\":" + std::to_string(piece.column) + ",\"error\":\"";
+            for (const char c : piece.error) {
+                if (c == '"' || c == '\\') {
+                    part += '\\';
+                    part += c;
+                } else if (static_cast<unsigned char>(c) < 0x20) {
+                    char escape[8] = "\\u";
+                    part.append(escape, write_hex(escape + 2, static_cast<unsigned char>(c), 4));
+                } else {
+                    part += c;
+                }
+            }
+            part += "\",\"bytes\":\"";
+        } else if (!piece.bytes.empty()) {
+            part = " ";
+        }
+        part += hex_bytes(piece.bytes);
+        if (piece.ends)
+            part += "\"}";
+        writer_.ascii(part);
+        if (piece.ends)
+            writer_.end_row(Ending::lf);
+        return true;
+    }
 
 private:
     void row(const Text& text, std::size_t i, bool has_next, long line)

@@ -28,6 +28,19 @@ struct Context {
     Writer& writer;
 };
 
+// A line, or the rest of one, that goes out as it was read, since it did
+// not decode or holds a character the output cannot write; it comes in
+// pieces, the first with `first`, the last with `ends`.
+struct AsRead {
+    long line = 0;
+    std::size_t column = 0;  // of the character at fault, counted from 1
+    std::string_view error;  // in English, without the place
+    std::string_view bytes;
+    bool first = true;
+    bool ends = false;
+    Ending ending = Ending::none;  // when ends
+};
+
 class Command {
 public:
     virtual ~Command() = default;
@@ -35,12 +48,22 @@ public:
     // and says how many characters it took; all of them when the line ends
     // with the piece. Rows that end before the line does end in `between`.
     virtual std::size_t feed(const Text& text, const Piece& piece, Ending between) = 0;
-    // Whatever is held goes out: at the end of a file, and before a line
-    // that did not decode is written as it was read.
+    // Whatever is held goes out: at the end of a file.
     virtual void flush() {}
-    // The rest of the current line is written as it was read, so what the
-    // command knew of it is forgotten.
+    // The rest of the current line goes out as it was read, right after
+    // what this writes: all the command holds, of the lines before and of
+    // this one, with what was before the line ended as flush() ends it, and
+    // what was of the line on a row left open. Then the command forgets the
+    // line.
     virtual void abandon_line() {}
+    // Whether the command writes a character apart from those it clusters
+    // with (a word or a row of its own), so that in a stateful encoding,
+    // which writes what it is given afresh, each must have a form of its own.
+    virtual bool splits_clusters() const { return false; }
+    // A command with a form of its own for a line that goes out as it was
+    // read takes it here and says so; false leaves it to the driver, which
+    // writes its bytes.
+    virtual bool take_as_read(const AsRead&) { return false; }
 };
 
 struct CommandInfo {

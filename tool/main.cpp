@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -213,6 +214,8 @@ const CommandInfo& check(const Options& options)
         throw UsageError{_("-w needs a width of at least 1")};
     if (options.format && !command->takes_format)
         throw UsageError{fill_in(_("--format is not an option of %s"), {options.command})};
+    if (options.encoding && options.encoding->empty())
+        throw UsageError{_("-e needs the name of an encoding")};
     if (options.hang && !command->takes_hang)
         throw UsageError{fill_in(_("--hang is not an option of %s"), {options.command})};
     return *command;
@@ -372,7 +375,8 @@ int run(const Options& options, const CommandInfo& info)
     set_module_locale(options);
     set_line_rules(line_rules, std::setlocale(LC_CTYPE, nullptr));
 
-    const Characters characters(options.ambiguous.value_or(codec.is_utf8() ? 1 : 2) == 2);
+    const Characters characters(options.ambiguous.value_or(codec.is_utf8() ? 1 : 2) == 2,
+                                [&codec](wchar_t wc) { return codec.writes_in_one_byte(wc); });
     const Rules rules(module, options.type);
     Writer writer(standard_output, codec);
     Settings settings;
@@ -437,6 +441,9 @@ int main(int argc, char** argv)
         // An encoding iconv does not know, or one the tool cannot read.
         report_usage_error(error.what());
         return 2;
+    } catch (const std::bad_alloc&) {
+        report(_("out of memory"));
+        return 1;
     } catch (const std::exception& error) {
         report(error.what());
         return 1;
