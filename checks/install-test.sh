@@ -19,10 +19,10 @@ cmake --build "$build" -j "$(nproc)"
 cmake --install "$build" >/dev/null
 
 libdir=$(grep -m1 '^CMAKE_INSTALL_LIBDIR:' "$build/CMakeCache.txt" | cut -d= -f2)
-for installed in bin/kivrande share/man/man1/kivrande.1 include/kivrande/kivrande.h \
+for installed in bin/kivrande share/man/man1/kivrande.1 share/man/ja/man1/kivrande.1 include/kivrande/kivrande.h \
                  include/kivrande/host.h "$libdir/kivrande/kivrande.so" \
                  "$libdir/kivrande/locale/ja_JP.eucJP/LC_CTYPE" \
-                 "$libdir/libkivrande_host.a" "$libdir/pkgconfig/kivrande-host.pc" \
+                 "$libdir/libkivrande_host.a" "$libdir/pkgconfig/kivrande.pc" \
                  "$libdir/cmake/kivrande/kivrande-config.cmake" \
                  share/bash-completion/completions/kivrande; do
   [[ -e $prefix/$installed ]] || { echo "not installed: $installed" >&2; exit 1; }

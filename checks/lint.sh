@@ -12,6 +12,8 @@ build=${LINT_BUILD_DIR:-build-lint}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
   -DKIVRANDE_TESTS=ON -DKIVRANDE_BENCHMARKS=ON -DKIVRANDE_FUZZ=ON >/dev/null
+# Generated sources the analysed files include.
+cmake --build "$build" --target kivrande_phrase_table kivrande_character_table >/dev/null
 
 echo "== clang-tidy"
 log=$(mktemp)

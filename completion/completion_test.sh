@@ -111,6 +111,10 @@ exactly "$tool" "kivrande fold -w 30 texts/" "texts/a.txt texts/b.txt"
 exactly "$tool" "kivrande fold --module texts/a" "texts/a.txt"
 exactly "$tool" "kivrande fold -- --" ""
 exactly "$tool" "kivrande fold -- tex" "texts"
+# In the user's language the help is translated; the completion reads the
+# C locale's.
+LANGUAGE=ja LC_ALL=C.UTF-8 exactly "$tool" "kivrande f" "fill fold"
+LANGUAGE=ja LC_ALL=C.UTF-8 exactly "$tool" "kivrande fold --ha" "--hang"
 
 # Choices and placeholders, as the help may write them.
 exactly ./stand-in "kivrande " "classes fold"

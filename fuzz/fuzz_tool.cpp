@@ -15,6 +15,7 @@
 
 #include "commands.h"
 #include "driver.h"
+#include "rules.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,55 +1,10 @@
 #include "characters.h"
 
-#include <unicode/uchar.h>
 #include <utf8proc.h>
 
 namespace kivrande::tool {
 
 namespace {
-
-bool is_letter_digit_or_mark(utf8proc_category_t category)
-{
-    switch (category) {
-    case UTF8PROC_CATEGORY_LU:
-    case UTF8PROC_CATEGORY_LL:
-    case UTF8PROC_CATEGORY_LT:
-    case UTF8PROC_CATEGORY_LM:
-    case UTF8PROC_CATEGORY_LO:
-    case UTF8PROC_CATEGORY_MN:
-    case UTF8PROC_CATEGORY_MC:
-    case UTF8PROC_CATEGORY_ME:
-    case UTF8PROC_CATEGORY_ND:
-    case UTF8PROC_CATEGORY_NL:
-    case UTF8PROC_CATEGORY_NO:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool is_breaking_space(std::int32_t c, utf8proc_category_t category)
-{
-    if (c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r')
-        return true;
-    // U+00A0, U+2007 and U+202F are spaces that hold their neighbours together.
-    return category == UTF8PROC_CATEGORY_ZS && c != 0xA0 && c != 0x2007 && c != 0x202F;
-}
-
-bool shows_as_itself(utf8proc_category_t category)
-{
-    switch (category) {
-    case UTF8PROC_CATEGORY_CN:
-    case UTF8PROC_CATEGORY_CC:
-    case UTF8PROC_CATEGORY_CF:
-    case UTF8PROC_CATEGORY_CS:
-    case UTF8PROC_CATEGORY_CO:
-    case UTF8PROC_CATEGORY_ZL:
-    case UTF8PROC_CATEGORY_ZP:
-        return false;
-    default:
-        return true;
-    }
-}
 
 bool is_code_point(wchar_t wc)
 {
@@ -60,18 +15,24 @@ bool is_code_point(wchar_t wc)
 }  // namespace
 
 Characters::Characters(bool ambiguous_wide, const std::function<bool(wchar_t)>& one_byte)
-    : ambiguous_wide_(ambiguous_wide), bmp_(bmp_size)
+    : ambiguous_wide_(ambiguous_wide), bmp_(character_flags::bmp[ambiguous_wide ? 1 : 0])
 {
-    for (std::uint32_t c = 0; c < bmp_size; ++c) {
-        const auto wc = static_cast<wchar_t>(c);
-        std::uint8_t found = look_up(wc);
-        // Two columns where Unicode gives one: an ambiguous character. The
-        // private-use ones are not asked about: the legacy encodings have
-        // them only in user-defined areas of two bytes or more.
-        if (one_byte && (found & width_mask) == 2 && (c < 0xE000 || c > 0xF8FF) &&
-            utf8proc_charwidth(static_cast<std::int32_t>(c)) == 1 && one_byte(wc))
-            found = static_cast<std::uint8_t>((found & ~width_mask) | 1);
-        bmp_[c] = found;
+    if (!ambiguous_wide || !one_byte)
+        return;
+    const std::uint8_t* narrow = character_flags::bmp[0];
+    for (std::uint32_t c = 0; c < character_flags::bmp_size; ++c) {
+        // Two columns where the narrow table gives one: an ambiguous
+        // character. The private-use ones are not asked about: the legacy
+        // encodings have them only in user-defined areas of two bytes or
+        // more.
+        if ((bmp_[c] & width_mask) != 2 || (narrow[c] & width_mask) != 1 ||
+            (c >= 0xE000 && c <= 0xF8FF) || !one_byte(static_cast<wchar_t>(c)))
+            continue;
+        if (own_bmp_.empty()) {
+            own_bmp_.assign(bmp_, bmp_ + character_flags::bmp_size);
+            bmp_ = own_bmp_.data();
+        }
+        own_bmp_[c] = narrow[c];
     }
 }
 
@@ -79,22 +40,10 @@ std::uint8_t Characters::look_up(wchar_t wc) const
 {
     if (!is_code_point(wc))
         return 0;
-    const auto c = static_cast<std::int32_t>(wc);
-    const utf8proc_category_t category = utf8proc_category(c);
-    const int unicode_cells = utf8proc_charwidth(c);  // Wide and Fullwidth take 2
-    const bool ambiguous_as_wide = unicode_cells == 1 && ambiguous_wide_ &&
-                                   u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH) == U_EA_AMBIGUOUS;
-    auto found = static_cast<std::uint8_t>((ambiguous_as_wide ? 2 : unicode_cells) & width_mask);
-    if (is_breaking_space(c, category))
-        found |= space_bit;
-    if (unicode_cells < 2 && is_letter_digit_or_mark(category))
-        found |= word_bit;
-    const unsigned boundclass = utf8proc_get_property(c)->boundclass;
-    if (boundclass != UTF8PROC_BOUNDCLASS_OTHER + 0u && boundclass != UTF8PROC_BOUNDCLASS_CONTROL + 0u)
-        found |= cluster_bit;
-    if (shows_as_itself(category))
-        found |= visible_bit;
-    return found;
+    const auto c = static_cast<std::uint32_t>(wc) - character_flags::bmp_size;
+    const std::uint16_t block =
+        character_flags::supplementary[ambiguous_wide_ ? 1 : 0][c / character_flags::block_size];
+    return character_flags::block[block][c % character_flags::block_size];
 }
 
 bool Characters::cluster_break_slow(wchar_t c1, wchar_t c2)

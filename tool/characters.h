@@ -2,9 +2,12 @@
 // its display width, whether it is white space, whether it belongs inside a
 // word of an alphabetic script, and whether a cluster goes on across it.
 // The answers come from utf8proc (widths, categories, grapheme clusters)
-// and ICU (East Asian Width, for ambiguous characters), looked up once per
-// character of the Basic Multilingual Plane.
+// and ICU (East Asian Width, for ambiguous characters), through tables the
+// build makes (character_flags.h); only whether a cluster goes on between
+// two characters that may join one is asked of utf8proc as the text has them.
 #pragma once
+
+#include "character_flags.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +26,9 @@ public:
     // encoding writes in a single byte (Shift_JIS's U+203E), which such a
     // terminal shows in one.
     explicit Characters(bool ambiguous_wide, const std::function<bool(wchar_t)>& one_byte = {});
+    // The table may be its own, which a copy would point into.
+    Characters(const Characters&) = delete;
+    Characters& operator=(const Characters&) = delete;
 
     // Columns, 0 to 2; a tab is the caller's, since it depends on where it is.
     int width(wchar_t wc) const { return flags(wc) & width_mask; }
@@ -71,24 +77,24 @@ public:
     bool is_visible(wchar_t wc) const { return (flags(wc) & visible_bit) != 0; }
 
 private:
-    static constexpr std::uint8_t width_mask = 0x3;
-    static constexpr std::uint8_t space_bit = 0x4;
-    static constexpr std::uint8_t word_bit = 0x8;
-    static constexpr std::uint8_t cluster_bit = 0x10;  // may join a cluster
-    static constexpr std::uint8_t visible_bit = 0x20;
+    static constexpr std::uint8_t width_mask = character_flags::width_mask;
+    static constexpr std::uint8_t space_bit = character_flags::space_bit;
+    static constexpr std::uint8_t word_bit = character_flags::word_bit;
+    static constexpr std::uint8_t cluster_bit = character_flags::cluster_bit;
+    static constexpr std::uint8_t visible_bit = character_flags::visible_bit;
 
     static bool cluster_break_slow(wchar_t c1, wchar_t c2);
 
     std::uint8_t flags(wchar_t wc) const
     {
         const auto c = static_cast<std::uint32_t>(wc);
-        return c < bmp_size ? bmp_[c] : look_up(wc);
+        return c < character_flags::bmp_size ? bmp_[c] : look_up(wc);
     }
     std::uint8_t look_up(wchar_t wc) const;
 
-    static constexpr std::uint32_t bmp_size = 0x10000;
     bool ambiguous_wide_;
-    std::vector<std::uint8_t> bmp_;
+    const std::uint8_t* bmp_;
+    std::vector<std::uint8_t> own_bmp_;  // the table with the one-byte characters narrow
 };
 
 }  // namespace kivrande::tool

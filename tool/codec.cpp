@@ -1,5 +1,7 @@
 #include "codec.h"
 
+#include "messages.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -110,84 +112,6 @@ bool is_scalar_value(wchar_t wc)
 
 }  // namespace
 
-void Text::clear()
-{
-    bytes.clear();
-    chars.clear();
-    offsets.assign(1, 0);
-}
-
-void Text::erase_front(std::size_t count)
-{
-    if (count == 0)
-        return;
-    const std::uint32_t cut = offsets[count];
-    bytes.erase(0, cut);
-    chars.erase(0, count);
-    offsets.erase(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(count));
-    for (std::uint32_t& offset : offsets)
-        offset -= cut;
-}
-
-void Text::append(std::wstring_view characters, std::string_view encoded)
-{
-    bytes.append(encoded);
-    chars.append(characters);
-    // The bytes stand for the characters together: the first carries them.
-    const auto end = static_cast<std::uint32_t>(bytes.size());
-    if (!characters.empty())
-        offsets.back() = end - static_cast<std::uint32_t>(encoded.size());
-    for (std::size_t i = 0; i < characters.size(); ++i)
-        offsets.push_back(end);
-}
-
-void Text::append(const Text& other, std::size_t begin, std::size_t end)
-{
-    const auto base = static_cast<std::uint32_t>(bytes.size());
-    const std::uint32_t start = other.offsets[begin];
-    bytes.append(other.slice(begin, end));
-    chars.append(other.chars, begin, end - begin);
-    offsets.pop_back();
-    for (std::size_t i = begin; i <= end; ++i)
-        offsets.push_back(base + other.offsets[i] - start);
-}
-
-void Text::truncate(std::size_t count)
-{
-    bytes.resize(offsets[count]);
-    chars.resize(count);
-    offsets.resize(count + 1);
-}
-
-char* write_hex(char* out, std::uint32_t value, int digits)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    int length = 1;
-    while (length < 8 && (length < digits || (value >> (4 * length)) != 0))
-        ++length;
-    for (int i = length - 1; i >= 0; --i)
-        *out++ = hex[(value >> (4 * i)) & 0xF];
-    return out;
-}
-
-std::string hex_bytes(std::string_view bytes)
-{
-    std::string text;
-    for (char c : bytes) {
-        if (!text.empty())
-            text += ' ';
-        char digits[8];
-        text.append(digits, write_hex(digits, static_cast<unsigned char>(c), 2));
-    }
-    return text;
-}
-
-std::string code_point(wchar_t wc)
-{
-    char text[10] = "U+";
-    return std::string(text, write_hex(text + 2, static_cast<std::uint32_t>(wc), 4));
-}
-
 Codec::Codec(const std::string& name) : name_(name)
 {
     const std::string key = normalized(name);
@@ -196,8 +120,8 @@ Codec::Codec(const std::string& name) : name_(name)
     prober_ = iconv_open(name.c_str(), "WCHAR_T");
     if (decoder_ == no_conversion || encoder_ == no_conversion || prober_ == no_conversion) {
         close();
-        throw std::invalid_argument("unknown encoding '" + name +
-                                    "' (iconv --list names those there are)");
+        throw std::invalid_argument(
+            fill_in(_("unknown encoding '%s' (iconv --list names those there are)"), {name}));
     }
     if (key == "UTF8") {
         kind_ = Kind::utf8;
@@ -212,8 +136,8 @@ Codec::Codec(const std::string& name) : name_(name)
     std::string ascii;
     if (!encode(L"\n\r\t A~", ascii) || ascii != "\n\r\t A~") {
         close();
-        throw std::invalid_argument("encoding '" + name +
-                                    "' does not write ASCII as ASCII, so its lines cannot be found");
+        throw std::invalid_argument(fill_in(
+            _("encoding '%s' does not write ASCII as ASCII, so its lines cannot be found"), {name}));
     }
     for (const wchar_t* probe : {L"\u3042", L"\u00E9", L"\u0416", L"\u4E00"}) {
         std::string bytes;
@@ -392,7 +316,7 @@ Codec::Decoded Codec::decode_each(std::string_view input, bool more, Text& text)
     std::size_t decoded = 0;
     while (at < input.size()) {
         const std::size_t left = input.size() - at;
-        wchar_t out[1];
+        wchar_t out[8];
         std::size_t produced = 0;
         std::size_t used = 0;
         std::size_t length = 0;

@@ -4,6 +4,8 @@
 // the module itself runs under.
 #pragma once
 
+#include "text.h"
+
 #include <iconv.h>
 
 #include <array>
@@ -19,30 +21,6 @@
 #endif
 
 namespace kivrande::tool {
-
-// A stretch of a line: its characters and, for a stateless encoding, the
-// bytes each was read from, chars[i] from bytes[offsets[i], offsets[i + 1]),
-// so that what is written of it can be the bytes as they were read.
-struct Text {
-    std::string bytes;
-    std::wstring chars;
-    std::vector<std::uint32_t> offsets{0};  // chars.size() + 1 of them
-
-    std::size_t size() const { return chars.size(); }
-    std::string_view slice(std::size_t begin, std::size_t end) const
-    {
-        return std::string_view(bytes).substr(offsets[begin], offsets[end] - offsets[begin]);
-    }
-    void clear();
-    // Drops chars[0, count), keeping the rest and their bytes.
-    void erase_front(std::size_t count);
-    // Appends characters that were not read, with the bytes that stand for them.
-    void append(std::wstring_view characters, std::string_view encoded);
-    // Appends other.chars[begin, end) with the bytes they were read from.
-    void append(const Text& other, std::size_t begin, std::size_t end);
-    // Keeps chars[0, count) and their bytes.
-    void truncate(std::size_t count);
-};
 
 // Where a decode stopped: `offset` bytes into the input, at `length` bad
 // bytes, after `decoded` characters. `incomplete`: the input ended inside a
@@ -155,13 +133,6 @@ private:
     std::string escape_;  // an escape begun, cut where the bytes end
 };
 
-// `value` in upper-case hex, at least `digits` of them, written at `out`
-// (room for 8); returns where they end.
-char* write_hex(char* out, std::uint32_t value, int digits);
-// "E6 97".
-std::string hex_bytes(std::string_view bytes);
-// "U+3042".
-std::string code_point(wchar_t wc);
 // The first of the common Japanese encodings other than `current` in which
 // all of `bytes` reads, for a hint beside an error; none where none does.
 std::optional<std::string> encoding_that_reads(std::string_view bytes, const std::string& current);

@@ -1,17 +1,16 @@
 #include "commands.h"
 
+#include "classes_command.h"
+#include "hex.h"
 #include "messages.h"
+#include "phrase_command.h"
 
-#include <array>
-#include <charconv>
-#include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace kivrande::tool {
 
 namespace {
-
-using namespace std::string_view_literals;
 
 class Fold : public Command {
 public:
@@ -465,223 +464,6 @@ private:
     int class_ = 0;
 };
 
-std::string_view class_label(int word_class)
-{
-    static const std::array<std::string_view, KIVRANDE_CLASS_USER_DEFINED + 1> labels = {
-        "other", "ASCII word", "full-width alphanumeric", "hiragana",
-        "katakana", "kanji", "Greek", "box drawing", "half-width katakana",
-        "JIS X 0212 or vendor-defined", "user-defined"};
-    if (word_class < 0 || word_class > KIVRANDE_CLASS_USER_DEFINED)
-        return "unknown";
-    return labels[static_cast<std::size_t>(word_class)];
-}
-
-// A row of the classes table is built in place: it is written once per
-// character, so it takes no allocation and no formatted print.
-class RowBuffer {
-public:
-    void clear() { size_ = 0; }
-    void text(std::string_view bytes)
-    {
-        std::memcpy(data_ + size_, bytes.data(), bytes.size());
-        size_ += bytes.size();
-    }
-    void byte(char c) { data_[size_++] = c; }
-    void number(long long value)
-    {
-        size_ = static_cast<std::size_t>(
-            std::to_chars(data_ + size_, data_ + sizeof data_, value).ptr - data_);
-    }
-    // "U+3042".
-    void code_point(wchar_t wc)
-    {
-        text("U+");
-        hex(static_cast<std::uint32_t>(wc), 4);
-    }
-    // Characters that would not show, as escapes; JSON's own escapes where
-    // the row is JSON.
-    void escape(wchar_t wc, bool json)
-    {
-        if (wc == L'\t') {
-            text("\\t");
-        } else if (wc == L'\r') {
-            text("\\r");
-        } else if (json && static_cast<std::uint32_t>(wc) > 0xFFFF) {
-            const auto c = static_cast<std::uint32_t>(wc) - 0x10000;
-            unit(0xD800 + (c >> 10));
-            unit(0xDC00 + (c & 0x3FF));
-        } else {
-            unit(static_cast<std::uint32_t>(wc));
-        }
-    }
-    // Room for what a row holds but its character, which is at most a
-    // character's bytes or its escape.
-    bool has_room(std::size_t bytes) const { return size_ + bytes + 160 < sizeof data_; }
-    std::string_view view() const { return {data_, size_}; }
-
-private:
-    void hex(std::uint32_t value, int digits)
-    {
-        size_ = static_cast<std::size_t>(write_hex(data_ + size_, value, digits) - data_);
-    }
-    void unit(std::uint32_t value)
-    {
-        text("\\u");
-        hex(value, 4);
-    }
-
-    char data_[512];
-    std::size_t size_ = 0;
-};
-
-class Classes : public Command {
-public:
-    Classes(const Settings& settings, const Context& context)
-        : json_(settings.format == Format::json),
-          rules_(context.rules),
-          characters_(context.characters),
-          writer_(context.writer)
-    {
-    }
-    std::size_t feed(const Text& text, const Piece& piece, Ending) override
-    {
-        const std::wstring_view chars = text.chars;
-        // The last character of a window waits for the one after it.
-        const std::size_t last =
-            piece.line_ends ? chars.size() : chars.size() - (chars.empty() ? 0 : 1);
-        for (std::size_t i = 0; i < last; ++i) {
-            ++column_;
-            row(text, i, i + 1 < chars.size(), piece.line);
-        }
-        if (piece.line_ends)
-            column_ = 0;
-        return last;
-    }
-    void abandon_line() override { column_ = 0; }
-    bool splits_clusters() const override { return true; }
-    // In JSON, a line that goes out as it was read is an object of its own:
-    // its line, the column and text of the fault, and its bytes in hex.
-    bool take_as_read(const AsRead& piece) override
-    {
-        if (!json_)
-            return false;
-        std::string part;
-        if (piece.first) {
-            part = "{\"line\":" + std::to_string(piece.line) +
-                   ",\"column\":" + std::to_string(piece.column) + ",\"error\":\"";
-            for (const char c : piece.error) {
-                if (c == '"' || c == '\\') {
-                    part += '\\';
-                    part += c;
-                } else if (static_cast<unsigned char>(c) < 0x20) {
-                    char escape[8] = "\\u";
-                    part.append(escape, write_hex(escape + 2, static_cast<unsigned char>(c), 4));
-                } else {
-                    part += c;
-                }
-            }
-            part += "\",\"bytes\":\"";
-        } else if (!piece.bytes.empty()) {
-            part = " ";
-        }
-        part += hex_bytes(piece.bytes);
-        if (piece.ends)
-            part += "\"}";
-        writer_.ascii(part);
-        if (piece.ends)
-            writer_.end_row(Ending::lf);
-        return true;
-    }
-
-private:
-    void row(const Text& text, std::size_t i, bool has_next, long line)
-    {
-        const wchar_t wc = text.chars[i];
-        const wchar_t next = has_next ? text.chars[i + 1] : 0;
-        const bool shown = characters_.is_visible(wc) && wc != L'\t' && wc != L'\r';
-        row_.clear();
-        if (json_) {
-            row_.text("{\"line\":"sv);
-            row_.number(line);
-            row_.text(",\"column\":"sv);
-            row_.number(column_);
-            row_.text(",\"character\":\""sv);
-        } else {
-            row_.number(line);
-            row_.byte(':');
-            row_.number(column_);
-            row_.byte('\t');
-        }
-        if (!shown) {
-            row_.escape(wc, json_);
-        } else if (json_ && (wc == L'"' || wc == L'\\')) {
-            row_.byte('\\');
-            row_.byte(static_cast<char>(wc));
-        } else if (!writer_.codec().stateful() && row_.has_room(text.slice(i, i + 1).size())) {
-            row_.text(text.slice(i, i + 1));
-        } else {
-            writer_.ascii(row_.view());
-            row_.clear();
-            writer_.slice(text, i, i + 1);
-        }
-        row_.text(middle(wc));
-        if (has_next)
-            row_.number(rules_.binding(wc, next));
-        else
-            row_.text(json_ ? "null"sv : "-"sv);
-        row_.text(json_ ? ",\"delimiter\":"sv : "\t"sv);
-        if (has_next) {
-            // The module's delimiter is a space or nothing.
-            row_.byte('"');
-            if (*rules_.delimiter(wc, next) != 0)
-                row_.byte(' ');
-            row_.byte('"');
-        } else {
-            row_.text(json_ ? "null"sv : "-"sv);
-        }
-        if (json_)
-            row_.byte('}');
-        if (writer_.codec().stateful()) {
-            writer_.ascii(row_.view());
-            writer_.end_row(Ending::lf);
-        } else {
-            row_.byte('\n');
-            writer_.ascii(row_.view());
-        }
-    }
-
-    // What a row holds between the character and its binding: the code,
-    // the class and its label, fixed for a character and so made once for
-    // each of the Basic Multilingual Plane.
-    std::string_view middle(wchar_t wc)
-    {
-        const auto c = static_cast<std::uint32_t>(wc);
-        std::string* made = c < middles_.size() ? &middles_[c] : &other_middle_;
-        if (made->empty() || made == &other_middle_) {
-            const int word_class = rules_.word_class(wc);
-            RowBuffer part;
-            part.text(json_ ? "\",\"code\":\""sv : "\t"sv);
-            part.code_point(wc);
-            part.text(json_ ? "\",\"class\":"sv : "\t"sv);
-            part.number(word_class);
-            part.text(json_ ? ",\"label\":\""sv : " "sv);
-            part.text(class_label(word_class));
-            part.text(json_ ? "\",\"binding\":"sv : "\t"sv);
-            made->assign(part.view());
-        }
-        return *made;
-    }
-
-    bool json_;
-    const Rules& rules_;
-    const Characters& characters_;
-    Writer& writer_;
-    long long column_ = 0;
-    RowBuffer row_;
-    std::vector<std::string> middles_ = std::vector<std::string>(0x10000);
-    std::string other_middle_;
-};
-
 template <typename C>
 std::unique_ptr<Command> make_with_settings(const Settings& settings, const Context& context)
 {
@@ -697,8 +479,8 @@ std::unique_ptr<Command> make(const Settings&, const Context& context)
 using Width = CommandInfo::Width;
 
 const CommandInfo commands[] = {
-    {"classes", "one row per character: its word class, binding and delimiter",
-     "usage: kivrande classes [--format text|json] [OPTION...] [FILE...]\n"
+    {"classes", N_("one row per character: its word class, binding and delimiter"),
+     N_("usage: kivrande classes [--format text|json] [OPTION...] [FILE...]\n"
      "One row per character, tab-separated:\n"
      "  LINE:COLUMN  CHARACTER  U+XXXX  CLASS LABEL  BINDING  DELIMITER\n"
      "CLASS is _wdchkind_ of the character; BINDING is _wdbindf_ and DELIMITER\n"
@@ -706,25 +488,26 @@ const CommandInfo commands[] = {
      "character of a line has none and shows - for both. Characters that would\n"
      "not show are written as \\t, \\r or \\uXXXX. COLUMN counts characters.\n"
      "  --format json  JSON Lines, keys line, column, character, code, class,\n"
-     "                 label, binding, delimiter (null after a line's last character)\n",
-     Width::none, 0, true, false, make_with_settings<Classes>},
-    {"fold", "break lines at most COLUMNS wide where the line rules allow",
-     "usage: kivrande fold -w COLUMNS [--hang] [OPTION...] [FILE...]\n"
-     "Breaks each line into rows of at most COLUMNS display columns (kanji and\n"
-     "kana take 2, a tab runs to the next multiple of 8). A row may end between\n"
-     "two characters whose _wdbindf_ binding is below 6, and in white space,\n"
-     "unless the characters on either side of it, not both ASCII, bind at 6; never\n"
-     "inside a word of letters, digits and marks that are not wide (café, Москва),\n"
-     "nor inside a character and its combining marks. The last such place within\n"
-     "the width is taken and the white space at it is dropped; nothing else\n"
-     "changes. Where there is none, a long URL or path breaks after / or -, or\n"
-     "before ? & # =, and anything else at the width. A line's indentation stays\n"
-     "with what follows it, and every row of a CRLF line ends in CRLF.\n"
+     "                 label, binding, delimiter (null after a line's last character)\n"),
+     Width::none, 0, true, false, make_classes},
+    {"fold", N_("break lines at most COLUMNS (default 80) wide where the line rules allow"),
+     N_("usage: kivrande fold [-w COLUMNS] [--hang] [OPTION...] [FILE...]\n"
+     "Breaks each line into rows of at most COLUMNS display columns (default 80;\n"
+     "kanji and kana take 2, a tab runs to the next multiple of 8). A row may end\n"
+     "between two characters whose _wdbindf_ binding is below 6, and in white\n"
+     "space, unless the characters on either side of it, not both ASCII, bind at\n"
+     "6; never inside a word of letters, digits and marks that are not wide (café,\n"
+     "Москва), nor inside a character and its combining marks. The last such\n"
+     "place within the width is taken and the white space at it is dropped;\n"
+     "nothing else changes. Where there is none, a long URL or path breaks after\n"
+     "/ or -, or before ? & # =, and anything else at the width. A line's\n"
+     "indentation stays with what follows it, and every row of a CRLF line ends\n"
+     "in CRLF.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"
-     "      --hang           let 、。，． stand one column past the width\n",
-     Width::required, 0, false, true, make_with_settings<Fold>},
-    {"fill", "reflow paragraphs to at most COLUMNS (default 75), as fmt does",
-     "usage: kivrande fill [-w COLUMNS] [--hang] [OPTION...] [FILE...]\n"
+     "      --hang           let 、。，． stand one column past the width\n"),
+     Width::optional, 80, false, true, make_with_settings<Fold>},
+    {"fill", N_("reflow paragraphs to at most COLUMNS (default 75), as fmt does"),
+     N_("usage: kivrande fill [-w COLUMNS] [--hang] [OPTION...] [FILE...]\n"
      "Joins the lines of each paragraph as join does and folds the result as fold\n"
      "does, COLUMNS wide (default 75). A paragraph ends at a blank line, where its\n"
      "indentation or quote prefix (> ) changes, and before a list item (- * + 1.\n"
@@ -735,30 +518,39 @@ const CommandInfo commands[] = {
      "editor's filter: Vim :set formatprg=kivrande\\ fill, then gq; Emacs\n"
      "M-| kivrande fill RET with C-u to replace the region.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"
-     "      --hang           let 、。，． stand one column past the width\n",
+     "      --hang           let 、。，． stand one column past the width\n"),
      Width::optional, 75, false, true, make_with_settings<Fill>},
-    {"join", "join the lines of each paragraph",
-     "usage: kivrande join [OPTION...] [FILE...]\n"
+    {"join", N_("join the lines of each paragraph"),
+     N_("usage: kivrande join [OPTION...] [FILE...]\n"
      "Joins the lines of each paragraph into one line; blank lines separate\n"
      "paragraphs and are kept. White space at the end of a line and at the start\n"
      "of the next is removed and _wddelim_ of the two characters that meet is put\n"
-     "between them: a space beside English words, nothing inside Japanese text.\n",
+     "between them: a space beside English words, nothing inside Japanese text.\n"),
      Width::none, 0, false, false, make<Join>},
-    {"words", "one word per line",
-     "usage: kivrande words [OPTION...] [FILE...]\n"
+    {"words", N_("one word per line"),
+     N_("usage: kivrande words [OPTION...] [FILE...]\n"
      "Writes one word per line. A word is a maximal run of characters of the same\n"
      "word class (_wdchkind_); white space separates words and is not written.\n"
      "So \"kivrande\" and \"123\" are one word, \"ひらがな\" another, and the kanji\n"
-     "and the hiragana of \"日本語です\" are two.\n",
+     "and the hiragana of \"日本語です\" are two.\n"),
      Width::none, 0, false, false, make<Words>},
-    {"show", "wrap lines at exactly COLUMNS, as a terminal does",
-     "usage: kivrande show -w COLUMNS [OPTION...] [FILE...]\n"
-     "Lays each line out as a terminal COLUMNS wide would: rows of exactly COLUMNS\n"
-     "columns, no line rules. A multicolumn character that does not fit the rest\n"
-     "of a row moves to the next row, and every column it leaves empty is written\n"
-     "as the filler _mcfiller_ gives (MC_FILLER, default ~). Tabs become spaces.\n"
-     "  -w, --width COLUMNS  the width, at least 1\n",
-     Width::required, 0, false, false, make_with_settings<Show>},
+    {"phrases", N_("one phrase per line, where BudouX's Japanese model divides the text"),
+     N_("usage: kivrande phrases [OPTION...] [FILE...]\n"
+     "Writes the phrases of each line one per row, and an empty row after the\n"
+     "line's last. The phrases are BudouX's (version 0.10.4, its Japanese model):\n"
+     "the gap before a character is a boundary where the model's scores for the\n"
+     "characters, pairs and triples around it add up to more than 0. Every\n"
+     "character is written, white space included, as it was read.\n"),
+     Width::none, 0, false, false, make_phrases},
+    {"show", N_("wrap lines at exactly COLUMNS (default 80), as a terminal does"),
+     N_("usage: kivrande show [-w COLUMNS] [OPTION...] [FILE...]\n"
+     "Lays each line out as a terminal COLUMNS wide (default 80) would: rows of\n"
+     "exactly COLUMNS columns, no line rules. A multicolumn character that does\n"
+     "not fit the rest of a row moves to the next row, and every column it leaves\n"
+     "empty is written as the filler _mcfiller_ gives (MC_FILLER, default ~). Tabs\n"
+     "become spaces.\n"
+     "  -w, --width COLUMNS  the width, at least 1\n"),
+     Width::optional, 80, false, false, make_with_settings<Show>},
 };
 
 }  // namespace

@@ -67,11 +67,11 @@ public:
 };
 
 struct CommandInfo {
-    enum class Width { none, required, optional };
+    enum class Width { none, optional };
 
     std::string_view name;
-    std::string_view summary;  // a line of the tool's --help
-    std::string_view help;     // the command's --help
+    const char* summary;  // a line of the tool's --help, untranslated
+    const char* help;     // the command's --help, untranslated
     Width width = Width::none;
     int default_width = 0;
     bool takes_format = false;

@@ -1,5 +1,6 @@
 #include "driver.h"
 
+#include "hex.h"
 #include "messages.h"
 
 #include <new>

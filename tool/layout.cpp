@@ -52,11 +52,6 @@ bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
             ascii_no_end.find(c1) != ascii_no_end.npos);
 }
 
-Rules::Rules(const kivrande::host::Module& module, int type)
-    : module_(module), type_(type), classes_(0x10000, -1), pairs_(pair_slots)
-{
-}
-
 Folder::Folder(const FoldOptions& options, const Rules& rules, const Characters& characters,
                Writer& writer)
     : options_(options), rules_(rules), characters_(characters), writer_(writer)

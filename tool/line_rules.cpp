@@ -1,6 +1,8 @@
 #include "line_rules.h"
 
 #include "codec.h"
+#include "hex.h"
+#include "messages.h"
 
 #include <langinfo.h>
 
@@ -42,10 +44,23 @@ namespace {
 // The module holds at most this many characters in a line list.
 constexpr std::size_t list_capacity = 127;
 
+// What is said of a list that the module cannot take, untranslated.
+struct ListMessages {
+    const char* no_form;   // the character, the locale's encoding
+    const char* too_many;  // the count, the module's capacity
+};
+
+const ListMessages no_start_messages = {
+    N_("%s cannot be one of the characters that may not begin a line: it has no %s form"),
+    N_("%s characters that may not begin a line are more than the module holds (%s)")};
+const ListMessages no_end_messages = {
+    N_("%s cannot be one of the characters that may not end a line: it has no %s form"),
+    N_("%s characters that may not end a line are more than the module holds (%s)")};
+
 // `preset` stands for the module's list where the user has not set the
 // variable; `added` goes after either.
 void set_list(const std::string& variable, std::wstring_view preset, const std::wstring& added,
-              const char* what)
+              const ListMessages& messages)
 {
     const char* user = std::getenv(variable.c_str());
     if (user != nullptr ? added.empty() : preset.empty() && added.empty())
@@ -56,14 +71,13 @@ void set_list(const std::string& variable, std::wstring_view preset, const std::
     characters += added;
     for (wchar_t wc : characters)
         if (!locale_codec.encode(std::wstring_view(&wc, 1), value))
-            throw std::runtime_error(code_point(wc) + " cannot be one of the characters that " +
-                                     what + ": it has no " + locale_codec.name() + " form");
+            throw std::runtime_error(
+                fill_in(_(messages.no_form), {code_point(wc), locale_codec.name()}));
     Text decoded;
     locale_codec.decode(value, false, decoded);
     if (decoded.size() > list_capacity)
-        throw std::runtime_error(std::to_string(decoded.size()) + " characters that " + what +
-                                 " are more than the module holds (" +
-                                 std::to_string(list_capacity) + ")");
+        throw std::runtime_error(fill_in(
+            _(messages.too_many), {std::to_string(decoded.size()), std::to_string(list_capacity)}));
     setenv(variable.c_str(), value.c_str(), 1);
 }
 
@@ -82,12 +96,12 @@ void set_line_rules(const LineRules& rules, const std::string& locale_name)
 {
     set_list("CTYPE_ITOL." + locale_name,
              preset_list(rules.preset, builtin_no_start, strict_no_start, rules.no_start),
-             rules.no_start, "may not begin a line");
+             rules.no_start, no_start_messages);
     set_list("CTYPE_IEOL." + locale_name,
              preset_list(rules.preset, rules.preset == LinePreset::strict ? builtin_no_end_but_middle_dot
                                                                     : builtin_no_end,
                     strict_no_end, rules.no_end),
-             rules.no_end, "may not end a line");
+             rules.no_end, no_end_messages);
 }
 
 }  // namespace kivrande::tool

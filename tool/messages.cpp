@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include <langinfo.h>
 #include <locale.h>
 #include <string.h>
 
@@ -19,6 +20,11 @@ void keep_user_locale()
 {
     if (user_locale == nullptr)
         user_locale = duplocale(LC_GLOBAL_LOCALE);
+}
+
+std::string user_codeset()
+{
+    return user_locale != nullptr ? nl_langinfo_l(CODESET, user_locale) : nl_langinfo(CODESET);
 }
 
 std::string error_text(int error)

@@ -23,6 +23,9 @@ std::string fill_in(const char* pattern, std::initializer_list<std::string_view>
 // LC_CTYPE, for error_text. Call once, right after setlocale(LC_ALL, "").
 void keep_user_locale();
 
+// The encoding of the user's locale, which the messages are written in.
+std::string user_codeset();
+
 // The system's text for an errno value in the user's language and encoding:
 // strerror would give it in the module's EUC-JP.
 std::string error_text(int error);

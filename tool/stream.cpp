@@ -1,5 +1,6 @@
 #include "stream.h"
 
+#include "hex.h"
 #include "messages.h"
 
 #include <unistd.h>
@@ -155,7 +156,8 @@ void Writer::chars(std::wstring_view chars)
         for (wchar_t wc : chars) {
             std::string one;
             if (!codec_.encode(std::wstring_view(&wc, 1), one))
-                throw std::runtime_error(code_point(wc) + " cannot be written in " + codec_.name());
+                throw std::runtime_error(
+                    fill_in(_("%s cannot be written in %s"), {code_point(wc), codec_.name()}));
         }
     }
     out_.write(encoded_);

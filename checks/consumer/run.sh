@@ -23,10 +23,15 @@ cmake -S "$here" -B "$scratch/consumer-cmake" -G Ninja >/dev/null
 cmake --build "$scratch/consumer-cmake" >/dev/null
 check find_package "$scratch/consumer-cmake/consumer"
 
-read -ra cflags <<<"$(pkg-config --cflags kivrande-host)"
-read -ra libs <<<"$(pkg-config --libs kivrande-host)"
-[[ " ${libs[*]} " != *" -ldl "* ]] || { echo "kivrande-host.pc links libdl: ${libs[*]}" >&2; exit 1; }
-variable() { pkg-config --variable="$1" kivrande-host; }
+read -ra cflags <<<"$(pkg-config --cflags kivrande)"
+read -ra libs <<<"$(pkg-config --libs kivrande)"
+[[ " ${libs[*]} " != *" -ldl "* ]] || { echo "kivrande.pc links libdl: ${libs[*]}" >&2; exit 1; }
+variable() { pkg-config --variable="$1" kivrande; }
+# kivrande-host, the name before kivrande, still says the same.
+for name in cflags libs variable=module variable=locpath variable=localename; do
+  [[ $(pkg-config --"$name" kivrande-host) == "$(pkg-config --"$name" kivrande)" ]] ||
+    { echo "pkg-config --$name: kivrande-host and kivrande differ" >&2; exit 1; }
+done
 c++ -std=c++17 -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Werror \
   -DKIVRANDE_MODULE="\"$(variable module)\"" -DKIVRANDE_LOCPATH="\"$(variable locpath)\"" \
   -DKIVRANDE_LOCALE_NAME="\"$(variable localename)\"" \

@@ -125,6 +125,14 @@ std::string convert(const std::string& text, const char* to, const char* from)
 std::string to_euc(const std::string& utf8) { return convert(utf8, "EUC-JP", "UTF-8"); }
 std::string from_euc(const std::string& euc) { return convert(euc, "UTF-8", "EUC-JP"); }
 
+std::string repeated(std::string_view text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 struct Golden {
     std::vector<std::string> args;
     std::string input;
@@ -143,6 +151,10 @@ const Golden goldens[] = {
     {{"words"}, "Hello, 世界です。\nｶﾀｶﾅ１２３ abc_1 コーヒー\n",
      "Hello\n,\n世界\nです\n。\nｶﾀｶﾅ\n１２３\nabc_1\nコーヒー\n"},
     {{"show", "-w", "5"}, "aあいうえお\nabcde\n", "aあい\nうえ~\nお\nabcde\n"},
+    // Without -w, 80 columns, as fold(1) and a terminal have it.
+    {{"fold"}, std::string(41, 'x') + " " + std::string(38, 'y') + " z\n",
+     std::string(41, 'x') + " " + std::string(38, 'y') + "\nz\n"},
+    {{"show"}, "a" + repeated("あ", 40) + "\n", "a" + repeated("あ", 39) + "~\nあ\n"},
     {{"classes"}, "aあ、\n\tｶ\n",
      "1:1\ta\tU+0061\t1 ASCII word\t4\t\" \"\n"
      "1:2\tあ\tU+3042\t3 hiragana\t6\t\"\"\n"
@@ -154,6 +166,8 @@ const Golden goldens[] = {
      "\"label\":\"ASCII word\",\"binding\":4,\"delimiter\":\"\"}\n"
      "{\"line\":1,\"column\":2,\"character\":\"「\",\"code\":\"U+300C\",\"class\":0,"
      "\"label\":\"other\",\"binding\":null,\"delimiter\":null}\n"},
+    {{"phrases"}, "今日は天気です\n\n  よろしく お願いします。\n",
+     "今日は\n天気です\n\n\n  よろしく\n お願いします。\n\n"},
 };
 
 TEST_F(Cli, GoldenOutputsInUtf8)
@@ -199,6 +213,16 @@ TEST_F(Cli, BundledSampleFoldsTheSameInEveryEncoding)
         EXPECT_EQ(folded.status, 0) << encoding << folded.err;
         EXPECT_EQ(convert(folded.out, "UTF-8", encoding), utf8.out) << encoding;
     }
+}
+
+// The phrases of text written for this project, as BudouX's own parser
+// divides it (make_phrase_fixture.sh): a gap whose score is exactly 0 is no
+// boundary, and every feature group counts.
+TEST_F(Cli, PhrasesAreBudouXs)
+{
+    const Result result = run({"phrases", "-e", "utf-8", KIVRANDE_PHRASES_INPUT});
+    EXPECT_EQ(result.out, slurp(KIVRANDE_PHRASES_EXPECTED));
+    EXPECT_EQ(result.status, 0) << result.err;
 }
 
 // In a stateful encoding, what the tool writes in ASCII between characters
@@ -282,7 +306,7 @@ TEST_F(Cli, BadInputIsReportedAndItsLineWrittenAsRead)
         {"\xA4\x41\n", "euc-jp", "\xA4\x41", ":1:1: invalid EUC-JP byte sequence A4 41\n"},
     };
     for (const Case& c : cases) {
-        for (const char* command : {"words", "fold", "join", "fill", "show", "classes"}) {
+        for (const char* command : {"words", "fold", "join", "fill", "show", "classes", "phrases"}) {
             std::vector<std::string> args{command, "-e", c.encoding};
             if (std::string_view(command) == "fold" || std::string_view(command) == "show")
                 args.insert(args.end(), {"-w", "40"});
@@ -337,7 +361,6 @@ TEST_F(Cli, UsageErrorsGiveAShortUsageAndStatus2)
 {
     const std::vector<std::vector<std::string>> cases = {
         {},
-        {"fold"},
         {"fold", "-w", "0"},
         {"fold", "-w", "ten"},
         {"show", "-w"},
@@ -372,7 +395,7 @@ TEST_F(Cli, HelpForTheToolAndEveryCommandAndTheVersion)
     Result result = run({"--help"});
     EXPECT_TRUE(result.out.starts_with("usage: kivrande COMMAND")) << result.out;
     EXPECT_EQ(result.status, 0);
-    for (const char* command : {"classes", "fold", "fill", "join", "words", "show"}) {
+    for (const char* command : {"classes", "fold", "fill", "join", "words", "show", "phrases"}) {
         result = run({command, "--help"});
         EXPECT_TRUE(result.out.starts_with(std::string("usage: kivrande ") + command)) << result.out;
         EXPECT_EQ(result.status, 0);
@@ -391,8 +414,7 @@ TEST_F(Cli, AModuleOrLocaleThatCannotBeHadIsOneLine)
         std::string message;
     } const cases[] = {
         {{"words", "--module", nowhere + ".so"}, {},
-         "kivrande: cannot load module " + nowhere + ".so: " + nowhere +
-             ".so: cannot open shared object file: No such file or directory\n"},
+         "kivrande: cannot load module " + nowhere + ".so: No such file or directory\n"},
         {{"words", "--locale", "xx_XX.bogus"}, {}, "kivrande: cannot load locale xx_XX.bogus in "},
         {{"words"}, {"LOCPATH=" + nowhere},
          "kivrande: cannot load locale ja_JP.eucJP in LOCPATH=" + nowhere +
@@ -512,8 +534,9 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
         EXPECT_EQ(result.out, c.output) << what;
         EXPECT_EQ(result.status, c.status) << what;
         EXPECT_TRUE(result.err.starts_with(c.message)) << what << result.err;
-        if (c.message.empty())
+        if (c.message.empty()) {
             EXPECT_EQ(result.err, "") << what;
+        }
     }
 }
 
@@ -550,7 +573,7 @@ TEST_F(Cli, OutOfMemoryAtStartIsSaidInWords)
 #else
     const fs::path input = file("input", "abc def\n");
     bool said = false;
-    for (rlim_t megabytes = 64; megabytes >= 16 && !said; megabytes -= 1) {
+    for (rlim_t megabytes = 64; megabytes >= 1 && !said; megabytes -= 1) {
         address_space_ = megabytes << 20;
         const Result result = run({"fold", "-w", "10", "-e", "utf-8", input.string()});
         if (result.status == 0)

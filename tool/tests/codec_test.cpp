@@ -1,6 +1,7 @@
 // Decoding to Unicode and back, and what the bulk decoding relies on in
 // glibc's converters.
 #include "codec.h"
+#include "hex.h"
 
 #include <gtest/gtest.h>
 

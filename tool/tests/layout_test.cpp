@@ -2,6 +2,7 @@
 // default line rules: small cases, and properties on whole texts.
 #include "commands.h"
 #include "driver.h"
+#include "hex.h"
 #include "line_rules.h"
 
 #include <gtest/gtest.h>
@@ -288,7 +289,7 @@ TEST_F(Layout, ALineLongerThanTheWindowComesOutAsAShortOneDoes)
     for (int i = 0; i < 300; ++i)
         line += "日本語の文章と English words, 「括弧」。";
     line += "\n";
-    for (const char* command : {"fold", "fill", "show", "join", "words", "classes"}) {
+    for (const char* command : {"fold", "fill", "show", "join", "words", "classes", "phrases"}) {
         Settings settings;
         settings.width = 40;
         EXPECT_EQ(run(command, line, settings, "UTF-8", false, 97),
