@@ -488,7 +488,8 @@ const CommandInfo commands[] = {
      "character of a line has none and shows - for both. Characters that would\n"
      "not show are written as \\t, \\r or \\uXXXX. COLUMN counts characters.\n"
      "  --format json  JSON Lines, keys line, column, character, code, class,\n"
-     "                 label, binding, delimiter (null after a line's last character)\n"),
+     "                 label, binding, delimiter (null after a line's last character);\n"
+     "                 a line written as read: line, column, error, bytes (in hex)\n"),
      Width::none, 0, true, false, make_classes},
     {"fold", N_("break lines at most COLUMNS (default 80) wide where the line rules allow"),
      N_("usage: kivrande fold [-w COLUMNS] [--hang] [OPTION...] [FILE...]\n"
