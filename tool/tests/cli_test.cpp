@@ -477,9 +477,6 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
 {
     const std::string jis3 = convert("か゚x\nmore\n", "ISO-2022-JP-3", "UTF-8");
     const std::string jis3_first = jis3.substr(0, jis3.find('\n') + 1);
-    const std::string json_row_e =
-        "{\"line\":3,\"column\":1,\"character\":\"e\",\"code\":\"U+0065\",\"class\":1,"
-        "\"label\":\"ASCII word\",\"binding\":6,\"delimiter\":\" \"}\n";
     const std::string usage = "\nusage: kivrande COMMAND [OPTION...] [FILE...]\n";
     struct Case {
         std::vector<std::string> args;
