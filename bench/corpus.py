@@ -18,11 +18,20 @@ converted back, so that both files hold the same characters. The text is
 repeated as many times as brings the UTF-8 form nearest 40 MB, so that a
 fold runs long enough to time.
 
-Writes into OUT: corpus.utf8, corpus.euc, and corpus.txt, a summary.
+Beside it, a Latin-script corpus in UTF-8: Debian's licence texts
+(/usr/share/common-licenses) and the English manual pages of manpages and
+manpages-dev as a reader sees them, rendered by `groff -k -mandoc -Tutf8
+-P-cbou` (no escape sequences, no overstriking), pages in order of their
+paths until the text reaches 40 MB, or all of them repeated as many times
+as brings it nearest 40 MB.
+
+Writes into OUT: corpus.utf8, corpus.euc, corpus.latin, and corpus.txt, a
+summary.
 """
 
 import argparse
 import collections
+import concurrent.futures
 import gzip
 import os
 import pathlib
@@ -33,6 +42,10 @@ import sys
 
 PACKAGES = ["manpages-ja", "manpages-ja-dev"]
 MAN_ROOT = pathlib.Path("/usr/share/man/ja")
+LATIN_PACKAGES = ["manpages", "manpages-dev", "base-files"]
+LICENCES = pathlib.Path("/usr/share/common-licenses")
+RENDER = ["groff", "-k", "-mandoc", "-Tutf8", "-P-cbou"]
+LATIN_BYTES_WANTED = 40_000_000
 
 # Requests that end a paragraph; every other request is dropped silently.
 BREAKS = {"PP", "P", "LP", "TP", "IP", "HP", "sp", "br", "SH", "SS", "TQ",
@@ -66,8 +79,8 @@ CONTROL = re.compile(r"[\x00-\x08\x0b-\x1f\x7f]")
 UTF8_BYTES_WANTED = 40_000_000
 
 
-def install_packages():
-    missing = [p for p in PACKAGES
+def install_packages(packages):
+    missing = [p for p in packages
                if subprocess.run(["dpkg-query", "-W", "-f=${Status}", p],
                                  capture_output=True, text=True).stdout
                != "install ok installed"]
@@ -80,6 +93,48 @@ def install_packages():
     subprocess.run(sudo + ["env", "DEBIAN_FRONTEND=noninteractive", "apt-get",
                            "install", "-y", "-qq", "--no-install-recommends"]
                    + missing, check=True, stdout=subprocess.DEVNULL)
+
+
+def render(page):
+    """A manual page as groff lays it out for a terminal, or b"" for a page
+    that is only a link to another."""
+    source = gzip.decompress(page.read_bytes())
+    if source.startswith(b".so "):
+        return b""
+    return subprocess.run(RENDER, input=source, capture_output=True,
+                          env=dict(os.environ, LC_ALL="C.UTF-8")).stdout
+
+
+def latin_corpus():
+    """The licences, then rendered pages until LATIN_BYTES_WANTED, and a
+    summary line."""
+    licences = [p for p in sorted(LICENCES.iterdir()) if p.is_file()]
+    text = b"".join(p.read_bytes() for p in licences)
+    listed = subprocess.run(["dpkg-query", "-L"] + LATIN_PACKAGES[:2],
+                            capture_output=True, text=True, check=True).stdout.split()
+    pages = sorted(pathlib.Path(p) for p in listed
+                   if re.match(r"/usr/share/man/man\d/.*\.gz$", p))
+    rendered = 0
+    workers = max(1, min(6, (os.cpu_count() or 2) - 1))
+    with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        # In batches, in order, so that the same pages are taken every time.
+        for at in range(0, len(pages), 4 * workers):
+            if len(text) >= LATIN_BYTES_WANTED:
+                break
+            for page in pool.map(render, pages[at:at + 4 * workers]):
+                if page and len(text) < LATIN_BYTES_WANTED:
+                    text += page
+                    rendered += 1
+    repetitions = max(1, round(LATIN_BYTES_WANTED / len(text)))
+    text = (text * repetitions)[:LATIN_BYTES_WANTED]
+    text = text[:text.rfind(b"\n") + 1]
+    versions = subprocess.run(["dpkg-query", "-W", "-f=${Package} ${Version}\n"]
+                              + LATIN_PACKAGES, capture_output=True, text=True).stdout
+    summary = (f"Latin: {len(licences)} licence texts under {LICENCES} and {rendered} "
+               f"pages rendered by `{' '.join(RENDER)}`, from "
+               + "; ".join(versions.split("\n")[:-1])
+               + f"; repeated {repetitions} times; {len(text)} bytes in UTF-8\n")
+    return text, summary
 
 
 def unescape(text):
@@ -178,7 +233,7 @@ def main():
     parser.add_argument("out", type=pathlib.Path)
     args = parser.parse_args()
 
-    install_packages()
+    install_packages(PACKAGES + LATIN_PACKAGES)
     pages = sorted(MAN_ROOT.glob("man*/*.gz"))
     if not pages:
         sys.exit(f"corpus.py: no manual pages under {MAN_ROOT}")
@@ -218,6 +273,9 @@ def main():
         f"bytes: {len(utf8) * repetitions} in UTF-8, {len(euc) * repetitions} in EUC-JP\n"
         f"dropped, no EUC-JP form: {sum(counts.values())} occurrences of "
         f"{len(counts)} characters" + (f" (most: {common})" if common else "") + "\n")
+    latin, latin_summary = latin_corpus()
+    (args.out / "corpus.latin").write_bytes(latin)
+    summary += latin_summary
     (args.out / "corpus.txt").write_text(summary)
     sys.stdout.write(summary)
 

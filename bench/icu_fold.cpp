@@ -1,6 +1,7 @@
-// icu_fold -w COLUMNS [-e utf-8|euc-jp] [FILE...]: folds text as
+// icu_fold -w COLUMNS [-e utf-8|euc-jp] [-l LOCALE] [FILE...]: folds text as
 // `kivrande fold` does, with ICU's strict Japanese line breaking in place of
-// the word rules.
+// the word rules. LOCALE is the line break iterator's (default
+// ja@lb=strict; ja@lb=strict;lw=phrase for its phrase mode).
 //
 // Each input line is broken into lines of at most COLUMNS display columns,
 // a character of East Asian width Wide, Fullwidth or Ambiguous counting 2
@@ -186,11 +187,12 @@ private:
 template <class Line>
 class Folder {
 public:
-    Folder(int width, const char* encoding) : width_(width), encoding_(encoding)
+    Folder(int width, const char* encoding, const std::string& locale)
+        : width_(width), encoding_(encoding)
     {
         UErrorCode status = U_ZERO_ERROR;
-        breaks_.reset(icu::BreakIterator::createLineInstance(icu::Locale("ja@lb=strict"), status));
-        check(status, "line break iterator for ja@lb=strict");
+        breaks_.reset(icu::BreakIterator::createLineInstance(icu::Locale(locale.c_str()), status));
+        check(status, ("line break iterator for " + locale).c_str());
     }
 
     // One input line, without its newline.
@@ -297,9 +299,10 @@ void fold_stream(Folder<Line>& folder, std::FILE* in, const std::string& name)
 }
 
 template <class Line>
-void fold_files(int width, const char* encoding, const std::vector<std::string>& files)
+void fold_files(int width, const char* encoding, const std::string& locale,
+                const std::vector<std::string>& files)
 {
-    Folder<Line> folder(width, encoding);
+    Folder<Line> folder(width, encoding, locale);
     for (const std::string& file : files) {
         if (file == "-") {
             fold_stream(folder, stdin, "-");
@@ -317,7 +320,7 @@ void fold_files(int width, const char* encoding, const std::vector<std::string>&
 
 [[noreturn]] void usage()
 {
-    std::fputs("usage: icu_fold -w COLUMNS [-e utf-8|euc-jp] [FILE...]\n", stderr);
+    std::fputs("usage: icu_fold -w COLUMNS [-e utf-8|euc-jp] [-l LOCALE] [FILE...]\n", stderr);
     std::exit(2);
 }
 
@@ -328,6 +331,7 @@ int main(int argc, char** argv)
     std::vector<std::string> files;
     int width = 0;
     std::string encoding = "euc-jp";
+    std::string locale = "ja@lb=strict";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-w" && i + 1 < argc)
@@ -336,6 +340,8 @@ int main(int argc, char** argv)
             width = static_cast<int>(std::strtol(arg.c_str() + 2, nullptr, 10));
         else if (arg == "-e" && i + 1 < argc)
             encoding = argv[++i];
+        else if (arg == "-l" && i + 1 < argc)
+            locale = argv[++i];
         else if (arg.rfind('-', 0) == 0 && arg != "-")
             usage();
         else
@@ -349,8 +355,8 @@ int main(int argc, char** argv)
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     if (encoding == "utf-8")
-        fold_files<Utf8Line>(width, "UTF-8", files);
+        fold_files<Utf8Line>(width, "UTF-8", locale, files);
     else
-        fold_files<EucJpLine>(width, "EUC-JP", files);
+        fold_files<EucJpLine>(width, "EUC-JP", locale, files);
     return 0;
 }

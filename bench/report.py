@@ -23,17 +23,42 @@ import time
 
 import compare_folds
 
-# goal: (its number, the least speed ratio)
-SPEED_GOALS = {"fold on UTF-8 / ICU peer": (1, 2.0), "fold on EUC-JP / coreutils fold": (2, 1.0),
-               "words / fold": (3, 0.5), "classes / fold": (3, 0.5)}
+# The three inputs: their labels, files in the corpus and encodings.
+INPUTS = {"Japanese UTF-8": ("corpus.utf8", "utf-8"),
+          "Japanese EUC-JP": ("corpus.euc", "euc-jp"),
+          "Latin UTF-8": ("corpus.latin", "utf-8")}
+# The fastest tools that do not lay text out by any rules: goal 1 and 2 ask
+# `kivrande fold` and `kivrande fill` to be at least as fast, on every input.
+BYTE_PEER_GOALS = {"fold": (1, "coreutils fold", 1.0), "fill": (2, "coreutils fmt", 1.0)}
+PHRASES_GOAL = (3, 0.5)
+STARTUP_GOAL_MS = 2.0
+STARTUP_RUNS = 200
+# goal: (its number, the least speed ratio), kept from before the peers
+SPEED_GOALS = {"fold on UTF-8 / ICU peer": (6, 2.0),
+               "words / fold": (7, 0.5), "classes / fold": (7, 0.5)}
 MEMORY_GOAL_KIB = 16 * 1024
+WIDTHS = [20, 1000]
+GROWTH = [4, 16]
+GROWTH_RUNS = 3
+# Lines that offer no break at all, each made at two sizes: the time of the
+# larger over the smaller's says whether the time is linear (2.0).
+LINE_KIND_BYTES = (32 << 20, 64 << 20)
+LINE_KINDS = {
+    "a run of spaces": lambda n: b"x" + b" " * n + b"y\n",
+    "NUL bytes": lambda n: b"x" + b"\0" * n + b"y\n",
+    "U+200B": lambda n: ("x" + "\u200b" * (n // 3) + "y\n").encode(),
+    "one cluster of combining marks": lambda n: ("a" + "\u0301" * (n // 2) + "\n").encode(),
+    "one token": lambda n: b"a" * n + b"\n",
+    "/dev/zero bytes, no newline": lambda n: b"\0" * n,
+}
+LINEAR_RATIO_GOAL = 2.5
 ENTRY_POINT_GOAL = 1.05
 LINE_BYTES = 100_000_000
 TEXT_BYTES = 1_000_000_000
 MINIMUM_RUNS = 3
 KINDS_OF_DIFFERENCE = 5
 # The commands to measure where `kivrande --help` lists none.
-KNOWN_COMMANDS = ["classes", "fold", "join", "words", "show"]
+KNOWN_COMMANDS = ["classes", "fold", "fill", "join", "words", "show"]
 
 
 def load_benchmarks(path):
@@ -136,6 +161,75 @@ def tool_commands(tool, width):
     return commands
 
 
+def spawn_times(command, runs, cpu):
+    """Wall seconds of `runs` runs of a command that reads nothing, pinned to
+    `cpu` by the benchmark's own affinity (no taskset to time as well)."""
+    before = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {cpu})
+    times = []
+    try:
+        with open(os.devnull, "wb") as null:
+            actions = [(os.POSIX_SPAWN_DUP2, null.fileno(), 1)]
+            for _ in range(runs):
+                start = time.perf_counter()
+                pid = os.posix_spawn(command[0], command, os.environ, file_actions=actions)
+                os.waitpid(pid, 0)
+                times.append(time.perf_counter() - start)
+    finally:
+        os.sched_setaffinity(0, before)
+    return times
+
+
+def repeated_input(path, times, folder):
+    """`path` written `times` over into `folder`."""
+    out = folder / f"{path.name}.x{times}"
+    data = path.read_bytes()
+    with open(out, "wb") as file:
+        for _ in range(times):
+            file.write(data)
+    return out
+
+
+def measure_growth(commands, folder, runs, cpu):
+    """Median wall seconds of each command on its input repeated GROWTH
+    times, one input at a time. `commands`: name -> (command without its
+    file, file)."""
+    folder.mkdir(parents=True, exist_ok=True)
+    medians = {}
+    for times in GROWTH:
+        inputs = {}
+        for name, (command, path) in commands.items():
+            if path not in inputs:
+                inputs[path] = repeated_input(path, times, folder)
+            taken = time_runs({name: ["taskset", "-c", str(cpu)] + command + [str(inputs[path])]},
+                              runs, budget=0)[name]
+            medians[(name, times)] = statistics.median(taken)
+        for path in inputs.values():
+            path.unlink()
+    return medians
+
+
+def measure_line_kinds(tool, commands, folder, cap):
+    """Peak RSS and wall time of every command on each line kind at both
+    sizes, run side by side, a kind at a time."""
+    folder.mkdir(parents=True, exist_ok=True)
+    results = {}
+    workers = max(1, min(6, (os.cpu_count() or 2) - 1))
+    for kind, make in LINE_KINDS.items():
+        paths = {}
+        for size in LINE_KIND_BYTES:
+            paths[size] = folder / f"line-kind-{size >> 20}MiB"
+            paths[size].write_bytes(make(size))
+        jobs = {(name, kind, size): [str(tool)] + arguments + ["-e", "utf-8", str(path)]
+                for name, arguments in commands.items() for size, path in paths.items()}
+        with concurrent.futures.ThreadPoolExecutor(workers) as pool:
+            futures = {key: pool.submit(peak_rss, command, cap) for key, command in jobs.items()}
+            results.update({key: future.result() for key, future in futures.items()})
+        for path in paths.values():
+            path.unlink()
+    return results
+
+
 def verdict(figure, goal, at_least):
     """'met', or 'missed' with how far the figure is from the goal."""
     if figure != figure:  # not measured
@@ -157,6 +251,105 @@ def shell(command, root):
     return shlex.join(relative(w) for w in command)
 
 
+def write_peer_table(w, speed, throughput, width):
+    """kivrande beside each peer on each input, as times faster."""
+    peers = [name for name, label in speed
+             if not name.startswith(("kivrande", "iconv")) and label == "Japanese UTF-8"]
+    w(f"`kivrande fold -w {width}` (and `fill`, beside fmt) against each peer: how many times "
+      "faster kivrande is on the same bytes (below 1, slower).\n")
+    w("| kivrande against | " + " | ".join(INPUTS) + " |")
+    w("|---|" + "---:|" * len(INPUTS))
+    for peer_name in peers:
+        mine = "kivrande fill" if peer_name == "coreutils fmt" else "kivrande fold"
+        cells = []
+        for label in INPUTS:
+            if (peer_name, label) in speed:
+                cells.append(f"{throughput[(mine, label)] / throughput[(peer_name, label)]:.2f}x")
+            else:
+                cells.append("—")
+        w(f"| {peer_name}{' (against fill)' if mine.endswith('fill') else ''} | "
+          + " | ".join(cells) + " |")
+    w("")
+
+
+def write_widths(w, widths, throughput, speed, width):
+    """fold and fill at other widths than the goals'."""
+    w("## Width\n")
+    w(f"MB/s of `kivrande fold` and `fill` at -w {', '.join(str(c) for c in WIDTHS)} beside "
+      f"-w {width}, same rounds, same inputs.\n")
+    columns = sorted(WIDTHS + [width])
+    w("| command | input | " + " | ".join(f"-w {c} (MB/s)" for c in columns) + " |")
+    w("|---|---|" + "---:|" * len(columns))
+    for label in INPUTS:
+        for command in ("fold", "fill"):
+            cells = [f"{throughput[(f'kivrande {command} -w {c}', label)]:.1f}" if c != width
+                     else f"{throughput[(f'kivrande {command}', label)]:.1f}" for c in columns]
+            w(f"| kivrande {command} | {label} | " + " | ".join(cells) + " |")
+    w("")
+
+
+def write_growth(w, growth, medians, width):
+    """Time over input size: the input repeated, against the corpus once."""
+    w("## Growth\n")
+    w(f"Median wall time of {GROWTH_RUNS} runs at -w {width} on each input repeated "
+      + ", ".join(f"{t}" for t in GROWTH) + " times (written into the build tree and deleted "
+      "afterwards), over the time on the input once: linear time gives the number of "
+      "repetitions.\n")
+    w("| command | input | 1x (s) | " + " | ".join(f"{t}x (s) | {t}x / 1x" for t in GROWTH) + " |")
+    w("|---|---|---:|" + "---:|---:|" * len(GROWTH))
+    for (name, label) in dict.fromkeys(key for key, _ in growth):
+        once = medians[(name, label)]
+        cells = [f"{growth[((name, label), t)]:.3f} | {growth[((name, label), t)] / once:.2f}"
+                 for t in GROWTH]
+        w(f"| {name} | {label} | {once:.3f} | " + " | ".join(cells) + " |")
+    w("")
+
+
+def line_kind_ratios(line_kinds):
+    """(command, kind) -> the larger size's time over the smaller's."""
+    small, large = LINE_KIND_BYTES
+    ratios = {}
+    for (name, kind, size), m in line_kinds.items():
+        if size != large:
+            continue
+        before = line_kinds[(name, kind, small)]
+        ratios[(name, kind)] = {"ratio": m["seconds"] / max(before["seconds"], 0.01),
+                                "capped": m["capped"]}
+    return ratios
+
+
+def write_line_kinds(w, line_kinds, commands, root, cap):
+    """Peak RSS and the time ratio of every command on each line kind."""
+    small, large = LINE_KIND_BYTES
+    w("### Lines without a break\n")
+    w(f"Each command on one line that offers no break, made at {small >> 20} MiB and "
+      f"{large >> 20} MiB in the build tree and deleted afterwards, UTF-8, run side by side "
+      f"(not pinned); peak RSS (GNU time `%M`) and wall time, runs cut short after {cap} s. "
+      f"Linear time gives a ratio of 2.\n")
+    w(f"| command | line | peak at {small >> 20} MiB (MiB) | peak at {large >> 20} MiB (MiB) "
+      f"| {small >> 20} MiB (s) | {large >> 20} MiB (s) | ratio | verdict |")
+    w("|---|---|---:|---:|---:|---:|---:|---|")
+    ratios = line_kind_ratios(line_kinds)
+    for kind in LINE_KINDS:
+        for name in commands:
+            a, b = line_kinds[(name, kind, small)], line_kinds[(name, kind, large)]
+            ratio = ratios[(name, kind)]
+
+            def note(m):
+                return (f" (cut short at {cap} s)" if m["capped"]
+                        else f" (failed, status {m['status']})" if m["status"] else "")
+            verdicts = [verdict(max(a["kib"], b["kib"]), MEMORY_GOAL_KIB, False),
+                        verdict(ratio["ratio"], LINEAR_RATIO_GOAL, False)]
+            w(f"| {name} | {kind} | {a['kib'] / 1024:.1f} | {b['kib'] / 1024:.1f} "
+              f"| {a['seconds']:.2f}{note(a)} | {b['seconds']:.2f}{note(b)} "
+              f"| {ratio['ratio']:.2f} | memory {verdicts[0]}; time {verdicts[1]} |")
+    w("")
+    w("```sh")
+    w(f"/usr/bin/time -f '%M %e' timeout {cap} build-bench/kivrande COMMAND -e utf-8 "
+      f"build-bench/line-kinds/line-kind-{small >> 20}MiB >/dev/null   # and {large >> 20}MiB")
+    w("```\n")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", type=pathlib.Path, required=True)
@@ -176,35 +369,85 @@ def main():
 
     tool = args.build / "kivrande"
     peer = args.build / "bench" / "icu_fold"
+    unibreak = args.build / "bench" / "unibreak_fold"
     utf8 = args.corpus / "corpus.utf8"
     euc = args.corpus / "corpus.euc"
     width = ["-w", str(args.width)]
     pinned = ["taskset", "-c", str(args.cpu)]
-    speed = {
-        "kivrande fold -e utf-8": (pinned + [str(tool), "fold"] + width + ["-e", "utf-8", str(utf8)], utf8),
-        "ICU peer, UTF-8": (pinned + [str(peer)] + width + ["-e", "utf-8", str(utf8)], utf8),
-        "kivrande words -e utf-8": (pinned + [str(tool), "words", "-e", "utf-8", str(utf8)], utf8),
-        "kivrande classes -e utf-8": (pinned + [str(tool), "classes", "-e", "utf-8", str(utf8)], utf8),
-        "kivrande fold -e euc-jp": (pinned + [str(tool), "fold"] + width + ["-e", "euc-jp", str(euc)], euc),
-        "coreutils fold": (pinned + ["fold"] + width + [str(euc)], euc),
-        "iconv -f EUC-JP -t WCHAR_T": (pinned + ["iconv", "-f", "EUC-JP", "-t", "WCHAR_T", str(euc)], euc),
-    }
+    phrases = "--phrases" in subprocess.run([str(tool), "fold", "--help"], capture_output=True,
+                                            text=True).stdout
+    # (command, input) -> (the command line, its input file)
+    speed = {}
+    for label, (name, encoding) in INPUTS.items():
+        path = args.corpus / name
+        tool_on = ["-e", encoding, str(path)]
+        japanese = label.startswith("Japanese")
+        speed[("kivrande fold", label)] = (pinned + [str(tool), "fold"] + width + tool_on, path)
+        speed[("coreutils fold", label)] = (pinned + ["fold"] + width + [str(path)], path)
+        speed[("kivrande fill", label)] = (pinned + [str(tool), "fill"] + width + tool_on, path)
+        speed[("coreutils fmt", label)] = (pinned + ["fmt"] + width + [str(path)], path)
+        if phrases:
+            speed[("kivrande fold --phrases", label)] = (
+                pinned + [str(tool), "fold", "--phrases"] + width + tool_on, path)
+        speed[("ICU peer", label)] = (pinned + [str(peer)] + width + tool_on, path)
+        speed[("libunibreak peer", label)] = (pinned + [str(unibreak)] + width + tool_on, path)
+        if japanese:
+            codes = ["-w", "-W"] if encoding == "utf-8" else ["-e", "-E"]
+            speed[(f"nkf -f{args.width}", label)] = (
+                pinned + ["nkf"] + codes + [f"-f{args.width}", str(path)], path)
+    speed[("kivrande words", "Japanese UTF-8")] = (
+        pinned + [str(tool), "words", "-e", "utf-8", str(utf8)], utf8)
+    speed[("kivrande classes", "Japanese UTF-8")] = (
+        pinned + [str(tool), "classes", "-e", "utf-8", str(utf8)], utf8)
+    speed[("iconv -f EUC-JP -t WCHAR_T", "Japanese EUC-JP")] = (
+        pinned + ["iconv", "-f", "EUC-JP", "-t", "WCHAR_T", str(euc)], euc)
+    # The same layouts at other widths, in the same rounds.
+    widths = {}
+    for columns in WIDTHS:
+        for label, (name, encoding) in INPUTS.items():
+            path = args.corpus / name
+            for command in ("fold", "fill"):
+                widths[(f"kivrande {command} -w {columns}", label)] = (
+                    pinned + [str(tool), command, "-w", str(columns), "-e", encoding, str(path)],
+                    path)
     print("timing", file=sys.stderr)
-    times = time_runs({name: command for name, (command, _) in speed.items()},
+    every = {**speed, **widths}
+    times = time_runs({key: command for key, (command, _) in every.items()},
                       args.runs, args.budget)
-    medians = {name: statistics.median(runs) for name, runs in times.items()}
-    throughput = {name: speed[name][1].stat().st_size / 1e6 / medians[name] for name in speed}
+    medians = {key: statistics.median(runs) for key, runs in times.items()}
+    throughput = {key: every[key][1].stat().st_size / 1e6 / medians[key] for key in every}
     speed_figures = {
-        "fold on UTF-8 / ICU peer": throughput["kivrande fold -e utf-8"] / throughput["ICU peer, UTF-8"],
-        "fold on EUC-JP / coreutils fold": throughput["kivrande fold -e euc-jp"] / throughput["coreutils fold"],
-        "words / fold": throughput["kivrande words -e utf-8"] / throughput["kivrande fold -e utf-8"],
-        "classes / fold": throughput["kivrande classes -e utf-8"] / throughput["kivrande fold -e utf-8"],
+        "fold on UTF-8 / ICU peer": throughput[("kivrande fold", "Japanese UTF-8")]
+        / throughput[("ICU peer", "Japanese UTF-8")],
+        "words / fold": throughput[("kivrande words", "Japanese UTF-8")]
+        / throughput[("kivrande fold", "Japanese UTF-8")],
+        "classes / fold": throughput[("kivrande classes", "Japanese UTF-8")]
+        / throughput[("kivrande fold", "Japanese UTF-8")],
     }
+    # command -> input -> kivrande's speed over its byte-counting peer's
+    byte_peer_figures = {command: {label: throughput[(f"kivrande {command}", label)]
+                                   / throughput[(peer_name, label)] for label in INPUTS}
+                         for command, (_, peer_name, _) in BYTE_PEER_GOALS.items()}
+    phrases_figures = ({label: throughput[("kivrande fold --phrases", label)]
+                        / throughput[("kivrande fold", label)] for label in INPUTS}
+                       if phrases else {})
+
+    print("timing start-up", file=sys.stderr)
+    startup_command = [str(tool), "fold"] + width + ["/dev/null"]
+    startup = statistics.median(spawn_times(startup_command, STARTUP_RUNS, args.cpu)) * 1e3
+    floor_command = [shutil.which("true") or "/bin/true"]
+    startup_floor = statistics.median(spawn_times(floor_command, STARTUP_RUNS, args.cpu)) * 1e3
+
+    print("timing growth", file=sys.stderr)
+    growth_commands = {(f"kivrande {command}", label): (
+        [str(tool), command] + width + ["-e", encoding], args.corpus / name)
+        for label, (name, encoding) in INPUTS.items() for command in ("fold", "fill")}
+    growth = measure_growth(growth_commands, args.build / "growth-inputs", GROWTH_RUNS, args.cpu)
 
     print("comparing breaks", file=sys.stderr)
     folds = {}
-    for name, program in (("kivrande fold", speed["kivrande fold -e utf-8"][0]),
-                          ("ICU", speed["ICU peer, UTF-8"][0])):
+    for name, program in (("kivrande fold", speed[("kivrande fold", "Japanese UTF-8")][0]),
+                          ("ICU", speed[("ICU peer", "Japanese UTF-8")][0])):
         folds[name] = args.results / f"{name.split()[0]}-fold-{args.width}.utf8"
         with open(folds[name], "wb") as out:
             subprocess.run(program, stdout=out, check=True)
@@ -233,15 +476,21 @@ def main():
             memory = {key: future.result() for key, future in futures.items()}
         memory_commands = jobs
         shutil.rmtree(memory_folder)
+    print("measuring lines without a break", file=sys.stderr)
+    line_kinds = measure_line_kinds(tool, commands, args.build / "line-kinds", args.cap)
+    every_peak = [(m["kib"], key) for key, m in memory.items()] + [
+        (m["kib"], (key[0], f"{key[1]}, {key[2] >> 20} MiB")) for key, m in line_kinds.items()]
 
     print("profiling", file=sys.stderr)
-    profiled = {"kivrande fold -e utf-8": "fold on UTF-8 / ICU peer",
-                "kivrande fold -e euc-jp": "fold on EUC-JP / coreutils fold",
-                "kivrande words -e utf-8": "words / fold",
-                "kivrande classes -e utf-8": "classes / fold"}
-    hot = {name: profile(speed[name][0][len(pinned):], args.results, name.split()[1])
-           for name, goal in profiled.items()
-           if speed_figures[goal] < SPEED_GOALS[goal][1]}
+    missed = [(f"kivrande {command}", label)
+              for command, (_, _, target) in BYTE_PEER_GOALS.items()
+              for label, figure in byte_peer_figures[command].items() if figure < target]
+    missed += [("kivrande fold", "Japanese UTF-8") if goal == "fold on UTF-8 / ICU peer" else
+               (f"kivrande {goal.split()[0]}", "Japanese UTF-8")
+               for goal, (_, target) in SPEED_GOALS.items() if speed_figures[goal] < target]
+    hot = {key: profile(speed[key][0][len(pinned):], args.results,
+                        "-".join(key).replace(" ", "-").replace("/", ""))
+           for key in dict.fromkeys(missed)}
 
     builtin = load_benchmarks(args.results / "builtin.json")
     configured = load_benchmarks(args.results / "configured.json")
@@ -277,46 +526,76 @@ def main():
     w("## Goals\n")
     w("| goal | figure | target | verdict |")
     w("|---|---:|---:|---|")
-    for goal, (number, target) in SPEED_GOALS.items():
-        w(f"| {number}. {goal}, speed | {speed_figures[goal]:.2f}x | at least {target:.1f}x "
-          f"| {verdict(speed_figures[goal], target, True)} |")
-    if memory:
-        worst_key = max(memory, key=lambda k: memory[k]["kib"])
-        worst = memory[worst_key]
-        capped = " (cut short)" if worst["capped"] else ""
-        w(f"| 4. peak RSS of every command on both inputs (highest: `{worst_key[0]}`, "
-          f"{worst_key[1]}{capped}) | {worst['kib'] / 1024:.1f} MiB | at most "
-          f"{MEMORY_GOAL_KIB / 1024:.0f} MiB | {verdict(worst['kib'], MEMORY_GOAL_KIB, False)}"
-          f"; {sum(m['kib'] > MEMORY_GOAL_KIB for m in memory.values())} of {len(memory)} over |")
+    for command, (number, peer_name, target) in BYTE_PEER_GOALS.items():
+        for label, figure in byte_peer_figures[command].items():
+            w(f"| {number}. `kivrande {command} -w {args.width}` / {peer_name} -w {args.width}, "
+              f"{label}, speed | {figure:.2f}x | at least {target:.1f}x "
+              f"| {verdict(figure, target, True)} |")
+    number, target = PHRASES_GOAL
+    if phrases_figures:
+        for label, figure in phrases_figures.items():
+            w(f"| {number}. `fold --phrases` / plain fold, {label}, speed | {figure:.2f}x "
+              f"| at least {target:.1f}x | {verdict(figure, target, True)} |")
     else:
-        w(f"| 4. peak RSS | not measured: {free / 1e9:.1f} GB free in `{args.build.name}`, "
-          f"{2 * needed / 1e9:.1f} GB wanted | at most {MEMORY_GOAL_KIB / 1024:.0f} MiB | not measured |")
+        w(f"| {number}. `fold --phrases` / plain fold, speed | `kivrande fold` has no "
+          f"`--phrases` | at least {target:.1f}x | not measured |")
+    w(f"| 4. start-up, `{shell(startup_command, root)}`, median of {STARTUP_RUNS} | "
+      f"{startup:.2f} ms | at most {STARTUP_GOAL_MS:.1f} ms "
+      f"| {verdict(startup, STARTUP_GOAL_MS, False)} |")
+    if every_peak:
+        kib, (name, label) = max(every_peak)
+        w(f"| 5. peak RSS of every command on every memory input and line kind (highest: "
+          f"`{name}`, {label}) | {kib / 1024:.1f} MiB | at most {MEMORY_GOAL_KIB / 1024:.0f} MiB "
+          f"| {verdict(kib, MEMORY_GOAL_KIB, False)}; "
+          f"{sum(k > MEMORY_GOAL_KIB for k, _ in every_peak)} of {len(every_peak)} over |")
+    for goal, (number, target) in SPEED_GOALS.items():
+        w(f"| {number}. {goal}, speed, Japanese UTF-8 | {speed_figures[goal]:.2f}x "
+          f"| at least {target:.1f}x | {verdict(speed_figures[goal], target, True)} |")
     ratios = {name: fastest[name] / fastest[base] for name, base in entry_points}
     worst_entry = max(ratios, key=ratios.get)
-    w(f"| 5. entry point / its calls through a function pointer (highest: `{worst_entry}`) | "
+    w(f"| 8. entry point / its calls through a function pointer (highest: `{worst_entry}`) | "
       f"{ratios[worst_entry]:.3f} | at most {ENTRY_POINT_GOAL:.2f} | "
       f"{verdict(ratios[worst_entry], ENTRY_POINT_GOAL, False)}; "
       f"{sum(r > ENTRY_POINT_GOAL for r in ratios.values())} of {len(ratios)} over |")
+    kind_ratios = line_kind_ratios(line_kinds)
+    if kind_ratios:
+        (name, kind), ratio = max(kind_ratios.items(), key=lambda item: item[1]["ratio"])
+        w(f"| 9. time on a line without a break, {LINE_KIND_BYTES[1] >> 20} MiB / "
+          f"{LINE_KIND_BYTES[0] >> 20} MiB (highest: `{name}`, {kind}) | "
+          f"{ratio['ratio']:.2f}{' (cut short)' if ratio['capped'] else ''} | at most "
+          f"{LINEAR_RATIO_GOAL:.1f} | {verdict(ratio['ratio'], LINEAR_RATIO_GOAL, False)}; "
+          f"{sum(r['ratio'] > LINEAR_RATIO_GOAL for r in kind_ratios.values())} of "
+          f"{len(kind_ratios)} over |")
     w("")
 
     w("## Speed\n")
-    w(f"Corpus: made by `bench/corpus.py` from the Japanese manual pages; the EUC-JP file is the "
-      "UTF-8 one converted by glibc's iconv.\n")
+    w("Corpus: made by `bench/corpus.py`: the Japanese manual pages, and the EUC-JP file the "
+      "UTF-8 one converted by glibc's iconv; the Latin text from Debian's licences and English "
+      "manual pages.\n")
     for line in (args.corpus / "corpus.txt").read_text().strip().splitlines():
         w(f"- {line}")
     w("")
-    w("| command | runs | median (s) | fastest (s) | slowest (s) | MB/s |")
-    w("|---|---:|---:|---:|---:|---:|")
-    for name, runs in times.items():
-        w(f"| {name} | {len(runs)} | {medians[name]:.3f} | {min(runs):.3f} | {max(runs):.3f} "
-          f"| {throughput[name]:.1f} |")
+    w("| command | input | runs | median (s) | fastest (s) | slowest (s) | MB/s |")
+    w("|---|---|---:|---:|---:|---:|---:|")
+    for key in speed:
+        runs = times[key]
+        w(f"| {key[0]} | {key[1]} | {len(runs)} | {medians[key]:.3f} | {min(runs):.3f} "
+          f"| {max(runs):.3f} | {throughput[key]:.1f} |")
     w("")
     w("`iconv -f EUC-JP -t WCHAR_T` only decodes: the floor under a fold of EUC-JP, "
       "not a goal.\n")
+    write_peer_table(w, speed, throughput, args.width)
     w("```sh")
-    for name, (command, _) in speed.items():
+    for command, _ in speed.values():
         w(shell(command, root) + " >/dev/null")
     w("```\n")
+    write_widths(w, widths, throughput, speed, args.width)
+    write_growth(w, growth, medians, args.width)
+    w("## Start-up\n")
+    w(f"Median wall time of {STARTUP_RUNS} runs, each spawned by the report and waited for, "
+      f"pinned to CPU {args.cpu}: `{shell(startup_command, root)}` **{startup:.2f} ms**; "
+      f"a process that does nothing, `{shell(floor_command, root)}`, {startup_floor:.2f} ms "
+      "on the same machine, the floor under any start-up.\n")
 
     w(f"## Where `kivrande fold` and ICU break (`-w {args.width}`, UTF-8 corpus)\n")
     a = agreement
@@ -337,7 +616,7 @@ def main():
     w("")
     w("```sh")
     for name, path in folds.items():
-        command = speed["kivrande fold -e utf-8" if name == "kivrande fold" else "ICU peer, UTF-8"][0]
+        command = speed[("kivrande fold" if name == "kivrande fold" else "ICU peer", "Japanese UTF-8")][0]
         w(shell(command, root) + f" >{path.name}")
     w(shell(["bench/compare_folds.py", "-e", "utf-8", str(utf8)] + [p.name for p in folds.values()],
             root))
@@ -371,6 +650,8 @@ def main():
         w(f"Not measured: {free / 1e9:.1f} GB free in `{args.build}`, "
           f"{2 * needed / 1e9:.1f} GB wanted for the inputs.\n")
 
+    write_line_kinds(w, line_kinds, commands, root, args.cap)
+
     w("## Entry points\n")
     w("Each case beside a baseline that makes the calls the case must make, and nothing else, "
       "through a function pointer as a call into a module is made: for `_wdchkind_` the "
@@ -395,8 +676,8 @@ def main():
     if profiles:
         w("## Where the missed goals' time goes\n")
         w("`perf record -F 999`, self time, top symbols.\n")
-        for name, rows in profiles.items():
-            w(f"`{name}`:\n")
+        for (name, label), rows in profiles.items():
+            w(f"`{name}`, {label}:\n")
             w("| share | object | symbol |")
             w("|---:|---|---|")
             for share, dso, symbol in rows:

@@ -8,14 +8,14 @@
 # Release into build-bench/ (KIVRANDE_BENCH_BUILD overrides). Timed runs are
 # pinned to one CPU, KIVRANDE_BENCH_CPU (the last one); folds run at
 # KIVRANDE_BENCH_WIDTH columns (72), each command up to KIVRANDE_BENCH_RUNS
-# times (11).
+# times (7).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 build=${KIVRANDE_BENCH_BUILD:-$root/build-bench}
 width=${KIVRANDE_BENCH_WIDTH:-72}
-runs=${KIVRANDE_BENCH_RUNS:-11}
+runs=${KIVRANDE_BENCH_RUNS:-7}
 cpu=${KIVRANDE_BENCH_CPU:-$(($(nproc) - 1))}
 command=bench/run.sh
 for setting in KIVRANDE_BENCH_RUNS KIVRANDE_BENCH_WIDTH KIVRANDE_BENCH_CPU; do
@@ -27,7 +27,7 @@ scripts/deps bench
 echo "== build ($build)" >&2
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DKIVRANDE_BENCHMARKS=ON -DKIVRANDE_TESTS=OFF >/dev/null
-cmake --build "$build" --target kivrande_bench icu_fold kivrande_tool
+cmake --build "$build" --target kivrande_bench icu_fold unibreak_fold kivrande_tool
 
 echo "== corpus" >&2
 python3 bench/corpus.py "$build/corpus" >/dev/null

@@ -58,6 +58,11 @@ revision=$(git -C "$source" stash create)
 revision=${revision:-HEAD}
 version=$(git -C "$source" show "$revision:debian/changelog" | dpkg-parsechangelog -l - -S Version)
 upstream=${version%-*}
+# dpkg clamps file times to the changelog's date, and leaves a later time
+# alone: a date in the future makes the packages depend on when they were built.
+dated=$(git -C "$source" show "$revision:debian/changelog" | dpkg-parsechangelog -l - -S Timestamp)
+((dated <= $(date +%s))) ||
+  { echo "checks/deb.sh: debian/changelog is dated in the future: $(date -u -d "@$dated")" >&2; exit 1; }
 tree=$scratch/kivrande-$upstream
 git -C "$source" archive --format=tar --prefix="kivrande-$upstream/" "$revision" -- . ':(exclude)debian' |
   gzip -9n >"$scratch/kivrande_$upstream.orig.tar.gz"

@@ -6,10 +6,11 @@
 // that did not decode.
 //
 // Input: a byte choosing the command; one with the encoding (bits 0-1 and
-// 4-7), the type (bit 2, type 2 or 0) and hanging punctuation (bit 3); one
-// with the width; one with the reader's window (bits 0-5) and whether the
-// rest is text as it is (bit 7 clear) or indexes into the alphabet below,
-// one character a byte, which is then written in the encoding.
+// 5-7), the type (bit 2, type 2 or 0), hanging punctuation (bit 3) and
+// phrases (bit 4); one with the width; one with the reader's window (bits
+// 0-5) and whether the rest is text as it is (bit 7 clear) or indexes into
+// the alphabet below, one character a byte, which is then written in the
+// encoding.
 
 #include "harness.h"
 
@@ -142,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::span<const tool::CommandInfo> commands = tool::command_table();
     const tool::CommandInfo& info = commands[data[0] % commands.size()];
-    const unsigned encoding_index = (data[1] & 3u) | (static_cast<unsigned>(data[1] >> 4) << 2);
+    const unsigned encoding_index = (data[1] & 3u) | (static_cast<unsigned>(data[1] >> 5) << 2);
     const std::string encoding = encodings[encoding_index % encodings.size()];
     // Built once: the module's answers are fixed for a run.
     static const tool::Rules type_0(module(), 0), type_2(module(), 2);
@@ -150,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tool::Settings settings;
     settings.width = 1 + data[2] % 40;
     settings.hang = (data[1] & 8) != 0;
+    settings.phrases = (data[1] & 16) != 0;
     const std::size_t window = 8 + data[3] % 64;
     const bool from_alphabet = (data[3] & 0x80) != 0;
     const std::string_view rest(reinterpret_cast<const char*>(data + 4), size - 4);

@@ -46,11 +46,12 @@ std::uint8_t Characters::look_up(wchar_t wc) const
     return character_flags::block[block][c % character_flags::block_size];
 }
 
-bool Characters::cluster_break_slow(wchar_t c1, wchar_t c2)
+bool Characters::cluster_break_slow(wchar_t c1, wchar_t c2, std::int32_t& state)
 {
-    if (!is_code_point(c1) || !is_code_point(c2))
+    if (!is_code_point(c1) || !is_code_point(c2)) {
+        state = 0;
         return true;
-    utf8proc_int32_t state = 0;
+    }
     return utf8proc_grapheme_break_stateful(static_cast<std::int32_t>(c1),
                                             static_cast<std::int32_t>(c2), &state);
 }

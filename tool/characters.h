@@ -64,13 +64,19 @@ public:
     // A letter, digit or mark that is neither East Asian Wide nor Fullwidth:
     // two of them in a row are one word of an alphabetic script.
     bool is_word(wchar_t wc) const { return (flags(wc) & word_bit) != 0; }
-    // Whether a grapheme cluster may end between c1 and c2.
-    bool cluster_break(wchar_t c1, wchar_t c2) const
+    // Whether a grapheme cluster may end between c1 and c2, the next pair of
+    // a run whose pairs are asked about in order: `state`, 0 at the run's
+    // start, carries what emoji sequences and flags need to know of the
+    // characters before.
+    bool cluster_break(wchar_t c1, wchar_t c2, std::int32_t& state) const
     {
-        // Between two characters that join no cluster, as most do, it may.
-        if (((flags(c1) | flags(c2)) & cluster_bit) == 0)
+        // Between two characters that join no cluster, as most do, it may,
+        // and a cluster's end starts the state afresh.
+        if (((flags(c1) | flags(c2)) & cluster_bit) == 0) {
+            state = 0;
             return true;
-        return cluster_break_slow(c1, c2);
+        }
+        return cluster_break_slow(c1, c2, state);
     }
     // Whether wc shows as itself: neither a control, a format character,
     // a separator other than a space, nor unassigned.
@@ -83,7 +89,7 @@ private:
     static constexpr std::uint8_t cluster_bit = character_flags::cluster_bit;
     static constexpr std::uint8_t visible_bit = character_flags::visible_bit;
 
-    static bool cluster_break_slow(wchar_t c1, wchar_t c2);
+    static bool cluster_break_slow(wchar_t c1, wchar_t c2, std::int32_t& state);
 
     std::uint8_t flags(wchar_t wc) const
     {

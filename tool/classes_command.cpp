@@ -70,7 +70,7 @@ public:
           writer_(context.writer)
     {
     }
-    std::size_t feed(const Text& text, const Piece& piece, Ending) override
+    std::size_t feed(Text& text, const Piece& piece, Ending) override
     {
         const std::wstring_view chars = text.chars;
         // The last character of a window waits for the one after it.
@@ -88,10 +88,9 @@ public:
     bool splits_clusters() const override { return true; }
     // In JSON, a line that goes out as it was read is an object of its own:
     // its line, the column and text of the fault, and its bytes in hex.
-    bool take_as_read(const AsRead& piece) override
+    bool takes_as_read() const override { return json_; }
+    void take_as_read(const AsRead& piece) override
     {
-        if (!json_)
-            return false;
         std::string part;
         if (piece.first) {
             part = "{\"line\":" + std::to_string(piece.line) +
@@ -117,7 +116,6 @@ public:
         writer_.ascii(part);
         if (piece.ends)
             writer_.end_row(Ending::lf);
-        return true;
     }
 
 private:

@@ -15,15 +15,15 @@ namespace {
 class Fold : public Command {
 public:
     Fold(const Settings& settings, const Context& context)
-        : folder_({settings.width, settings.hang, settings.strict, false}, context.rules,
-                  context.characters, context.writer)
+        : folder_({settings.width, settings.hang, settings.strict, false, settings.phrases, false},
+                  context.rules, context.characters, context.writer)
     {
     }
-    std::size_t feed(const Text& text, const Piece& piece, Ending between) override
+    std::size_t feed(Text& text, const Piece& piece, Ending between) override
     {
         return folder_.feed(text, piece.line_ends, piece.ending, between);
     }
-    void abandon_line() override { folder_.reset(); }
+    void abandon_line() override { folder_.abandon_line(); }
 
 private:
     Folder folder_;
@@ -43,7 +43,7 @@ public:
             throw std::runtime_error(fill_in(_("MC_FILLER gives %s, which cannot be written in %s"),
                                              {code_point(filler), context.writer.codec().name()}));
     }
-    std::size_t feed(const Text& text, const Piece& piece, Ending between) override
+    std::size_t feed(Text& text, const Piece& piece, Ending between) override
     {
         const std::wstring_view chars = text.chars;
         std::size_t run = 0;  // chars[run, i) are still to be written
@@ -99,29 +99,40 @@ private:
 };
 
 // Writes each paragraph as it goes: only the white space at the end of its
-// latest line waits, since a seam drops it.
+// latest line waits, since a seam drops it, and the white space a line
+// begins with, until the line shows whether it is blank. A long run of it
+// is held as a count (SpaceRepeats); more than a window of other white
+// space goes out as it is, as if a character followed it.
 class Join : public Command {
 public:
     explicit Join(const Context& context)
         : rules_(context.rules), characters_(context.characters), writer_(context.writer)
     {
     }
-    std::size_t feed(const Text& text, const Piece& piece, Ending) override
+    std::size_t feed(Text& text, const Piece& piece, Ending) override
     {
         const std::wstring_view chars = text.chars;
         std::size_t begin = 0;
         if (!in_line_) {
             const std::size_t first = characters_.skip_space(chars, 0);
             if (first == chars.size()) {
-                if (!piece.line_ends)
-                    return 0;  // blank so far: the rest of the line decides
+                if (!piece.line_ends) {
+                    // Blank so far: the rest of the line decides.
+                    if (!hold(text, 0))
+                        return 0;
+                    flush();
+                    write(text, 0, text.size());
+                    return text.size();
+                }
                 flush();
-                writer_.slice(text, 0, chars.size());
+                write(text, 0, chars.size());
                 writer_.end_row(piece.ending);
                 return chars.size();
             }
             if (open_) {
                 trailing_.clear();
+                trailing_repeats_.clear();
+                repeats_.clear();
                 writer_.chars(rules_.delimiter(last_, chars[first]));
                 begin = first;
             }
@@ -130,13 +141,23 @@ public:
         }
         const std::size_t end = characters_.trim_space(chars, begin, chars.size());
         if (end > begin) {
-            writer_.slice(text, begin, end);
+            write(text, begin, end);
             last_ = chars[end - 1];
         }
-        if (!piece.line_ends)
-            return end;
+        if (!piece.line_ends) {
+            if (!hold(text, end)) {
+                if (!repeats_.empty())
+                    repeats_.shift(end);
+                return end;
+            }
+            write(text, end, text.size());
+            return text.size();
+        }
         trailing_.clear();
         trailing_.append(text, end, chars.size());
+        trailing_repeats_ = repeats_;
+        trailing_repeats_.shift(end);
+        repeats_.clear();
         ending_ = piece.ending;
         in_line_ = false;
         return chars.size();
@@ -145,24 +166,45 @@ public:
     {
         if (!open_)
             return;
-        writer_.slice(trailing_, 0, trailing_.size());
+        trailing_repeats_.write(writer_, trailing_, 0, trailing_.size());
         writer_.end_row(ending_);
         trailing_.clear();
+        trailing_repeats_.clear();
         open_ = false;
+    }
+    // Before the line shows a character, the paragraph ends before it.
+    void before_as_read() override
+    {
+        if (!in_line_)
+            flush();
     }
     void abandon_line() override
     {
-        // Before the line shows a character, the paragraph ends before it.
-        if (!in_line_) {
-            flush();
-            return;
-        }
+        repeats_.write(writer_);
+        repeats_.clear();
         trailing_.clear();
+        trailing_repeats_.clear();
         open_ = false;
         in_line_ = false;
     }
 
 private:
+    static constexpr std::size_t held_limit = 1 << 16;
+
+    // Whether the white space text[from, size) is too much to hold, once
+    // a long run of one character at its end is counted.
+    bool hold(Text& text, std::size_t from)
+    {
+        repeats_.take(text, from, characters_);
+        return text.size() - from > held_limit;
+    }
+    void write(const Text& text, std::size_t begin, std::size_t end)
+    {
+        repeats_.write(writer_, text, begin, end);
+        if (!repeats_.empty() && repeats_.at() > begin && repeats_.at() <= end)
+            repeats_.clear();
+    }
+
     const Rules& rules_;
     const Characters& characters_;
     Writer& writer_;
@@ -170,6 +212,8 @@ private:
     bool in_line_ = false;  // the current line has shown a non-space
     wchar_t last_ = 0;      // the paragraph's last non-space character
     Text trailing_;         // white space after it
+    SpaceRepeats trailing_repeats_;
+    SpaceRepeats repeats_;  // of the white space the text ends in
     Ending ending_ = Ending::none;
 };
 
@@ -211,11 +255,13 @@ class Fill : public Command {
 public:
     Fill(const Settings& settings, const Context& context)
         : context_(context),
-          folder_({settings.width, settings.hang, settings.strict, true}, context.rules,
-                  context.characters, context.writer)
+          folder_({settings.width, settings.hang, settings.strict, true, settings.phrases,
+                   settings.phrases},
+                  context.rules, context.characters, context.writer),
+          whole_paragraphs_(settings.phrases)
     {
     }
-    std::size_t feed(const Text& text, const Piece& piece, Ending) override
+    std::size_t feed(Text& text, const Piece& piece, Ending) override
     {
         std::size_t from = 0;
         if (!in_line_) {
@@ -229,13 +275,15 @@ public:
             ending_ = piece.ending;
         }
         // The rows after the first take the second line's prefix, so the
-        // first line waits for it, unless it is too long to hold.
-        if (lines_ >= 2 || paragraph_.size() > first_line_held)
+        // first line waits for it, unless it is too long to hold. Phrases
+        // are read in the whole paragraph, which waits for its end as long
+        // as it can be held.
+        if ((lines_ >= 2 && !whole_paragraphs_) || paragraph_.size() > first_line_held)
             lay_out(false, ending_);
         return text.size();
     }
     void flush() override { end_paragraph(); }
-    void abandon_line() override
+    void before_as_read() override
     {
         if (!in_line_) {
             end_paragraph();
@@ -244,6 +292,10 @@ public:
         // What is held of the paragraph, this line's start included, goes
         // out in rows, the last left open for the rest of the line.
         lay_out(true, Ending::none);
+        paragraph_.clear();
+    }
+    void abandon_line() override
+    {
         paragraph_.clear();
         folder_.reset();
         prefixes_set_ = false;
@@ -397,6 +449,7 @@ private:
 
     Context context_;
     Folder folder_;
+    bool whole_paragraphs_;
     Text paragraph_;  // what the folder has not yet taken
     bool open_ = false;
     bool in_line_ = false;
@@ -418,7 +471,7 @@ public:
         : rules_(context.rules), characters_(context.characters), writer_(context.writer)
     {
     }
-    std::size_t feed(const Text& text, const Piece& piece, Ending) override
+    std::size_t feed(Text& text, const Piece& piece, Ending) override
     {
         const std::wstring_view chars = text.chars;
         std::size_t begin = 0;  // of the word in chars, where in_word_
@@ -492,23 +545,26 @@ const CommandInfo commands[] = {
      "                 a line written as read: line, column, error, bytes (in hex)\n"),
      Width::none, 0, true, false, make_classes},
     {"fold", N_("break lines at most COLUMNS (default 80) wide where the line rules allow"),
-     N_("usage: kivrande fold [-w COLUMNS] [--hang] [OPTION...] [FILE...]\n"
+     N_("usage: kivrande fold [-w COLUMNS] [--hang] [--phrases] [OPTION...] [FILE...]\n"
      "Breaks each line into rows of at most COLUMNS display columns (default 80;\n"
      "kanji and kana take 2, a tab runs to the next multiple of 8). A row may end\n"
      "between two characters whose _wdbindf_ binding is below 6, and in white\n"
      "space, unless the characters on either side of it, not both ASCII, bind at\n"
      "6; never inside a word of letters, digits and marks that are not wide (café,\n"
-     "Москва), nor inside a character and its combining marks. The last such\n"
+     "Москва), nor inside a grapheme cluster (marks, emoji, flags). The last such\n"
      "place within the width is taken and the white space at it is dropped;\n"
      "nothing else changes. Where there is none, a long URL or path breaks after\n"
      "/ or -, or before ? & # =, and anything else at the width. A line's\n"
      "indentation stays with what follows it, and every row of a CRLF line ends\n"
      "in CRLF.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"
-     "      --hang           let 、。，． stand one column past the width\n"),
+     "      --hang           let 、。，． stand one column past the width\n"
+     "      --phrases        in Japanese text, end rows between two phrases\n"
+     "                       (see phrases) where the row stays more than 3/4\n"
+     "                       full, and keep katakana and kanji words whole\n"),
      Width::optional, 80, false, true, make_with_settings<Fold>},
     {"fill", N_("reflow paragraphs to at most COLUMNS (default 75), as fmt does"),
-     N_("usage: kivrande fill [-w COLUMNS] [--hang] [OPTION...] [FILE...]\n"
+     N_("usage: kivrande fill [-w COLUMNS] [--hang] [--phrases] [OPTION...] [FILE...]\n"
      "Joins the lines of each paragraph as join does and folds the result as fold\n"
      "does, COLUMNS wide (default 75). A paragraph ends at a blank line, where its\n"
      "indentation or quote prefix (> ) changes, and before a list item (- * + 1.\n"
@@ -519,7 +575,10 @@ const CommandInfo commands[] = {
      "editor's filter: Vim :set formatprg=kivrande\\ fill, then gq; Emacs\n"
      "M-| kivrande fill RET with C-u to replace the region.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"
-     "      --hang           let 、。，． stand one column past the width\n"),
+     "      --hang           let 、。，． stand one column past the width\n"
+     "      --phrases        in Japanese text, choose each paragraph's breaks\n"
+     "                       together, for the fewest unused columns, phrases\n"
+     "                       cut (see phrases) and katakana and kanji words split\n"),
      Width::optional, 75, false, true, make_with_settings<Fill>},
     {"join", N_("join the lines of each paragraph"),
      N_("usage: kivrande join [OPTION...] [FILE...]\n"

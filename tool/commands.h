@@ -19,6 +19,7 @@ struct Settings {
     int width = 0;                 // fold, show, fill
     Format format = Format::text;  // classes
     bool hang = false;             // fold, fill
+    bool phrases = false;          // fold, fill
     bool strict = true;            // fold, fill: --lines strict
 };
 
@@ -47,23 +48,30 @@ public:
     // Lays out a prefix of `text`, a window on the line `piece` belongs to,
     // and says how many characters it took; all of them when the line ends
     // with the piece. Rows that end before the line does end in `between`.
-    virtual std::size_t feed(const Text& text, const Piece& piece, Ending between) = 0;
+    // What it leaves is bounded: a long run of one white space character
+    // at its end it may shorten, keeping a count of the rest.
+    virtual std::size_t feed(Text& text, const Piece& piece, Ending between) = 0;
     // Whatever is held goes out: at the end of a file.
     virtual void flush() {}
-    // The rest of the current line goes out as it was read, right after
-    // what this writes: all the command holds, of the lines before and of
-    // this one, with what was before the line ended as flush() ends it, and
-    // what was of the line on a row left open. Then the command forgets the
-    // line.
+    // The rest of the current line is about to go out as it was read: what
+    // the command holds from before the text still held of the line goes
+    // out first, the lines before it ended as flush() ends them where the
+    // line has shown the command nothing yet, what it laid out of the line
+    // on a row left open.
+    virtual void before_as_read() {}
+    // The rest of the current line is written as it was read: what the
+    // text still held of it is written already, what the command holds of
+    // its own goes after it, and then the command forgets the line.
     virtual void abandon_line() {}
     // Whether the command writes a character apart from those it clusters
     // with (a word or a row of its own), so that in a stateful encoding,
     // which writes what it is given afresh, each must have a form of its own.
     virtual bool splits_clusters() const { return false; }
-    // A command with a form of its own for a line that goes out as it was
-    // read takes it here and says so; false leaves it to the driver, which
-    // writes its bytes.
-    virtual bool take_as_read(const AsRead&) { return false; }
+    // Whether the command has a form of its own for a line that goes out as
+    // it was read, and takes its bytes at take_as_read; else the driver
+    // writes them.
+    virtual bool takes_as_read() const { return false; }
+    virtual void take_as_read(const AsRead&) {}
 };
 
 struct CommandInfo {
@@ -75,7 +83,7 @@ struct CommandInfo {
     Width width = Width::none;
     int default_width = 0;
     bool takes_format = false;
-    bool takes_hang = false;
+    bool takes_hang = false;  // and --phrases
     std::unique_ptr<Command> (*make)(const Settings&, const Context&);
 };
 

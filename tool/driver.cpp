@@ -25,7 +25,7 @@ const char* const unwritable_pattern = N_("%s cannot be written in %s");
 // What is wrong with a line, in the user's language for the message and in
 // English for output that programs read.
 struct Fault {
-    std::size_t index = 0;  // of the character at fault among those decoded
+    std::size_t index = 0;  // of the character at fault among those just decoded
     const char* pattern = nullptr;
     std::string first, second;
 
@@ -35,21 +35,20 @@ struct Fault {
     }
 };
 
-Fault bad_bytes(const DecodeError& error, std::string_view bytes, const Codec& codec,
-                std::size_t decoded_before)
+Fault bad_bytes(const DecodeError& error, std::string_view bytes, const Codec& codec)
 {
     Fault fault;
-    fault.index = decoded_before + error.decoded;
+    fault.index = error.decoded;
     fault.pattern = error.incomplete ? incomplete_pattern : invalid_pattern;
     fault.first = upper(codec.name());
     fault.second = hex_bytes(bytes.substr(error.offset, error.length));
     return fault;
 }
 
-Fault unwritable(const Text& text, std::size_t index, const Codec& codec)
+Fault unwritable(const Text& text, std::size_t index, const Codec& codec, std::size_t held)
 {
     Fault fault;
-    fault.index = index;
+    fault.index = index - held;
     fault.pattern = unwritable_pattern;
     fault.first = code_point(text.chars[index]);
     fault.second = upper(codec.name());
@@ -75,18 +74,14 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     bool command_takes = false;
     AsRead fault_piece;
     std::string fault_text;
-    std::size_t line_chars = 0;  // characters of the current line laid out already
+    std::size_t line_read = 0;  // characters of the current line read, before this piece
     const auto pass_on = [&](std::string_view bytes, bool ends, Ending ending) {
         fault_piece.bytes = bytes;
         fault_piece.ends = ends;
         fault_piece.ending = ending;
-        if (fault_piece.first)
-            command_takes = command.take_as_read(fault_piece);
-        else if (command_takes)
+        if (command_takes) {
             command.take_as_read(fault_piece);
-        if (!command_takes) {
-            if (fault_piece.first)
-                writer.start_as_read();
+        } else {
             writer.as_read(bytes);
             if (ends)
                 writer.end_as_read(ending);
@@ -104,15 +99,15 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                 const Codec::Decoded decoded = codec.decode(piece.bytes, !piece.line_ends, text);
                 std::optional<Fault> fault;
                 if (decoded.error) {
-                    fault = bad_bytes(*decoded.error, piece.bytes, codec, held_chars);
+                    fault = bad_bytes(*decoded.error, piece.bytes, codec);
                 } else if (codec.stateful()) {
                     const std::size_t at =
                         codec.first_unwritable(text.chars, held_chars, !command.splits_clusters());
                     if (at != std::wstring_view::npos)
-                        fault = unwritable(text, at, codec);
+                        fault = unwritable(text, at, codec, held_chars);
                 }
                 if (fault) {
-                    const std::size_t column = line_chars + fault->index + 1;
+                    const std::size_t column = line_read + fault->index + 1;
                     std::string message = name + ":" + std::to_string(piece.line) + ":" +
                                           std::to_string(column) + ": " + fault->text(true);
                     if (decoded.error)
@@ -121,26 +116,35 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                                                {*other, *other});
                     report(message);
                     complete = false;
-                    command.abandon_line();
-                    // The characters held from the line's earlier windows go
-                    // first; in a stateful encoding encoded afresh, since
-                    // the bytes they were read from are not kept apart, and
-                    // the line's own bytes after the escapes of the state
-                    // they were read in.
-                    std::string bytes;
-                    if (codec.stateful()) {
-                        codec.encode_apart(std::wstring_view(text.chars).substr(0, held_chars), bytes);
-                        bytes += state.escapes();
-                    } else {
-                        bytes = text.bytes.substr(0, held_bytes);
-                    }
-                    bytes += piece.bytes;
                     fault_text = fault->text(false);
                     fault_piece = AsRead{};
                     fault_piece.line = piece.line;
                     fault_piece.column = column;
                     fault_piece.error = fault_text;
-                    pass_on(bytes, piece.line_ends, ending);
+                    command_takes = command.takes_as_read();
+                    // What the command holds from before the line's held
+                    // characters, then those, in a stateful encoding encoded
+                    // afresh, since the bytes they were read from are not
+                    // kept apart; then what the command holds after them,
+                    // and the line's own bytes after the escapes of the
+                    // state they were read in.
+                    command.before_as_read();
+                    std::string held;
+                    if (codec.stateful())
+                        codec.encode_apart(std::wstring_view(text.chars).substr(0, held_chars), held);
+                    else
+                        held = text.bytes.substr(0, held_bytes);
+                    if (command_takes) {
+                        command.abandon_line();
+                        pass_on(held + state.escapes() + std::string(piece.bytes), piece.line_ends,
+                                ending);
+                    } else {
+                        writer.start_as_read();
+                        writer.as_read(held);
+                        command.abandon_line();
+                        writer.start_as_read();
+                        pass_on(state.escapes() + std::string(piece.bytes), piece.line_ends, ending);
+                    }
                     codec.reset_input();
                     state = ShiftState{};
                     text.clear();
@@ -150,17 +154,16 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                         state.follow(piece.bytes.substr(0, decoded.consumed));
                     if (decoded.consumed < piece.bytes.size())
                         reader.keep(piece.bytes.size() - decoded.consumed);
+                    line_read += text.size() - held_chars;
                     const Ending between =
                         piece.line_ends && piece.ending != Ending::none ? piece.ending : last_ending;
-                    const std::size_t taken = command.feed(text, piece, between);
-                    line_chars += taken;
-                    text.erase_front(taken);
+                    text.erase_front(command.feed(text, piece, between));
                 }
             }
             if (piece.line_ends) {
                 as_read = false;
                 text.clear();
-                line_chars = 0;
+                line_read = 0;
                 if (piece.ending != Ending::none)
                     last_ending = piece.ending;
             }

@@ -11,6 +11,15 @@ namespace {
 
 const std::size_t need_more = std::numeric_limits<std::size_t>::max();
 
+// What stays unwritten of a row held too long with no break near its end:
+// enough to see the pairs at its edge.
+const std::size_t held_tail = 64;
+
+bool is_repeat(const Text& text, std::size_t at, const Text& one)
+{
+    return text.chars[at] == one.chars[0] && text.slice(at, at + 1) == one.slice(0, 1);
+}
+
 bool both_ascii(wchar_t c1, wchar_t c2)
 {
     return static_cast<std::uint32_t>(c1) < 0x80 && static_cast<std::uint32_t>(c2) < 0x80;
@@ -52,6 +61,63 @@ bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
             ascii_no_end.find(c1) != ascii_no_end.npos);
 }
 
+void SpaceRepeats::take(Text& text, std::size_t from, const Characters& characters)
+{
+    const std::size_t size = text.size();
+    if (size == from || !characters.is_space(text.chars[size - 1]))
+        return;
+    if (count_ > 0) {
+        if (at_ <= from || at_ > size)
+            return;
+        for (std::size_t i = at_; i < size; ++i)
+            if (!is_repeat(text, i, one_))
+                return;
+        count_ += size - at_;
+        text.truncate(at_);
+        return;
+    }
+    one_.clear();
+    one_.append(text, size - 1, size);
+    std::size_t start = size - 1;
+    while (start > from && is_repeat(text, start - 1, one_))
+        --start;
+    if (size - start <= kept)
+        return;
+    at_ = start + kept;
+    count_ = size - at_;
+    text.truncate(at_);
+}
+
+long long SpaceRepeats::columns(const Characters& characters) const
+{
+    const wchar_t wc = one_.chars[0];
+    return static_cast<long long>(count_) * (wc == L'\t' ? tab_stop : characters.width(wc));
+}
+
+void SpaceRepeats::write(Writer& writer, const Text& text, std::size_t begin, std::size_t end) const
+{
+    if (count_ == 0 || at_ <= begin || at_ > end) {
+        writer.slice(text, begin, end);
+        return;
+    }
+    writer.slice(text, begin, at_);
+    write(writer);
+    writer.slice(text, at_, end);
+}
+
+void SpaceRepeats::write(Writer& writer) const
+{
+    const std::size_t chunk_size = std::min<std::size_t>(count_, 4096);
+    Text chunk;
+    for (std::size_t i = 0; i < chunk_size; ++i)
+        chunk.append(one_, 0, 1);
+    for (std::size_t left = count_; left > 0;) {
+        const std::size_t part = std::min(left, chunk_size);
+        writer.slice(chunk, 0, part);
+        left -= part;
+    }
+}
+
 Folder::Folder(const FoldOptions& options, const Rules& rules, const Characters& characters,
                Writer& writer)
     : options_(options), rules_(rules), characters_(characters), writer_(writer)
@@ -72,6 +138,17 @@ void Folder::reset()
     line_start_ = first_row_ = true;
     row_started_ = false;
     row_columns_ = 0;
+    row_written_ = false;
+    row_last_ = 0;
+    repeats_.clear();
+    planned_end_.clear();
+    plan_pending_ = false;
+}
+
+void Folder::abandon_line()
+{
+    repeats_.write(writer_);
+    reset();
 }
 
 // Whether a row may end before text[at]. Characters around white space keep
@@ -85,7 +162,7 @@ bool Folder::break_allowed(const Text& text, std::size_t begin, std::size_t at) 
         return false;  // white space is broken after, where it ends
     const wchar_t before = chars[at - 1];
     if (!characters_.is_space(before)) {
-        if (!characters_.cluster_break(before, after))
+        if (joins_cluster(at))
             return false;
         if (characters_.is_word(before) && characters_.is_word(after))
             return false;  // café, Москва: whole, as ASCII words are
@@ -98,9 +175,10 @@ bool Folder::break_allowed(const Text& text, std::size_t begin, std::size_t at) 
     std::size_t first = at - 1;
     while (first > begin && characters_.is_space(chars[first - 1]))
         --first;
-    if (first == begin)
+    // Before the text at hand, the row may have more of its own.
+    const wchar_t c1 = first > begin ? chars[first - 1] : row_last_;
+    if (c1 == 0)
         return false;
-    const wchar_t c1 = chars[first - 1];
     if (options_.rejoinable && rules_.delimiter(c1, after) != std::wstring_view(L" "))
         return false;
     // Even across white space, no ")" at a row's start and no "(" at its end.
@@ -137,6 +215,8 @@ std::size_t Folder::fit(std::wstring_view chars, std::size_t begin, long long re
 std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t at) const
 {
     const std::wstring_view chars = text.chars;
+    if (at == begin && row_written_)
+        return begin;
     if (at == begin && row_columns_ > 0) {
         const std::size_t end = fit(chars, begin, 0);
         if (end == chars.size())
@@ -148,25 +228,24 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
     }
     for (std::size_t s = at; s > begin + 1; --s)
         if (is_token_break(chars[s - 1], chars[s]) && !characters_.is_space(chars[s]) &&
-            characters_.cluster_break(chars[s - 1], chars[s]))
+            !joins_cluster(s))
             return s;
     // At the width, but not inside a cluster, and where it can be, not
     // before ")" or after "(".
     std::size_t cut = at;
-    while (cut > begin + 1 && !characters_.cluster_break(chars[cut - 1], chars[cut]))
+    while (cut > begin + 1 && joins_cluster(cut))
         --cut;
     for (std::size_t back = cut; back > begin + 1; --back) {
-        if (!ascii_rule_holds(chars[back - 1], chars[back]) &&
-            characters_.cluster_break(chars[back - 1], chars[back])) {
+        if (!ascii_rule_holds(chars[back - 1], chars[back]) && !joins_cluster(back)) {
             cut = back;
             break;
         }
     }
-    if (cut > begin + 1 || (cut == begin + 1 && characters_.cluster_break(chars[begin], chars[cut])))
+    if (cut > begin + 1 || (cut == begin + 1 && !joins_cluster(cut)))
         return std::max(characters_.trim_space(text.chars, begin, cut), begin + 1);
     // Not even one cluster fits: it stands on a row of its own.
     cut = begin + 1;
-    while (cut < chars.size() && !characters_.cluster_break(chars[cut - 1], chars[cut]))
+    while (cut < chars.size() && joins_cluster(cut))
         ++cut;
     return cut == chars.size() ? need_more : cut;
 }
@@ -187,16 +266,89 @@ void Folder::end_row(Ending ending)
     writer_.end_row(ending);
     row_started_ = false;
     row_columns_ = 0;
+    row_written_ = false;
+    row_last_ = 0;
     first_row_ = false;
 }
 
-std::size_t Folder::feed(const Text& text, bool ends, Ending ending, Ending between)
+// A run's clusters from its start, which a row begins with: the rows of a
+// line begin where a cluster does.
+void Folder::find_clusters(std::wstring_view chars)
 {
+    joins_.resize(chars.size());
+    std::int32_t state = 0;
+    for (std::size_t i = 1; i < chars.size(); ++i)
+        joins_[i] = characters_.cluster_break(chars[i - 1], chars[i], state) ? 0 : 1;
+    if (!chars.empty())
+        joins_[0] = 0;
+}
+
+void Folder::write(const Text& text, std::size_t begin, std::size_t end)
+{
+    repeats_.write(writer_, text, begin, end);
+    if (!repeats_.empty() && repeats_.at() > begin && repeats_.at() <= end)
+        repeats_.clear();
+}
+
+void Folder::write_part(const Text& text, std::size_t begin, std::size_t end)
+{
+    const bool with_repeats = !repeats_.empty() && repeats_.at() > begin && repeats_.at() <= end;
+    row_columns_ += characters_.columns(std::wstring_view(text.chars).substr(begin, end - begin),
+                                        row_columns_) +
+                    (with_repeats ? repeats_.columns(characters_) : 0);
+    write(text, begin, end);
+    const std::size_t last = characters_.trim_space(text.chars, begin, end);
+    if (last > begin)
+        row_last_ = text.chars[last - 1];
+    row_written_ = true;
+}
+
+std::size_t Folder::hold(Text& text, std::size_t begin)
+{
+    repeats_.take(text, begin, characters_);
+    const std::size_t size = text.size();
+    std::size_t end = begin;
+    // Repeats wait only at the end of what is left, so that what follows
+    // them is never held: where the row goes on past them, they are on it.
+    if (!repeats_.empty() && repeats_.at() < size)
+        end = repeats_.at();
+    if (size - end > held_limit) {
+        // The row ends at its last break within the width or after it, so
+        // what comes before a break is on it for certain. With no break
+        // near the end, the row takes all but its last few characters, as
+        // where they fit it would; a cluster stays whole where it can.
+        const std::size_t reach = size - held_limit / 2;
+        std::size_t last = size - 1;
+        while (last > reach && !break_allowed(text, begin, last))
+            --last;
+        if (last > reach) {
+            end = std::max(end, characters_.trim_space(text.chars, begin, last));
+        } else {
+            end = size - held_tail;
+            for (std::size_t back = end; back > end - held_tail; --back) {
+                if (!joins_cluster(back)) {
+                    end = back;
+                    break;
+                }
+            }
+        }
+    }
+    if (end > begin)
+        write_part(text, begin, end);
+    if (!repeats_.empty())
+        repeats_.shift(end);
+    return end;
+}
+
+std::size_t Folder::feed(Text& text, bool ends, Ending ending, Ending between)
+{
+    find_clusters(text.chars);
     const std::wstring_view chars = text.chars;
     const std::size_t size = chars.size();
     std::size_t begin = 0;
     const auto finish_line = [&](std::size_t from) {
-        writer_.slice(text, from, size);
+        write(text, from, size);
+        repeats_.clear();
         end_row(ending);
         line_start_ = true;
         first_row_ = true;
@@ -217,20 +369,29 @@ std::size_t Folder::feed(const Text& text, bool ends, Ending ending, Ending betw
         }
     }
     line_start_ = false;
+    if (options_.phrases)
+        read_phrases(text, ends);
     for (;;) {
         if (!row_started_)
             start_row();
+        if (plan_pending_)
+            plan_rows(text, begin, row_columns_);
         const std::size_t at = fit(chars, begin, row_columns_);
         if (at == size)
-            return ends ? finish_line(begin) : begin;
+            return ends ? finish_line(begin) : hold(text, begin);
 
         std::size_t cut = need_more;
         if (options_.hang && at > begin && is_hanging(chars[at]) && !break_allowed(text, begin, at)) {
             const std::size_t after = characters_.skip_space(text.chars, at + 1);
             if (after == size)
-                return ends ? finish_line(begin) : begin;
+                return ends ? finish_line(begin) : hold(text, begin);
             if (break_allowed(text, begin, after))
                 cut = at + 1;
+        }
+        if (cut == need_more && !planned_end_.empty()) {
+            const std::size_t planned = planned_break(text, begin, at);
+            if (planned != need_more)
+                cut = characters_.trim_space(text.chars, begin, planned);
         }
         if (cut == need_more) {
             // Searched backwards from the width, so that the module is asked
@@ -239,22 +400,26 @@ std::size_t Folder::feed(const Text& text, bool ends, Ending ending, Ending betw
             while (last > begin && !break_allowed(text, begin, last))
                 --last;
             if (last > begin) {
+                if (options_.phrases)
+                    last = prefer_phrase(text, begin, last);
                 cut = characters_.trim_space(text.chars, begin, last);
             } else {
                 cut = forced_cut(text, begin, at);
                 if (cut == need_more)
-                    return ends ? finish_line(begin) : begin;
+                    return ends ? finish_line(begin) : hold(text, begin);
             }
         }
         const std::size_t next = characters_.skip_space(text.chars, cut);
         if (next == size) {
             // Only white space after the cut: unless more of the line comes,
             // it stays at the end of the line, as it was.
-            return ends ? finish_line(begin) : begin;
+            return ends ? finish_line(begin) : hold(text, begin);
         }
-        writer_.slice(text, begin, cut);
+        write(text, begin, cut);
         end_row(between);
         begin = next;
+        if (!repeats_.empty() && repeats_.at() <= begin)
+            repeats_.clear();  // dropped at the break
     }
 }
 

@@ -7,6 +7,7 @@
 #include "stream.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,17 @@ struct FoldOptions {
     // the module's delimiter is a space, between two characters where it is
     // nothing. Filling filled text then changes nothing.
     bool rejoinable = false;
+    // Among the places a row may end, those between two phrases of Japanese
+    // text (by BudouX's model) rather than inside one, where the row is
+    // not left much shorter for it.
+    bool phrases = false;
+    // With `phrases`: a paragraph given whole is broken where the rows
+    // together leave the fewest columns unused and cut the fewest phrases,
+    // rather than one row at a time.
+    bool plan_paragraph = false;
 };
+
+class PhraseModel;
 
 // What every row of a filled paragraph begins with: a quote prefix and
 // indentation, as read.
@@ -34,9 +45,39 @@ struct RowPrefix {
     long long columns = 0;
 };
 
+// The repeats of one white space character at the end of a long run of it,
+// which a text need not hold to write them: a line of millions of spaces
+// takes the memory of a short one. They stand in the text before chars[at()],
+// after the run's first `kept` characters.
+class SpaceRepeats {
+public:
+    static constexpr std::size_t kept = 4096;
+
+    // Where text[from, size) ends in more than `kept` of one white space
+    // character, each read as the same bytes, or in more of the run whose
+    // repeats are counted already, takes the rest of the run out of the
+    // text and counts it.
+    void take(Text& text, std::size_t from, const Characters& characters);
+    bool empty() const { return count_ == 0; }
+    std::size_t at() const { return at_; }
+    long long columns(const Characters& characters) const;
+    // text[begin, end), with the repeats where they stand within it.
+    void write(Writer& writer, const Text& text, std::size_t begin, std::size_t end) const;
+    void write(Writer& writer) const;
+    // The text lost its first `count` characters, which the repeats follow.
+    void shift(std::size_t count) { at_ -= count; }
+    void clear() { count_ = 0; }
+
+private:
+    std::size_t at_ = 0;
+    std::size_t count_ = 0;
+    Text one_;  // the character, as read
+};
+
 // Breaks a line into rows at most `width` columns wide, where the rules
 // allow, and writes them. Takes the line in windows: feed() consumes what
-// it could lay out and leaves the rest of the window for the next call.
+// it could lay out and leaves the rest of the window for the next call, at
+// most a bounded part of a row that no break has ended yet.
 class Folder {
 public:
     Folder(const FoldOptions& options, const Rules& rules, const Characters& characters,
@@ -47,14 +88,30 @@ public:
     void set_prefixes(RowPrefix first, RowPrefix rest);
     // Forgets the line laid out so far and the prefixes.
     void reset();
+    // The line goes on as it was read: what is held of it at the end of the
+    // text left is written, and the line forgotten.
+    void abandon_line();
 
     // Consumes a prefix of `text`, all of it where `ends` (the line or
     // paragraph ends with it, and `ending` follows its last row; rows before
-    // that end in `between`).
-    std::size_t feed(const Text& text, bool ends, Ending ending, Ending between);
+    // that end in `between`). The long run of white space that may end what
+    // it leaves is shortened to a count (SpaceRepeats).
+    std::size_t feed(Text& text, bool ends, Ending ending, Ending between);
 
 private:
+    // A row holds no more than this many characters that are still to be
+    // written: past it, what the rules already place on the row is written.
+    static constexpr std::size_t held_limit = 1 << 16;
+
     bool break_allowed(const Text& text, std::size_t begin, std::size_t at) const;
+    bool joins_cluster(std::size_t at) const { return joins_[at] != 0; }
+    void find_clusters(std::wstring_view chars);
+    // Leaves text[begin, size) for the next call, or no more of it than
+    // held_limit allows; says how much was consumed.
+    std::size_t hold(Text& text, std::size_t begin);
+    // Writes text[begin, end) on the row, whose end is still to come.
+    void write_part(const Text& text, std::size_t begin, std::size_t end);
+    void write(const Text& text, std::size_t begin, std::size_t end);
     bool is_hanging(wchar_t wc) const;
     bool ascii_rule_holds(wchar_t c1, wchar_t c2) const;
     // Where a row that no rule lets end within the width is cut.
@@ -62,6 +119,15 @@ private:
     std::size_t fit(std::wstring_view chars, std::size_t begin, long long reached) const;
     void start_row();
     void end_row(Ending ending);
+
+    // phrase_layout.cpp: the breaks --phrases prefers.
+    void read_phrases(const Text& text, bool ends);
+    bool cuts_phrase(std::wstring_view chars, std::size_t at) const;
+    static constexpr int cuts_a_phrase = 1, splits_word = 2;
+    int break_harm(std::wstring_view chars, std::size_t at) const;
+    std::size_t prefer_phrase(const Text& text, std::size_t begin, std::size_t last) const;
+    void plan_rows(const Text& text, std::size_t first, long long first_columns);
+    std::size_t planned_break(const Text& text, std::size_t begin, std::size_t at) const;
 
     FoldOptions options_;
     const Rules& rules_;
@@ -74,6 +140,22 @@ private:
     bool first_row_ = true;    // the current row is the line's first
     bool row_started_ = false; // its prefix or indentation is written
     long long row_columns_ = 0;  // columns written on the current row
+    // Text of the current row written before the text at hand begins, for a
+    // row longer than held_limit; its last character that is not white space.
+    bool row_written_ = false;
+    wchar_t row_last_ = 0;
+
+    // joins_[i]: text.chars[i] goes on the grapheme cluster of chars[i - 1].
+    std::vector<std::uint8_t> joins_;
+    SpaceRepeats repeats_;
+
+    std::shared_ptr<const PhraseModel> phrase_model_;  // with options_.phrases
+    bool japanese_ = false;  // the text read has kana: it is Japanese
+    bool plan_pending_ = false;  // rows to plan once the first row's start is known
+    std::vector<std::uint8_t> phrase_starts_;  // per character of the text read
+    // Per character where a row may begin: where the planned row from it
+    // ends, or none.
+    std::vector<std::size_t> planned_end_;
 };
 
 // A list item's marker at the start of `text` (after its indentation):

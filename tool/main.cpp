@@ -64,6 +64,7 @@ int run(const Options& options, const CommandInfo& info)
     settings.width = options.width.value_or(info.default_width);
     settings.format = options.format.value_or(Format::text);
     settings.hang = options.hang;
+    settings.phrases = options.phrases;
     settings.strict = options.lines == LinePreset::strict;
     const Context context{rules, characters, writer};
     const std::unique_ptr<Command> command = info.make(settings, context);

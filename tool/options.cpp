@@ -119,6 +119,9 @@ Options parse_options(int argc, char** argv)
         } else if (name == "--hang") {
             no_value();
             options.hang = true;
+        } else if (name == "--phrases") {
+            no_value();
+            options.phrases = true;
         } else if (name == "-e" || name == "--encoding") {
             options.encoding = take_value();
         } else if (name == "-w" || name == "--width") {
@@ -173,6 +176,8 @@ const CommandInfo& check_options(const Options& options)
         throw UsageError{_("-e needs the name of an encoding")};
     if (options.hang && !command->takes_hang)
         throw UsageError{fill_in(_("--hang is not an option of %s"), {options.command})};
+    if (options.phrases && !command->takes_hang)
+        throw UsageError{fill_in(_("--phrases is not an option of %s"), {options.command})};
     return *command;
 }
 

@@ -28,6 +28,7 @@ struct Options {
     std::string no_start, no_end;
     std::optional<int> ambiguous;
     bool hang = false;
+    bool phrases = false;
     bool help = false;
     bool version = false;
 };

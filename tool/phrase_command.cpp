@@ -19,7 +19,7 @@ class Phrases : public Command {
 public:
     explicit Phrases(const Context& context) : writer_(context.writer) {}
 
-    std::size_t feed(const Text& text, const Piece& piece, Ending between) override
+    std::size_t feed(Text& text, const Piece& piece, Ending between) override
     {
         const std::wstring_view chars = text.chars;
         const std::size_t take = piece.line_ends              ? chars.size()

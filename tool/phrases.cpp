@@ -37,22 +37,83 @@ void PhraseModel::Table<Groups>::add(std::uint64_t key, std::size_t group, int s
     slots_[slot].scores[group] = score;
 }
 
-PhraseModel::PhraseModel() : total_(phrase_score_total)
+PhraseModel::PhraseModel() : places_(0x10000, 0), total_(phrase_score_total)
 {
-    const std::size_t count = std::size(phrase_features);
-    singles_.reserve(count);
-    pairs_.reserve(count);
-    triples_.reserve(count);
+    std::array<std::size_t, 3> counts{};
+    for (const PhraseFeature& feature : phrase_features)
+        ++counts[feature.group < 6 ? 0 : feature.group < 9 ? 1 : 2];
+    singles_.reserve(counts[0]);
+    pairs_.reserve(counts[1]);
+    triples_.reserve(counts[2]);
+    const auto mark = [&](char32_t c, std::uint8_t place) {
+        if (c < places_.size())
+            places_[c] = static_cast<std::uint8_t>(places_[c] | place);
+    };
     for (const PhraseFeature& feature : phrase_features) {
         const auto group = static_cast<std::size_t>(feature.group);
-        const std::uint64_t key = key_of(feature.chars[0], feature.chars[1], feature.chars[2]);
-        if (group < 6)
-            singles_.add(key, group, feature.score);
-        else if (group < 9)
-            pairs_.add(key, group - 6, feature.score);
-        else
-            triples_.add(key, group - 9, feature.score);
+        const auto [c1, c2, c3] = feature.chars;
+        if (group < 6) {
+            singles_.add(key_of(c1), group, feature.score);
+            mark(c1, in_single);
+        } else if (group < 9) {
+            pairs_.add(key_of(c1, c2), group - 6, feature.score);
+            mark(c1, pair_first);
+            mark(c2, pair_second);
+        } else {
+            triples_.add(key_of(c1, c2, c3), group - 9, feature.score);
+            mark(c1, triple_first);
+            mark(c2, triple_second);
+            mark(c3, triple_third);
+        }
     }
+}
+
+const std::array<int, 6>* PhraseModel::single_of(char32_t c) const
+{
+    return (places(c) & in_single) != 0 ? singles_.find(key_of(c)) : nullptr;
+}
+
+const std::array<int, 3>* PhraseModel::pair_of(char32_t c1, char32_t c2) const
+{
+    if ((places(c1) & pair_first) == 0 || (places(c2) & pair_second) == 0)
+        return nullptr;
+    return pairs_.find(key_of(c1, c2));
+}
+
+const std::array<int, 4>* PhraseModel::triple_of(char32_t c1, char32_t c2, char32_t c3) const
+{
+    if ((places(c1) & triple_first) == 0 || (places(c2) & triple_second) == 0 ||
+        (places(c3) & triple_third) == 0)
+        return nullptr;
+    return triples_.find(key_of(c1, c2, c3));
+}
+
+bool PhraseModel::starts_phrase(std::wstring_view chars, std::size_t at) const
+{
+    const std::size_t n = chars.size();
+    const auto c = [&](std::size_t j) { return static_cast<char32_t>(chars[j]); };
+    const auto single = [&](std::size_t j, std::size_t group) {
+        const std::array<int, 6>* scores = single_of(c(j));
+        return scores != nullptr ? (*scores)[group] : 0;
+    };
+    const auto pair = [&](std::size_t j, std::size_t group) {
+        const std::array<int, 3>* scores = pair_of(c(j), c(j + 1));
+        return scores != nullptr ? (*scores)[group] : 0;
+    };
+    const auto triple = [&](std::size_t j, std::size_t group) {
+        const std::array<int, 4>* scores = triple_of(c(j), c(j + 1), c(j + 2));
+        return scores != nullptr ? (*scores)[group] : 0;
+    };
+    long long score = single(at - 1, 2) + single(at, 3) + pair(at - 1, 1);
+    if (at > 2)
+        score += single(at - 3, 0) + triple(at - 3, 0);
+    if (at > 1)
+        score += single(at - 2, 1) + pair(at - 2, 0) + triple(at - 2, 1);
+    if (at + 1 < n)
+        score += single(at + 1, 4) + pair(at, 2) + triple(at - 1, 2);
+    if (at + 2 < n)
+        score += single(at + 2, 5) + triple(at, 3);
+    return 2 * score > total_;
 }
 
 void PhraseModel::boundaries(std::wstring_view chars, std::vector<std::uint8_t>& starts) const
@@ -64,14 +125,11 @@ void PhraseModel::boundaries(std::wstring_view chars, std::vector<std::uint8_t>&
     single_at_.resize(n);
     pair_at_.resize(n);
     triple_at_.resize(n);
+    const auto c = [&](std::size_t j) { return static_cast<char32_t>(chars[j]); };
     for (std::size_t j = 0; j < n; ++j) {
-        const auto c = static_cast<char32_t>(chars[j]);
-        single_at_[j] = singles_.find(key_of(c));
-        pair_at_[j] = j + 1 < n ? pairs_.find(key_of(c, static_cast<char32_t>(chars[j + 1])))
-                                : nullptr;
-        triple_at_[j] = j + 2 < n ? triples_.find(key_of(c, static_cast<char32_t>(chars[j + 1]),
-                                                         static_cast<char32_t>(chars[j + 2])))
-                                  : nullptr;
+        single_at_[j] = single_of(c(j));
+        pair_at_[j] = j + 1 < n ? pair_of(c(j), c(j + 1)) : nullptr;
+        triple_at_[j] = j + 2 < n ? triple_of(c(j), c(j + 1), c(j + 2)) : nullptr;
     }
     const auto single = [&](std::size_t j, std::size_t group) {
         return single_at_[j] != nullptr ? (*single_at_[j])[group] : 0;

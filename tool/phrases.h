@@ -25,6 +25,9 @@ public:
     // chars[i], chars being one whole sentence. The ends count as
     // boundaries.
     void boundaries(std::wstring_view chars, std::vector<std::uint8_t>& starts) const;
+    // Whether a phrase begins at chars[at], 0 < at < chars.size(): the same
+    // answer for one gap, for a caller that asks about a few.
+    bool starts_phrase(std::wstring_view chars, std::size_t at) const;
 
 private:
     // Open addressing over the features of one length: the scores of each
@@ -60,6 +63,23 @@ private:
         std::size_t mask_ = 0;
         int shift_ = 64;
     };
+
+    // Per character of the Basic Multilingual Plane, the places it has in
+    // the model's strings (the bits below): most look-ups that would miss
+    // end at one of these.
+    enum : std::uint8_t {
+        in_single = 1,
+        pair_first = 2,
+        pair_second = 4,
+        triple_first = 8,
+        triple_second = 16,
+        triple_third = 32,
+    };
+    std::uint8_t places(char32_t c) const { return c < places_.size() ? places_[c] : 0xFF; }
+    const std::array<int, 6>* single_of(char32_t c) const;
+    const std::array<int, 3>* pair_of(char32_t c1, char32_t c2) const;
+    const std::array<int, 4>* triple_of(char32_t c1, char32_t c2, char32_t c3) const;
+    std::vector<std::uint8_t> places_;
 
     Table<6> singles_;  // UW1-UW6
     Table<3> pairs_;    // BW1-BW3

@@ -50,7 +50,6 @@ public:
     // The last `count` bytes of the piece just read come again at the
     // start of the next one: a character cut at the window's edge.
     void keep(std::size_t count) { start_ -= count; }
-    const std::string& name() const { return name_; }
 
 private:
     bool fill();
@@ -139,7 +138,6 @@ public:
     void as_read(std::string_view bytes);
     void end_as_read(Ending ending);
 
-    Output& output() { return out_; }
     Codec& codec() { return codec_; }
 
 private:

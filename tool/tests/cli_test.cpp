@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -253,6 +254,94 @@ TEST_F(Cli, EveryCharacterPassesThrough)
     EXPECT_EQ(run({"words", "-e", "utf-8"}, "€100 한국어\n").out, "€\n100\n한국어\n");
 }
 
+// Each option of the line rules changes where fold breaks: strict adds ゝ and,
+// after a character that is not ASCII, ")" to what may not begin a row;
+// additions of the user's go with either preset.
+TEST_F(Cli, LineRuleOptionsMoveTheBreaks)
+{
+    struct Case {
+        std::vector<std::string> options;
+        std::string input, rows;
+    } const cases[] = {
+        {{}, "あいうえおゝ", "あいうえ|おゝ"},
+        {{"--lines", "builtin"}, "あいうえおゝ", "あいうえお|ゝ"},
+        {{}, "あいうえお)", "あいうえ|お)"},
+        {{"--lines", "builtin"}, "あいうえお)", "あいうえお|)"},
+        {{}, "あいうえおか", "あいうえお|か"},
+        {{"--no-start", "か"}, "あいうえおか", "あいうえ|おか"},
+        {{"--lines", "builtin", "--no-start", "か"}, "あいうえおか", "あいうえ|おか"},
+        {{"--lines", "builtin", "--no-start", "か"}, "あいうえお。", "あいうえ|お。"},
+        {{}, "あいうえかお", "あいうえか|お"},
+        {{"--no-end", "か"}, "あいうえかお", "あいうえ|かお"},
+        {{"--lines", "builtin", "--no-end", "か"}, "あいうえかお", "あいうえ|かお"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"fold", "-w", "10", "-e", "utf-8"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Result result = run(args, c.input + "\n");
+        std::string rows = result.out;
+        std::replace(rows.begin(), rows.end(), '\n', '|');
+        EXPECT_EQ(rows, c.rows + "|") << ::testing::PrintToString(c.options) << ' ' << c.input;
+        EXPECT_EQ(result.status, 0) << result.err;
+    }
+}
+
+// The module holds 127 characters of a line list: the tool refuses more
+// rather than let the module drop the rest.
+TEST_F(Cli, ALineListLongerThanTheModuleHoldsIsRefused)
+{
+    // ぁ to ん, then ァ on: 128 kana of EUC-JP, three bytes each in UTF-8.
+    std::string kana;
+    for (char32_t c = U'ぁ'; kana.size() < std::size_t{128} * 3; c = c == U'ん' ? U'ァ' : c + 1) {
+        kana += static_cast<char>(0xE0 | (c >> 12));
+        kana += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        kana += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    const std::string first_127 = kana.substr(0, kana.size() - 3);
+    for (const char* option : {"--no-start", "--no-end"}) {
+        const std::vector<std::string> empty_lists{"CTYPE_ITOL.ja_JP.eucJP=",
+                                                   "CTYPE_IEOL.ja_JP.eucJP="};
+        const Result held = run({"fold", "-w", "4", "-e", "utf-8", option, first_127}, "x\n",
+                                empty_lists);
+        EXPECT_EQ(held.status, 0) << option << held.err;
+        const Result refused =
+            run({"fold", "-w", "4", "-e", "utf-8", option, kana}, "x\n", empty_lists);
+        EXPECT_EQ(refused.status, 1) << option;
+        EXPECT_NE(refused.err.find("128"), std::string::npos) << refused.err;
+        EXPECT_EQ(refused.out, "");
+    }
+}
+
+// ○ is East Asian Ambiguous: one column in UTF-8, two in the legacy
+// encodings, unless --ambiguous says otherwise.
+TEST_F(Cli, AmbiguousCharactersTakeTheColumnsOfTheEncodingOrOfTheOption)
+{
+    struct Case {
+        const char* encoding;
+        std::vector<std::string> options;
+        std::string rows;
+    } const cases[] = {
+        {"UTF-8", {}, "○○○○|"},
+        {"UTF-8", {"--ambiguous", "2"}, "○○|○○|"},
+        {"UTF-8", {"--ambiguous", "1"}, "○○○○|"},
+        {"EUC-JP", {}, "○○|○○|"},
+        {"EUC-JP", {"--ambiguous", "1"}, "○○○○|"},
+        {"SHIFT_JIS", {}, "○○|○○|"},
+        {"SHIFT_JIS", {"--ambiguous", "2"}, "○○|○○|"},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"fold", "show"}) {
+            std::vector<std::string> args{command, "-w", "4", "-e", c.encoding};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            const Result result = run(args, convert("○○○○\n", c.encoding, "UTF-8"));
+            std::string rows = convert(result.out, "UTF-8", c.encoding);
+            std::replace(rows.begin(), rows.end(), '\n', '|');
+            EXPECT_EQ(rows, c.rows) << command << ' ' << c.encoding << ' '
+                                    << ::testing::PrintToString(c.options);
+        }
+    }
+}
+
 TEST_F(Cli, WhiteSpaceIsKeptButAtBreaks)
 {
     struct Case {
@@ -372,6 +461,7 @@ TEST_F(Cli, UsageErrorsGiveAShortUsageAndStatus2)
         {"words", "--lines", "loose"},
         {"words", "--ambiguous", "3"},
         {"words", "--hang"},
+        {"show", "--phrases"},
         {"fill", "--format", "json"},
         {"words", "--type", "x"},
         {"words", "--bogus"},
@@ -428,8 +518,9 @@ TEST_F(Cli, AModuleOrLocaleThatCannotBeHadIsOneLine)
         {{"words", "--locale", std::string(256, 'x')}, {}, "kivrande: locale name is 256 bytes long"},
         // A module name is a path, never one for the dynamic linker to search.
         {{"words", "--module", "libc.so.6"}, {}, "kivrande: cannot load module ./libc.so.6: "},
-        {{"words", "--module", "/lib/x86_64-linux-gnu/libm.so.6"}, {},
-         "kivrande: module /lib/x86_64-linux-gnu/libm.so.6 lacks the entry points _wdchkind_,"
+        // A shared library the build linked, which is no module.
+        {{"words", "--module", KIVRANDE_NOT_A_MODULE}, {},
+         "kivrande: module " KIVRANDE_NOT_A_MODULE " lacks the entry points _wdchkind_,"
          " _wdbindf_, _wddelim_ and _mcfiller_\n"},
     };
     for (const Case& c : cases) {

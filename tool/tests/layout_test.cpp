@@ -51,9 +51,9 @@ protected:
         ASSERT_NE(std::setlocale(LC_CTYPE, KIVRANDE_LOCALE_NAME), nullptr)
             << "run with LOCPATH set to the build's locale tree";
         set_line_rules({}, KIVRANDE_LOCALE_NAME);
-        module_ = new kivrande::host::Module(KIVRANDE_MODULE_PATH);
+        module_ = std::make_unique<kivrande::host::Module>(KIVRANDE_MODULE_PATH);
     }
-    static void TearDownTestSuite() { delete module_; }
+    static void TearDownTestSuite() { module_.reset(); }
 
     // What `command` writes for `input`, rows joined with '|' in place of
     // newlines where `bars`.
@@ -122,7 +122,7 @@ protected:
         }
     }
 
-    static inline kivrande::host::Module* module_ = nullptr;
+    static inline std::unique_ptr<kivrande::host::Module> module_;
 };
 
 TEST_F(Layout, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
@@ -141,6 +141,7 @@ TEST_F(Layout, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
         // are ASCII.
         {"ab 」cd", 4, "ab|」cd"},
         {"あい 「う」", 6, "あい|「う」"},
+        {"あいう 。かき", 8, "あい|う 。か|き"},
         {"  indented text", 10, "  indented|text"},
         {"", 5, ""},
         {"\tab cd", 10, "\tab|cd"},
@@ -220,6 +221,51 @@ TEST_F(Layout, HangingPunctuationStandsPastTheWidth)
     EXPECT_EQ(folded("あいうえ」かき", 8, true), "あいう|え」かき");
 }
 
+// A row never ends inside an extended grapheme cluster: an emoji's ZWJ
+// sequence, a flag's pair of regional indicators, a character and its
+// marks. A cluster wider than the width stands alone on its row.
+TEST_F(Layout, FoldKeepsGraphemeClustersWhole)
+{
+    const std::string family = "\U0001F469\u200D\U0001F467\u200D\U0001F466";  // 6 columns
+    const std::string flag = "\U0001F1EF\U0001F1F5";                              // 2 columns
+    expect("fold", {
+        {"ab" + family + "cd", 4, "ab|" + family + "|cd"},
+        {"ab" + family + "cd", 8, "ab" + family + "|cd"},
+        {family + family, 6, family + "|" + family},
+        {flag + flag + flag, 2, flag + "|" + flag + "|" + flag},
+        {flag + flag + flag, 5, flag + flag + "|" + flag},
+        {"a" + flag + flag, 4, "a" + flag + "|" + flag},
+        {"e\u0301\u0301\u0301xy", 1, "e\u0301\u0301\u0301|x|y"},
+    });
+}
+
+// Among the places the rules allow, --phrases takes one between two
+// phrases where the row stays more than three quarters full, and keeps a
+// katakana or kanji word whole where the row stays more than half full.
+TEST_F(Layout, PhrasesMoveABreakBackToTheEndOfAPhrase)
+{
+    struct Folded {
+        std::string line;
+        int width;
+        std::string rows;
+    } const cases[] = {
+        {"古い図書館の二階には、誰も読まない辞書が並ぶ。", 14,
+         "古い図書館の|二階には、誰も|読まない辞書が|並ぶ。"},
+        {"最小ユーザー数を超えると、キャンセル待ちの一覧に名前が載ります。", 20,
+         "最小ユーザー数を|超えると、キャンセル|待ちの一覧に名前が|載ります。"},
+        {"あとで、サービスを再起動してください。", 14,
+         "あとで、|サービスを|再起動してくだ|さい。"},
+        // Where the phrase would leave the row too short, the rules alone.
+        {"設定ファイルを書き換えた", 20, "設定ファイルを書き換|えた"},
+    };
+    for (const Folded& c : cases) {
+        Settings settings;
+        settings.width = c.width;
+        settings.phrases = true;
+        EXPECT_EQ(run("fold", c.line + "\n", settings), c.rows) << c.line;
+    }
+}
+
 TEST_F(Layout, ShowFillsTheColumnsAWideCharacterLeaves)
 {
     expect("show", {
@@ -255,6 +301,8 @@ TEST_F(Layout, FillReflowsParagraphs)
         // An item's second line sets the hanging indent of its rows.
         {"- item text\n    goes on here\n", 14, "- item text\n    goes on\n    here\n"},
         {"crlf\r\nlines\r\n", 20, "crlf lines\r\n"},
+        // Only breaks that joining undoes: none after a hyphen in a word.
+        {"burn track-at-once now\n", 14, "burn\ntrack-at-once\nnow\n"},
     }, false);
 }
 
@@ -283,6 +331,60 @@ TEST_F(Layout, WordsAreRunsOfOneClass)
               "Hello|,|世界|です|。|ｶﾀｶﾅ|１２３|abc_1|コーヒー");
 }
 
+// Text without kana is not Japanese: --phrases leaves English and Chinese
+// as they were, while it changes Japanese.
+TEST_F(Layout, PhrasesLeaveTextWithoutKanaAsItWas)
+{
+    const std::string english =
+        "The quick fold of a long paragraph keeps every word whole, breaks after "
+        "hyphens in track-at-once and after slashes in /usr/share/doc/kivrande.\n";
+    const std::string chinese =
+        "这个工具把每一行折成不超过指定宽度的几行，标点符号不会出现在行首。"
+        "我们在北京和上海的办公室里测试了它，结果完全一样。\n";
+    for (const char* command : {"fold", "fill"}) {
+        for (int width : {9, 16, 30}) {
+            Settings plain, phrases;
+            plain.width = phrases.width = width;
+            phrases.phrases = true;
+            for (const std::string& text : {english, chinese, english + chinese})
+                EXPECT_EQ(run(command, text, phrases), run(command, text, plain))
+                    << command << " " << width << " " << text;
+        }
+    }
+    Settings plain, phrases;
+    plain.width = phrases.width = 20;
+    phrases.phrases = true;
+    const std::string japanese = "最小ユーザー数を超えると、キャンセル待ちの一覧に名前が載ります。\n";
+    EXPECT_NE(run("fold", japanese, phrases), run("fold", japanese, plain));
+}
+
+// Fill reads phrases in the whole paragraph, so where its lines were
+// broken does not matter.
+TEST_F(Layout, FillWithPhrasesLaysOutAParagraphAsOneLine)
+{
+    const std::string sentences[] = {
+        "朝の電車はいつもより空いていて、窓の外には薄い霧がかかっていた。",
+        "設定ファイルを書き換えたあとで、サービスを再起動してください。",
+        "最小ユーザー数を超えると、キャンセル待ちの一覧に名前が載ります。",
+        "彼女は「また明日ね」と言って、駅の改札を小走りで抜けていった。",
+    };
+    std::string one_line, several;
+    for (const std::string& sentence : sentences) {
+        one_line += sentence;
+        // Broken inside the sentence, between two Japanese characters, where
+        // joining puts nothing.
+        several += sentence.substr(0, 9) + "\n" + sentence.substr(9);
+        several += "\n";
+    }
+    one_line += "\n";
+    for (int width : {16, 30, 40, 75}) {
+        Settings settings;
+        settings.width = width;
+        settings.phrases = true;
+        EXPECT_EQ(run("fill", several, settings), run("fill", one_line, settings)) << width;
+    }
+}
+
 TEST_F(Layout, ALineLongerThanTheWindowComesOutAsAShortOneDoes)
 {
     std::string line;
@@ -303,6 +405,99 @@ TEST_F(Layout, ALineLongerThanTheWindowComesOutAsAShortOneDoes)
         EXPECT_EQ(run(command, exact, settings, "UTF-8", false, 97),
                   run(command, exact, settings, "UTF-8", false))
             << command;
+    }
+}
+
+// Lines with no break in a long stretch, read in windows of every size:
+// the rows are those a short line of the same kind gets.
+TEST_F(Layout, ALongRowWithNoBreakComesOutWhole)
+{
+    const std::string spaces(200000, ' '), nuls(200000, '\0');
+    std::string zero_width, marks;
+    for (int i = 0; i < 100000; ++i) {
+        zero_width += "\u200B";
+        marks += "\u0301";
+    }
+    std::string tabs_and_spaces;
+    for (int i = 0; i < 100000; ++i)
+        tabs_and_spaces += i % 2 == 0 ? "\t" : " ";
+    struct Long {
+        const char* command;
+        std::string input;
+        std::string output;
+    } const cases[] = {
+        {"fold", "x" + spaces + "y\n", "x\ny\n"},
+        {"fold", "x" + spaces + "\n", "x" + spaces + "\n"},
+        {"fold", "x" + spaces + "(y\n", "x\n(y\n"},
+        {"fold", "x" + nuls + "y\n", "x" + nuls + "y\n"},
+        {"fold", "ab" + nuls + std::string(100, 'c') + "\n",
+         "ab" + nuls + std::string(78, 'c') + "\n" + std::string(22, 'c') + "\n"},
+        {"fold", "x" + zero_width + "y\n", "x" + zero_width + "y\n"},
+        {"fold", "a" + marks + "b\n", "a" + marks + "b\n"},
+        {"fold", "a" + marks + std::string(90, 'b') + "\n",
+         "a" + marks + std::string(79, 'b') + "\n" + std::string(11, 'b') + "\n"},
+        {"fill", "x" + nuls + "y\nz\n", "x" + nuls + "y z\n"},
+        {"fill", "a" + marks + "b\n", "a" + marks + "b\n"},
+        {"join", "x" + spaces + "\ny\n", "x y\n"},
+        {"join", "x\n" + spaces + "\ny\n", "x\n" + spaces + "\ny\n"},
+        {"join", "x" + spaces + "y\n", "x" + spaces + "y\n"},
+        {"join", "x" + tabs_and_spaces + "\n", "x" + tabs_and_spaces + "\n"},
+    };
+    for (const Long& c : cases) {
+        for (std::size_t window : {std::size_t{1000}, LineReader::default_window}) {
+            Settings settings;
+            settings.width = 80;
+            EXPECT_TRUE(run(c.command, c.input, settings, "UTF-8", false, window) == c.output)
+                << c.command << " " << c.input.substr(0, 8) << "... in windows of " << window;
+        }
+    }
+}
+
+// However long a line goes on without a break, a command leaves a bounded
+// part of it unwritten for the windows after.
+TEST_F(Layout, ALineWithNoBreakIsHeldInBoundedPart)
+{
+    const std::string window_of[] = {
+        std::string(16384, ' '), std::string(16384, '\0'), std::string(16384, 'x'),
+        [] {
+            std::string marks;
+            for (int i = 0; i < 8192; ++i)
+                marks += "\u0301";
+            return marks;
+        }(),
+        [] {
+            std::string zero_width;
+            for (int i = 0; i < 5461; ++i)
+                zero_width += "\u200B";
+            return zero_width;
+        }(),
+    };
+    Codec codec("UTF-8");
+    const Characters characters(false);
+    const Rules rules(*module_, 0);
+    for (const CommandInfo& info : command_table()) {
+        for (const std::string& window : window_of) {
+            MemoryFile out;
+            Output output(out.fd());
+            Writer writer(output, codec);
+            const Context context{rules, characters, writer};
+            Settings settings;
+            settings.width = 80;
+            const std::unique_ptr<Command> command = info.make(settings, context);
+            Text text;
+            codec.decode("x", true, text);
+            Piece piece;
+            piece.line_ends = false;
+            piece.line = 1;
+            std::size_t most = 0;
+            for (int i = 0; i < 64; ++i) {
+                codec.decode(window, true, text);
+                text.erase_front(command->feed(text, piece, Ending::lf));
+                most = std::max(most, text.size());
+            }
+            EXPECT_LT(most, std::size_t{1} << 17) << info.name << " " << code_point(text.chars.back());
+            output.flush();
+        }
     }
 }
 
@@ -403,25 +598,15 @@ TEST(StrictLists, HaveAnEucJpFormEach)
     }
 }
 
+// The texts the properties are checked on.
+enum class Source {
+    sample,     // samples/sample.utf8.txt
+    long_line,  // the sample's lines run together, twenty times
+    system,     // the system's Japanese text, where the build found one
+};
+
 class Properties : public Layout {
 protected:
-    // The sample, and a larger text: the system's Japanese text where the
-    // build found one, else the sample's lines run together.
-    static std::vector<std::string> texts()
-    {
-        std::vector<std::string> all{read(KIVRANDE_SAMPLE)};
-        const std::string larger = KIVRANDE_LARGER_TEXT;
-        if (!larger.empty()) {
-            all.push_back(read(larger));
-        } else {
-            std::string long_line;
-            for (int i = 0; i < 20; ++i)
-                for (char c : all.front())
-                    long_line += c == '\n' ? ' ' : c;
-            all.push_back(long_line + "\n");
-        }
-        return all;
-    }
     static std::string read(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -442,54 +627,202 @@ protected:
         }
         return all;
     }
+    // A line list as the module was given it, in its locale's encoding.
+    static std::wstring module_list(const char* variable)
+    {
+        const char* value = std::getenv(variable);
+        EXPECT_NE(value, nullptr) << variable;
+        Codec euc_jp("EUC-JP");
+        Text decoded;
+        euc_jp.decode(value != nullptr ? value : "", false, decoded);
+        return decoded.chars;
+    }
 };
 
-TEST_F(Properties, FoldLosesOnlyWhiteSpaceAtBreaksAndKeepsTheLineRules)
+// The properties that hold of any text, on each source.
+class TextProperties : public Properties, public ::testing::WithParamInterface<Source> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Source::system && std::string_view(KIVRANDE_LARGER_TEXT).empty())
+            GTEST_SKIP() << "the build found no " KIVRANDE_JAPANESE_TEXT
+                            " (Debian's manpages-ja has it); set KIVRANDE_JAPANESE_TEXT to a"
+                            " gzipped UTF-8 Japanese text";
+    }
+
+    static std::string text()
+    {
+        switch (GetParam()) {
+        case Source::sample:
+            break;
+        case Source::long_line: {
+            std::string long_line;
+            const std::string sample = read(KIVRANDE_SAMPLE);
+            for (int i = 0; i < 20; ++i)
+                for (char c : sample)
+                    long_line += c == '\n' ? ' ' : c;
+            return long_line + "\n";
+        }
+        case Source::system:
+            return read(KIVRANDE_LARGER_TEXT);
+        }
+        return read(KIVRANDE_SAMPLE);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, TextProperties,
+                         ::testing::Values(Source::sample, Source::long_line, Source::system),
+                         [](const ::testing::TestParamInfo<Source>& source) {
+                             return source.param == Source::sample      ? "sample"
+                                    : source.param == Source::long_line ? "long_line"
+                                                                      : "system";
+                         });
+
+// A break keeps the line rules when what follows it may begin a row and
+// what precedes it may end one: by the lists the module has, and by the
+// ASCII characters the strict rules add. Only a row with no such place in
+// it, cut at the width, may break them; the tool also declines some of
+// those places (inside a word of letters, a cluster), so a row in which this
+// finds one is a row that a rule let end there.
+TEST_P(TextProperties, FoldLosesOnlyWhiteSpaceAtBreaksAndKeepsTheLineRules)
+{
+    const Characters characters(false);
+    const std::wstring no_start = module_list("CTYPE_ITOL." KIVRANDE_LOCALE_NAME);
+    const std::wstring no_end = module_list("CTYPE_IEOL." KIVRANDE_LOCALE_NAME);
+    const auto is_ascii = [](wchar_t wc) { return static_cast<std::uint32_t>(wc) < 0x80; };
+    const auto keeps_rules = [&](wchar_t before, wchar_t after) {
+        return no_start.find(after) == no_start.npos && no_end.find(before) == no_end.npos &&
+               ascii_no_start.find(after) == ascii_no_start.npos &&
+               ascii_no_end.find(before) == ascii_no_end.npos;
+    };
+    // Whether some place inside `row` keeps the rules and could be taken.
+    const auto has_place = [&](std::wstring_view row) {
+        std::size_t last = row.npos;  // of the latest character that is not white space
+        std::int32_t cluster_state = 0;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const wchar_t wc = row[i];
+            const bool cluster_ends =
+                i == 0 || characters.cluster_break(row[i - 1], wc, cluster_state);
+            if (characters.is_space(wc))
+                continue;
+            if (last != row.npos) {
+                const wchar_t before = row[last];
+                const bool adjacent = last + 1 == i;
+                if (keeps_rules(before, wc) &&
+                    (!adjacent || (!(is_ascii(before) && is_ascii(wc)) && cluster_ends &&
+                                   !(characters.is_word(before) && characters.is_word(wc)))))
+                    return true;
+            }
+            last = i;
+        }
+        return false;
+    };
+    const std::string source_text = text();
+    const std::vector<std::wstring> source = lines(source_text);
+    long checked = 0;
+    for (int width : {8, 13, 20, 40, 72}) {
+        Settings settings;
+        settings.width = width;
+        const std::vector<std::wstring> rows =
+            lines(run("fold", source_text, settings, "UTF-8", false));
+        // Rows, joined again where they were broken, give the lines back
+        // but for the white space at the breaks.
+        std::size_t row = 0;
+        for (const std::wstring& line : source) {
+            std::wstring_view rest = line;
+            while (row < rows.size()) {
+                const std::wstring& piece = rows[row++];
+                ASSERT_TRUE(rest.starts_with(piece)) << width;
+                rest.remove_prefix(piece.size());
+                while (!rest.empty() && characters.is_space(rest.front()))
+                    rest.remove_prefix(1);
+                if (rest.empty())
+                    break;
+                const std::size_t end = characters.trim_space(piece, 0, piece.size());
+                if (end == 0)
+                    continue;
+                const wchar_t before = piece[end - 1], after = rest.front();
+                if (keeps_rules(before, after)) {
+                    ++checked;
+                    continue;
+                }
+                EXPECT_FALSE(has_place(std::wstring_view(piece).substr(0, end)))
+                    << "at " << width << ", a row ends in " << code_point(before) << " before "
+                    << code_point(after) << " though it had a place that keeps the rules";
+            }
+            EXPECT_TRUE(rest.empty()) << width;
+        }
+        EXPECT_EQ(row, rows.size());
+    }
+    EXPECT_GT(checked, 100);
+}
+
+// With --phrases a row still ends only where the line rules allow: between
+// two characters that are not ASCII, no row begins with one that the rules
+// keep from a row's start, nor ends with one they keep from its end. In
+// UTF-8 and in EUC-JP.
+TEST_P(TextProperties, PhrasesKeepTheLineRules)
 {
     const Characters characters(false);
     const std::wstring no_start = std::wstring(builtin_no_start).append(strict_no_start);
-    const std::wstring no_end = std::wstring(builtin_no_end).append(strict_no_end);
-    long breaks = 0;
-    for (const std::string& text : texts()) {
-        const std::vector<std::wstring> source = lines(text);
-        for (int width : {8, 13, 20, 40, 72}) {
-            Settings settings;
-            settings.width = width;
-            const std::vector<std::wstring> rows = lines(run("fold", text, settings, "UTF-8", false));
-            // Rows, joined again where they were broken, give the lines back
-            // but for the white space at the breaks.
-            std::size_t row = 0;
-            for (const std::wstring& line : source) {
-                std::wstring rebuilt;
-                std::wstring_view rest = line;
-                while (row < rows.size()) {
-                    const std::wstring& piece = rows[row++];
-                    ASSERT_TRUE(rest.starts_with(piece)) << width;
-                    rest.remove_prefix(piece.size());
-                    if (!piece.empty() && !characters.is_space(piece.back()) && !rest.empty() &&
-                        !characters.is_space(rest.front()) && row < rows.size()) {
-                        const bool forced = characters.columns(rest.front(), 0) + 1 > 0 &&
-                                            no_start.find(rest.front()) == no_start.npos &&
-                                            no_end.find(piece.back()) == no_end.npos;
-                        breaks += forced;
+    std::wstring no_end = std::wstring(builtin_no_end).append(strict_no_end);
+    no_end.erase(no_end.find(L'・'), 1);  // which the strict rules let end a row
+    const auto to_euc = [](const std::string& text) {
+        Codec utf8("UTF-8"), euc("EUC-JP");
+        Text decoded;
+        utf8.decode(text, false, decoded);
+        std::string encoded;
+        return euc.encode(decoded.chars, encoded) ? encoded : std::string();
+    };
+    const auto from_euc = [](const std::string& text) {
+        Codec utf8("UTF-8"), euc("EUC-JP");
+        Text decoded;
+        euc.decode(text, false, decoded);
+        std::string encoded;
+        utf8.encode(decoded.chars, encoded);
+        return encoded;
+    };
+    long seams = 0;
+    {
+        const std::string source = text();
+        for (const char* encoding : {"UTF-8", "EUC-JP"}) {
+            const std::string input =
+                std::string_view(encoding) == "UTF-8" ? source : to_euc(source);
+            if (input.empty())
+                continue;  // a character EUC-JP lacks
+            for (const char* command : {"fold", "fill"}) {
+                for (int width : {12, 20, 40}) {
+                    Settings settings;
+                    settings.width = width;
+                    settings.phrases = true;
+                    std::string output = run(command, input, settings, encoding, false);
+                    if (std::string_view(encoding) != "UTF-8")
+                        output = from_euc(output);
+                    const std::vector<std::wstring> rows = lines(output);
+                    for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+                        const std::wstring& row = rows[i];
+                        const std::size_t next = characters.skip_space(rows[i + 1], 0);
+                        if (row.empty() || next == rows[i + 1].size())
+                            continue;
+                        const wchar_t last = row.back(), first = rows[i + 1][next];
+                        if (last < 0x80 || first < 0x80)
+                            continue;
+                        ++seams;
+                        EXPECT_EQ(no_start.find(first), no_start.npos)
+                            << command << " " << width << " " << encoding << " row " << i;
+                        EXPECT_EQ(no_end.find(last), no_end.npos)
+                            << command << " " << width << " " << encoding << " row " << i;
                     }
-                    while (!rest.empty() && characters.is_space(rest.front()))
-                        rest.remove_prefix(1);
-                    if (rest.empty())
-                        break;
                 }
-                EXPECT_TRUE(rest.empty()) << width;
-                (void)rebuilt;
             }
-            EXPECT_EQ(row, rows.size());
         }
     }
-    EXPECT_GT(breaks, 100);
+    EXPECT_GT(seams, 100);  // on each text, the sample the smallest
 }
 
 // Fold only inserts line breaks and drops white space at them, so joining
 // its rows gives the same paragraphs with the same characters.
-TEST_F(Properties, FoldThenJoinGivesTheSameParagraphs)
+TEST_P(TextProperties, FoldThenJoinGivesTheSameParagraphs)
 {
     const Characters characters(false);
     const auto paragraphs = [&](const std::string& text) {
@@ -503,15 +836,14 @@ TEST_F(Properties, FoldThenJoinGivesTheSameParagraphs)
         }
         return found;
     };
-    for (const std::string& text : texts()) {
-        for (int width : {8, 20, 40}) {
-            Settings settings;
-            settings.width = width;
-            const std::string folded = run("fold", text, settings, "UTF-8", false);
-            EXPECT_EQ(paragraphs(run("join", folded, {}, "UTF-8", false)),
-                      paragraphs(run("join", text, {}, "UTF-8", false)))
-                << width;
-        }
+    const std::string source = text();
+    for (int width : {8, 20, 40}) {
+        Settings settings;
+        settings.width = width;
+        const std::string folded = run("fold", source, settings, "UTF-8", false);
+        EXPECT_EQ(paragraphs(run("join", folded, {}, "UTF-8", false)),
+                  paragraphs(run("join", source, {}, "UTF-8", false)))
+            << width;
     }
 }
 
