@@ -188,9 +188,9 @@ struct ClassCase {
 
 std::vector<const char*> x0208_tests_through(const char* last)
 {
-    static constexpr std::array<const char*, 10> order{"vdc",      "jisx0208", "jspecial", "jalpha",
-                                                       "jdigit",   "jhira",    "jkata",    "jgreek",
-                                                       "jrussian", "line"};
+    // The header's list is in the order the module asks, "line" the last
+    // class of JIS X 0208.
+    static constexpr auto order = std::to_array<const char*>({KIVRANDE_CTYPE_CLASSES});
     std::vector<const char*> tests;
     for (const char* name : order) {
         tests.push_back(name);

@@ -105,6 +105,7 @@ def measure(prose, fold, width):
         if at != len(letters):
             sys.exit(f"phrase_quality.py: the fold's rows do not give back {paragraph[:40]!r}")
     return {
+        "paragraphs": len(source),
         "breaks": breaks,
         "rule violations": violations,
         "words split": words_split,

@@ -22,6 +22,7 @@ import sys
 import time
 
 import compare_folds
+import phrase_quality
 
 # The three inputs: their labels, files in the corpus and encodings.
 INPUTS = {"Japanese UTF-8": ("corpus.utf8", "utf-8"),
@@ -350,6 +351,99 @@ def write_line_kinds(w, line_kinds, commands, root, cap):
     w("```\n")
 
 
+# ---- phrases beside ICU's phrase mode ------------------------------------
+
+PHRASE_WIDTH = 40
+ICU_PHRASE_LOCALE = "ja@lb=strict;lw=phrase"
+
+
+def phrase_commands(tool, peer, prose):
+    """The folds compared: kivrande counting Ambiguous characters 2 columns, as the peer does."""
+    kivrande = [str(tool)]
+    on = ["-w", str(PHRASE_WIDTH), "--ambiguous", "2", "-e", "utf-8", str(prose)]
+    icu = [str(peer), "-w", str(PHRASE_WIDTH), "-e", "utf-8"]
+    return {
+        f"kivrande fold -w {PHRASE_WIDTH}": kivrande + ["fold"] + on,
+        f"kivrande fold -w {PHRASE_WIDTH} --phrases": kivrande + ["fold", "--phrases"] + on,
+        f"kivrande fill -w {PHRASE_WIDTH}": kivrande + ["fill"] + on,
+        f"kivrande fill -w {PHRASE_WIDTH} --phrases": kivrande + ["fill", "--phrases"] + on,
+        "ICU ja@lb=strict": icu + [str(prose)],
+        f"ICU {ICU_PHRASE_LOCALE}": icu + ["-l", ICU_PHRASE_LOCALE, str(prose)],
+    }
+
+
+def measure_phrases(tool, peer, corpus, folder):
+    """Each fold's figures on the Japanese prose of the corpus, or {} without --phrases."""
+    if "--phrases" not in subprocess.run([str(tool), "fold", "--help"], capture_output=True,
+                                         text=True).stdout:
+        return {}, {}
+    folder.mkdir(parents=True, exist_ok=True)
+    prose = folder / "prose.utf8"
+    text = phrase_quality.japanese_prose(corpus.read_text(encoding="utf-8"))
+    prose.write_text(text, encoding="utf-8")
+    commands = phrase_commands(tool, peer, prose)
+    figures = {}
+    for name, command in commands.items():
+        fold = subprocess.run(command, capture_output=True, check=True).stdout.decode("utf-8")
+        figures[name] = phrase_quality.measure(text, fold, PHRASE_WIDTH)
+    shutil.rmtree(folder)
+    return figures, commands
+
+
+def write_phrases(w, figures, commands, root, paragraphs):
+    w(f"## Phrases beside ICU's phrase mode (`-w {PHRASE_WIDTH}`)\n")
+    if not figures:
+        w("Not measured: `kivrande fold` has no `--phrases`.\n")
+        return
+    w(f"The corpus's Japanese prose: its {paragraphs} distinct paragraphs with kana, not "
+      "quoted, one per line (`bench/phrase_quality.py`). A rule violation is a row that "
+      "begins with a character the strict rules keep from a row's start, ends with one they "
+      "keep from its end, or a break inside —— ―― …… ‥‥; a word split is a row end between two "
+      "katakana or two kanji with no white space between; rows at most 3/4 full and the "
+      "unused columns count every row but a paragraph's last. Ambiguous characters take 2 "
+      "columns on both sides, as in the ICU peer.\n")
+    names = list(figures)
+    w("| fold | breaks | rule violations | words split | rows at most 3/4 full | "
+      "mean unused columns |")
+    w("|---|---:|---:|---:|---:|---:|")
+    for name in names:
+        f = figures[name]
+        w(f"| {name} | {f['breaks']} | {f['rule violations']} | {f['words split']} | "
+          f"{f['rows at most 3/4 full']} ({f['rows at most 3/4 full, %']:.2f}%) | "
+          f"{f['mean unused columns']:.2f} |")
+    w("")
+    icu = figures[f"ICU {ICU_PHRASE_LOCALE}"]
+    w(f"Against `{ICU_PHRASE_LOCALE}`:\n")
+    w("| fold | count | figure | target | verdict |")
+    w("|---|---|---:|---:|---|")
+    for name in (f"kivrande fold -w {PHRASE_WIDTH} --phrases",
+                 f"kivrande fill -w {PHRASE_WIDTH} --phrases"):
+        f = figures[name]
+        for count, figure, target, text in (
+                ("rule violations", f["rule violations"], 0,
+                 f"0 (ICU: {icu['rule violations']})"),
+                ("words split", f["words split"], icu["words split"],
+                 f"at most {icu['words split']}"),
+                ("rows at most 3/4 full, %", f["rows at most 3/4 full, %"],
+                 icu["rows at most 3/4 full, %"] / 2,
+                 f"at most {icu['rows at most 3/4 full, %'] / 2:.2f}"),
+                ("mean unused columns", f["mean unused columns"], icu["mean unused columns"],
+                 f"at most {icu['mean unused columns']:.2f}")):
+            judged = (verdict(figure, target, False) if target else
+                      "met" if figure == 0 else f"missed: {figure}")
+            shown = f"{figure:.2f}" if isinstance(figure, float) else str(figure)
+            w(f"| {name} | {count} | {shown} | {text} | {judged} |")
+    w("")
+    w("```sh")
+    w(shell(["bench/phrase_quality.py", "-w", str(PHRASE_WIDTH), "--make-prose",
+             "CORPUS.utf8"], root) + " >prose.utf8")
+    for name, command in commands.items():
+        w(shell(command[:-1] + ["prose.utf8"], root) + f" >'{name}'")
+    w(shell(["bench/phrase_quality.py", "-w", str(PHRASE_WIDTH), "prose.utf8"], root)
+      + " " + " ".join(f"'{name}'" for name in commands))
+    w("```\n")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", type=pathlib.Path, required=True)
@@ -458,6 +552,9 @@ def main():
     del text
     for path in folds.values():
         path.unlink()
+
+    print("measuring phrases", file=sys.stderr)
+    phrase_figures, phrase_folds = measure_phrases(tool, peer, utf8, args.build / "phrases")
 
     print("measuring memory", file=sys.stderr)
     memory_folder = args.build / "memory-inputs"
@@ -621,6 +718,10 @@ def main():
     w(shell(["bench/compare_folds.py", "-e", "utf-8", str(utf8)] + [p.name for p in folds.values()],
             root))
     w("```\n")
+
+    write_phrases(w, phrase_figures, phrase_folds, root,
+                  f"{phrase_figures[next(iter(phrase_figures))]['paragraphs']}"
+                  if phrase_figures else "")
 
     w("## Peak memory\n")
     if memory:

@@ -13,7 +13,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
   -DKIVRANDE_TESTS=ON -DKIVRANDE_BENCHMARKS=ON -DKIVRANDE_FUZZ=ON >/dev/null
 # Generated sources the analysed files include.
-cmake --build "$build" --target kivrande_phrase_table kivrande_character_table >/dev/null
+cmake --build "$build" --target kivrande_phrase_table kivrande_character_table kivrande_euc_jp_table >/dev/null
 
 echo "== clang-tidy"
 log=$(mktemp)

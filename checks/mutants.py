@@ -59,7 +59,7 @@ def copy_tree(target):
 
 
 def run(command, cwd):
-    return subprocess.run(command, cwd=cwd, capture_output=True, text=True)
+    return subprocess.run(command, cwd=cwd, capture_output=True, text=True, errors="replace")
 
 
 def failed_tests(output):

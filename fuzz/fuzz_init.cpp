@@ -10,6 +10,8 @@
 #include "forked_coverage.h"
 #include "harness.h"
 
+#include <kivrande/kivrande.h>
+
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -96,7 +98,7 @@ wchar_t partner_outside(const std::vector<wchar_t>& avoid)
     fail("a free kanji to pair with");
 }
 
-constexpr std::size_t list_limit = 127;
+constexpr std::size_t list_limit = KIVRANDE_LIST_MAX;
 
 struct List {
     std::vector<wchar_t> members;  // what the module's list must hold

@@ -7,7 +7,7 @@
 set -uo pipefail
 kivrande=${1:?usage: pages_test.sh KIVRANDE ENGLISH_PAGE [TRANSLATED_PAGE...]}
 english=${2:?usage: pages_test.sh KIVRANDE ENGLISH_PAGE [TRANSLATED_PAGE...]}
-command -v man >/dev/null || { echo "no man (Debian package man-db)"; exit 1; }
+command -v man >/dev/null || { echo "SKIP: no man (Debian package man-db)"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -37,8 +37,8 @@ static int conservative_edit;
 static wchar_t delimiter_buffer[2];
 static wchar_t special_kana;
 static wchar_t ctype_punct[8];
-static wchar_t ctype_itol[128];
-static wchar_t ctype_ieol[128];
+static wchar_t ctype_itol[KIVRANDE_LIST_MAX + 1];
+static wchar_t ctype_ieol[KIVRANDE_LIST_MAX + 1];
 static int itol_length;  // entries before the terminator, which bound
 static int ieol_length;  // the scans of the lists
 
@@ -49,11 +49,6 @@ static char filler_text[MB_LEN_MAX + 1];
 static const char *multicolumn_filler;  // null: MC_FILLER was unset
 
 static const wchar_t default_filler = L'~';
-
-// Longest LC_CTYPE name for which the list variables are still looked up;
-// a cut name could match another locale's variable, so longer ones count
-// as unset instead.
-enum { locale_name_max = 255 };
 
 // Returns the number of characters converted.
 static int convert_list(wchar_t *list, const char *source, int limit)
@@ -73,7 +68,7 @@ static int convert_list(wchar_t *list, const char *source, int limit)
 
 static const char *list_source(const char *prefix, const char *built_in)
 {
-    char name[sizeof "CTYPE_ITOL." - 1 + locale_name_max + 1];
+    char name[sizeof "CTYPE_ITOL." - 1 + KIVRANDE_LOCALE_NAME_MAX + 1];
     const char *locale_name = setlocale(LC_CTYPE, nullptr);
     if (strlen(prefix) + strlen(locale_name) >= sizeof name)
         return built_in;
@@ -98,8 +93,8 @@ static void _init(void)
         multicolumn_filler = filler_text;
     }
 
-    itol_length = convert_list(ctype_itol, list_source("CTYPE_ITOL.", itol_dflt), 127);  // INIT4
-    ieol_length = convert_list(ctype_ieol, list_source("CTYPE_IEOL.", ieol_dflt), 127);  // INIT5
+    itol_length = convert_list(ctype_itol, list_source("CTYPE_ITOL.", itol_dflt), KIVRANDE_LIST_MAX);  // INIT4
+    ieol_length = convert_list(ctype_ieol, list_source("CTYPE_IEOL.", ieol_dflt), KIVRANDE_LIST_MAX);  // INIT5
     convert_list(ctype_punct, punct_dflt, 7);  // INIT6
 
     __atomic_store_n(&initialized, 1, __ATOMIC_RELEASE);  // INIT7
@@ -174,36 +169,36 @@ KIVRANDE_EXPORT int _wdchkind_(wchar_t wc)
                                                                : KIVRANDE_CLASS_OTHER;
     }
 
-    if (in_class(wc, "vdc"))  // CLASS2
+    if (in_class(wc, KIVRANDE_CTYPE_VDC))  // CLASS2
         return KIVRANDE_CLASS_SUPPLEMENTARY;
 
-    if (in_class(wc, "jisx0208")) {  // CLASS3
+    if (in_class(wc, KIVRANDE_CTYPE_JISX0208)) {  // CLASS3
         if (wc == special_kana)
             return KIVRANDE_CLASS_KATAKANA;
-        if (in_class(wc, "jspecial"))
+        if (in_class(wc, KIVRANDE_CTYPE_JSPECIAL))
             return KIVRANDE_CLASS_OTHER;
-        if (in_class(wc, "jalpha"))
+        if (in_class(wc, KIVRANDE_CTYPE_JALPHA))
             return KIVRANDE_CLASS_FULLWIDTH_ALNUM;
-        if (in_class(wc, "jdigit"))
+        if (in_class(wc, KIVRANDE_CTYPE_JDIGIT))
             return KIVRANDE_CLASS_FULLWIDTH_ALNUM;
-        if (in_class(wc, "jhira"))
+        if (in_class(wc, KIVRANDE_CTYPE_JHIRA))
             return KIVRANDE_CLASS_HIRAGANA;
-        if (in_class(wc, "jkata"))
+        if (in_class(wc, KIVRANDE_CTYPE_JKATA))
             return KIVRANDE_CLASS_KATAKANA;
-        if (in_class(wc, "jgreek"))
+        if (in_class(wc, KIVRANDE_CTYPE_JGREEK))
             return KIVRANDE_CLASS_GREEK;
-        if (in_class(wc, "jrussian"))
+        if (in_class(wc, KIVRANDE_CTYPE_JRUSSIAN))
             return KIVRANDE_CLASS_OTHER;
-        if (in_class(wc, "line"))
+        if (in_class(wc, KIVRANDE_CTYPE_LINE))
             return KIVRANDE_CLASS_BOX_DRAWING;
         return KIVRANDE_CLASS_KANJI;
     }
 
-    if (in_class(wc, "jisx0201r"))  // CLASS4
+    if (in_class(wc, KIVRANDE_CTYPE_JISX0201R))  // CLASS4
         return KIVRANDE_CLASS_HALFWIDTH_KATAKANA;
-    if (in_class(wc, "jisx0212"))  // CLASS5
+    if (in_class(wc, KIVRANDE_CTYPE_JISX0212))  // CLASS5
         return KIVRANDE_CLASS_SUPPLEMENTARY;
-    if (in_class(wc, "udc"))  // CLASS6
+    if (in_class(wc, KIVRANDE_CTYPE_UDC))  // CLASS6
         return KIVRANDE_CLASS_USER_DEFINED;
     return KIVRANDE_CLASS_OTHER;  // CLASS7
 }
@@ -212,7 +207,7 @@ KIVRANDE_EXPORT int _wdbindf_(wchar_t c1, wchar_t c2, int type)
 {
     ensure_initialized();
 
-    if (conservative_edit && type == 2)  // BIND1
+    if (conservative_edit && type == KIVRANDE_TYPE_CONSERVATIVE)  // BIND1
         return KIVRANDE_BIND_NEVER;
     if (is_ascii(c1) && is_ascii(c2))  // BIND2
         return KIVRANDE_BIND_NEVER;
@@ -228,7 +223,7 @@ KIVRANDE_EXPORT wchar_t *_wddelim_(wchar_t c1, wchar_t c2, int type)
 {
     ensure_initialized();
 
-    if (conservative_edit && type == 2)  // DELIM1
+    if (conservative_edit && type == KIVRANDE_TYPE_CONSERVATIVE)  // DELIM1
         return delimit_with_space();
     if (line_list_holds(ctype_itol, itol_length, c1) ||  // DELIM2
         line_list_holds(ctype_ieol, ieol_length, c2))
@@ -237,7 +232,7 @@ KIVRANDE_EXPORT wchar_t *_wddelim_(wchar_t c1, wchar_t c2, int type)
         return delimit_with_nothing();
     if (is_ascii(c1) || is_ascii(c2))  // DELIM4
         return delimit_with_space();
-    if (in_class(c1, "jisx0201r") || in_class(c2, "jisx0201r"))  // DELIM5
+    if (in_class(c1, KIVRANDE_CTYPE_JISX0201R) || in_class(c2, KIVRANDE_CTYPE_JISX0201R))  // DELIM5
         return delimit_with_space();
     return delimit_with_nothing();  // DELIM6
 }

@@ -1,6 +1,7 @@
 #include "module_test.h"
 #include "recorder.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -216,8 +217,11 @@ std::vector<Call> class_tests(const std::vector<std::string>& names, wchar_t wc)
 // with the classes within it in its order, then CLASS4 to CLASS6.
 TEST_F(WordClass, NonAsciiIsAskedTheClassesInOrderUntilOneHolds)
 {
-    const std::vector<std::string> in_x0208 = {"vdc", "jisx0208", "jspecial", "jalpha", "jdigit",
-                                               "jhira", "jkata", "jgreek", "jrussian", "line"};
+    // The header's list is in the order of the rules: up to "line", the
+    // classes of CLASS2 and CLASS3.
+    const std::vector<std::string> classes = {KIVRANDE_CTYPE_CLASSES};
+    const std::vector<std::string> in_x0208(classes.begin(),
+                                            std::find(classes.begin(), classes.end(), "line") + 1);
     auto x0208_up_to = [&](const std::string& last) {
         std::vector<std::string> names;
         for (const std::string& name : in_x0208) {

@@ -29,7 +29,8 @@ bool is_letter_digit_or_mark(utf8proc_category_t category)
 
 bool is_breaking_space(std::int32_t c, utf8proc_category_t category)
 {
-    if (c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r')
+    // A form feed or a vertical tab is text, kept where it is.
+    if (c == '\t' || c == '\n' || c == '\r')
         return true;
     // U+00A0, U+2007 and U+202F are spaces that hold their neighbours together.
     return category == UTF8PROC_CATEGORY_ZS && c != 0xA0 && c != 0x2007 && c != 0x202F;
@@ -64,7 +65,10 @@ std::uint8_t look_up(std::int32_t c, bool ambiguous_wide)
     auto found = static_cast<std::uint8_t>((ambiguous_as_wide ? 2 : unicode_cells) & width_mask);
     if (is_breaking_space(c, category))
         found |= space_bit;
-    if (unicode_cells < 2 && is_letter_digit_or_mark(category))
+    // Half-width katakana is kana, broken as kana are, not a word of an
+    // alphabetic script.
+    const bool half_width_kana = c >= 0xFF61 && c <= 0xFF9F;
+    if (unicode_cells < 2 && is_letter_digit_or_mark(category) && !half_width_kana)
         found |= word_bit;
     const unsigned boundclass = utf8proc_get_property(c)->boundclass;
     if (boundclass != UTF8PROC_BOUNDCLASS_OTHER + 0u && boundclass != UTF8PROC_BOUNDCLASS_CONTROL + 0u)

@@ -1,5 +1,7 @@
 #include "codec.h"
 
+#include "euc_jp.h"
+
 #include "messages.h"
 
 #include <algorithm>
@@ -43,6 +45,22 @@ std::size_t euc_jp_length(unsigned char lead)
 std::size_t shift_jis_length(unsigned char lead)
 {
     return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+}
+
+// Eight ASCII bytes at once, which most text has between its other
+// characters: false, with nothing written, where one of them is not ASCII.
+bool ascii_run(const unsigned char* bytes, std::size_t offset, wchar_t* chars,
+               std::uint32_t* offsets)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if ((word & 0x8080808080808080u) != 0)
+        return false;
+    for (std::size_t k = 0; k < 8; ++k) {
+        chars[k] = static_cast<wchar_t>(bytes[k]);
+        offsets[k] = static_cast<std::uint32_t>(offset + k);
+    }
+    return true;
 }
 
 bool is_euc_jp_family(const std::string& key)
@@ -130,6 +148,8 @@ Codec::Codec(const std::string& name) : name_(name)
         const auto length = is_euc_jp_family(key) ? euc_jp_length : shift_jis_length;
         for (unsigned lead = 0; lead < lead_length_.size(); ++lead)
             lead_length_[lead] = static_cast<std::uint8_t>(length(static_cast<unsigned char>(lead)));
+        // Not its relatives: EUC-JP-MS and EUC-JISX0213 read other codes.
+        euc_jp_table_ = key == "EUCJP" || key == "UJIS";
     }
 
     // Lines are found by their 0A bytes and written back with them.
@@ -175,7 +195,7 @@ Codec::Decoded Codec::decode(std::string_view input, bool more, Text& text)
         result = decode_utf8(input, more, text);
         break;
     case Kind::lead_bytes:
-        result = decode_in_bulk(input, more, text);
+        result = euc_jp_table_ ? decode_euc_jp(input, more, text) : decode_in_bulk(input, more, text);
         break;
     case Kind::per_character:
         result = decode_each(input, more, text);
@@ -212,6 +232,11 @@ Codec::Decoded Codec::decode_utf8(std::string_view input, bool more, Text& text)
     while (at < size) {
         const unsigned char lead = bytes[at];
         if (lead < 0x80) {
+            if (at + 8 <= size && ascii_run(bytes + at, base_bytes + at, chars + count, offsets + count)) {
+                at += 8;
+                count += 8;
+                continue;
+            }
             chars[count] = static_cast<wchar_t>(lead);
             offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
             ++at;
@@ -302,6 +327,54 @@ Codec::Decoded Codec::decode_in_bulk(std::string_view input, bool more, Text& te
     text.chars.resize(base_chars);
     text.offsets.resize(base_chars + 1);
     return decode_each(input, more, text);
+}
+
+// Each character and its length at once from the charmap's table. A code
+// the charmap does not list, and a bad byte, send the whole input to iconv,
+// which decides what it is and where an error is.
+Codec::Decoded Codec::decode_euc_jp(std::string_view input, bool more, Text& text)
+{
+    const std::size_t base_chars = text.chars.size();
+    const std::size_t base_bytes = text.bytes.size();
+    text.chars.resize(base_chars + input.size());
+    text.offsets.resize(base_chars + input.size() + 1);
+    wchar_t* chars = text.chars.data() + base_chars;
+    std::uint32_t* offsets = text.offsets.data() + base_chars;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+    const std::size_t size = input.size();
+    std::size_t at = 0, count = 0;
+    while (at < size) {
+        if (bytes[at] < 0x80) {
+            if (at + 8 <= size && ascii_run(bytes + at, base_bytes + at, chars + count, offsets + count)) {
+                at += 8;
+                count += 8;
+                continue;
+            }
+            chars[count] = static_cast<wchar_t>(bytes[at]);
+            offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
+            ++at;
+            continue;
+        }
+        wchar_t character = 0;
+        std::size_t length = 0;
+        const euc_jp::Found found = euc_jp::next(bytes + at, size - at, character, length);
+        if (found == euc_jp::Found::character) {
+            chars[count] = character;
+            offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
+            at += length;
+            continue;
+        }
+        if (found == euc_jp::Found::cut && more)
+            break;  // the rest of it comes with the next input
+        text.chars.resize(base_chars);
+        text.offsets.resize(base_chars + 1);
+        return decode_in_bulk(input, more, text);
+    }
+    text.bytes.append(input.substr(0, at));
+    text.chars.resize(base_chars + count);
+    text.offsets.resize(base_chars + count + 1);
+    text.offsets.back() = static_cast<std::uint32_t>(text.bytes.size());
+    return {at, std::nullopt};
 }
 
 // One character at a time: iconv is given a byte more of the input until

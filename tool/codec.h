@@ -97,12 +97,14 @@ private:
     bool writes_alone(wchar_t wc);
     Decoded decode_utf8(std::string_view input, bool more, Text& text) const;
     Decoded decode_in_bulk(std::string_view input, bool more, Text& text);
+    Decoded decode_euc_jp(std::string_view input, bool more, Text& text);
     Decoded decode_each(std::string_view input, bool more, Text& text);
     Decoded decode_stateful(std::string_view input, bool more, Text& text);
 
     std::string name_;
     Kind kind_ = Kind::per_character;
     std::array<std::uint8_t, 256> lead_length_{};  // for Kind::lead_bytes
+    bool euc_jp_table_ = false;  // EUC-JP itself: glibc's charmap, see euc_jp.h
     iconv_t decoder_;
     iconv_t encoder_;
     iconv_t prober_;

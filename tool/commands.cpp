@@ -15,7 +15,7 @@ namespace {
 class Fold : public Command {
 public:
     Fold(const Settings& settings, const Context& context)
-        : folder_({settings.width, settings.hang, settings.strict, false, settings.phrases, false},
+        : folder_({settings.width, settings.hang, settings.strict, settings.phrases, false},
                   context.rules, context.characters, context.writer)
     {
     }
@@ -129,11 +129,15 @@ public:
                 writer_.end_row(piece.ending);
                 return chars.size();
             }
+            // A form feed at a line's start begins a page, and so a
+            // paragraph.
+            if (chars[first] == L'\f')
+                flush();
             if (open_) {
                 trailing_.clear();
                 trailing_repeats_.clear();
                 repeats_.clear();
-                writer_.chars(rules_.delimiter(last_, chars[first]));
+                writer_.chars(seam(rules_, last_, shown_at(chars, first)));
                 begin = first;
             }
             open_ = true;
@@ -218,32 +222,35 @@ private:
 };
 
 // The start of a line as fill sees it: a quote prefix ("> ", ">> "), the
-// indentation after it, and whether a list item begins there.
+// indentation after it, and whether a list item or a page begins there.
 struct LineStart {
     std::size_t quote_end = 0;   // chars[0, quote_end) is the quote prefix
     std::size_t indent_end = 0;  // chars[quote_end, indent_end) the indentation
     std::size_t marker = 0;      // the list marker's length, 0 for none
     bool blank = false;
+    bool form_feed = false;      // the text begins with a form feed
 };
 
 LineStart line_start(std::wstring_view chars, const Characters& characters)
 {
     LineStart start;
     std::size_t at = 0;
+    // A quote prefix begins the line: runs of ">", each followed by white
+    // space or by the line's end. ">(list)", "a > b" and an indented ">"
+    // are text.
     for (;;) {
-        const std::size_t probe = characters.skip_space(chars, at);
-        if (probe < chars.size() && chars[probe] == L'>') {
-            at = probe + 1;
-            if (at < chars.size() && chars[at] == L' ')
-                ++at;
-            continue;
-        }
-        break;
+        std::size_t run = at;
+        while (run < chars.size() && chars[run] == L'>')
+            ++run;
+        if (run == at || (run < chars.size() && !characters.is_space(chars[run])))
+            break;
+        at = run < chars.size() && chars[run] == L' ' ? run + 1 : run;
     }
     start.quote_end = at;
     at = characters.skip_space(chars, at);
     start.indent_end = at;
     start.blank = at == chars.size();
+    start.form_feed = !start.blank && chars[at] == L'\f';
     start.marker = list_marker_length(chars.substr(at), characters);
     return start;
 }
@@ -255,7 +262,7 @@ class Fill : public Command {
 public:
     Fill(const Settings& settings, const Context& context)
         : context_(context),
-          folder_({settings.width, settings.hang, settings.strict, true, settings.phrases,
+          folder_({settings.width, settings.hang, settings.strict, settings.phrases,
                    settings.phrases},
                   context.rules, context.characters, context.writer),
           whole_paragraphs_(settings.phrases)
@@ -323,10 +330,11 @@ private:
         const std::wstring_view indentation =
             chars.substr(start.quote_end, start.indent_end - start.quote_end);
         const long long indent = context_.characters.columns(chars.substr(0, start.indent_end));
-        if (open_ && start.marker == 0 && quote == quote_ && continues(indentation, indent)) {
+        if (open_ && start.marker == 0 && !start.form_feed && quote == quote_ &&
+            continues(indentation, indent)) {
             if (lines_ == 1)
-                rest_prefix_ = prefix_of(text, start.indent_end);
-            seam(chars[start.indent_end]);
+                set_prefix(rest_prefix_, text, start.indent_end);
+            seam(shown_at(chars, start.indent_end));
         } else {
             end_paragraph();
             open_ = true;
@@ -334,11 +342,10 @@ private:
             quote_ = quote;
             item_ = start.marker > 0;
             first_indentation_ = indentation;
-            first_prefix_ = prefix_of(text, start.indent_end);
-            rest_prefix_ = first_prefix_;
+            set_prefix(first_prefix_, text, start.indent_end);
             if (item_) {
                 // An item's later rows line up under its text.
-                rest_prefix_ = prefix_of(text, start.quote_end);
+                set_prefix(rest_prefix_, text, start.quote_end);
                 const long long under = context_.characters.columns(
                     chars.substr(0, start.indent_end + start.marker));
                 const auto pad = static_cast<std::size_t>(under - rest_prefix_.columns);
@@ -349,7 +356,7 @@ private:
                 std::size_t end = start.indent_end;
                 while (end > start.quote_end && chars[end - 1] == L'\u3000')
                     --end;
-                rest_prefix_ = prefix_of(text, end);
+                set_prefix(rest_prefix_, text, end);
             }
         }
         rest_indent_ = indent;
@@ -381,7 +388,7 @@ private:
     void seam(wchar_t next)
     {
         trim_paragraph();
-        const std::wstring delimiter = context_.rules.delimiter(last_, next);
+        const std::wstring delimiter = tool::seam(context_.rules, last_, next);
         std::string encoded;
         context_.writer.codec().encode_apart(delimiter, encoded);
         paragraph_.append(delimiter, encoded);
@@ -415,12 +422,13 @@ private:
         }
     }
 
-    RowPrefix prefix_of(const Text& text, std::size_t end) const
+    // In the storage `prefix` already has, so that a line costs no
+    // allocation for it.
+    void set_prefix(RowPrefix& prefix, const Text& text, std::size_t end) const
     {
-        RowPrefix prefix;
+        prefix.text.clear();
         prefix.text.append(text, 0, end);
         prefix.columns = context_.characters.columns(prefix.text.chars);
-        return prefix;
     }
 
     // The paragraph's rows end in the ending of its lines; where `ends`, its
@@ -551,14 +559,17 @@ const CommandInfo commands[] = {
      "between two characters whose _wdbindf_ binding is below 6, and in white\n"
      "space, unless the characters on either side of it, not both ASCII, bind at\n"
      "6; never inside a word of letters, digits and marks that are not wide (café,\n"
-     "Москва), nor inside a grapheme cluster (marks, emoji, flags). The last such\n"
-     "place within the width is taken and the white space at it is dropped;\n"
-     "nothing else changes. Where there is none, a long URL or path breaks after\n"
-     "/ or -, or before ? & # =, and anything else at the width. A line's\n"
-     "indentation stays with what follows it, and every row of a CRLF line ends\n"
-     "in CRLF.\n"
+     "Москва), nor inside a grapheme cluster (marks, emoji, flags). Of these\n"
+     "places, the last within the width that join undoes is taken (white space\n"
+     "where join puts a space, none where it puts nothing) and the white space at\n"
+     "it is dropped; nothing else changes. No row begins with what reads as a\n"
+     "list item or a quote (\"- \", \"1. \", \"> \"). Where there is no such\n"
+     "place, the last place within the width is taken; a URL or path that does\n"
+     "not fit a row by itself breaks after / or -, or before ? & # =, and\n"
+     "anything else at the width. A line's indentation stays with what follows\n"
+     "it, and every row of a CRLF line ends in CRLF.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"
-     "      --hang           let 、。，． stand one column past the width\n"
+     "      --hang           let 、。，． hang past the width (2 columns; ､｡ 1)\n"
      "      --phrases        in Japanese text, end rows between two phrases\n"
      "                       (see phrases) where the row stays more than 3/4\n"
      "                       full, and keep katakana and kanji words whole\n"),
@@ -566,16 +577,18 @@ const CommandInfo commands[] = {
     {"fill", N_("reflow paragraphs to at most COLUMNS (default 75), as fmt does"),
      N_("usage: kivrande fill [-w COLUMNS] [--hang] [--phrases] [OPTION...] [FILE...]\n"
      "Joins the lines of each paragraph as join does and folds the result as fold\n"
-     "does, COLUMNS wide (default 75). A paragraph ends at a blank line, where its\n"
-     "indentation or quote prefix (> ) changes, and before a list item (- * + 1.\n"
-     "1) (1) ・ （1） ① ...). An item's second line may be indented deeper: its\n"
-     "rows after the first take that indentation, or line up under its text; a\n"
-     "first-line indent of ideographic spaces (字下げ) stays on the first row. The\n"
-     "quote prefix is on every row. Filling filled text changes nothing. As an\n"
+     "does, COLUMNS wide (default 75). A paragraph ends at a blank line, before a\n"
+     "line that begins with a form feed, where its indentation or quote prefix\n"
+     "(runs of > at the line's start, each before white space) changes, and before\n"
+     "a list item (- * + 1. 1) (1) ・ （1） ① ...). An item's second line may be\n"
+     "indented deeper: its rows after the first take that indentation, or line up\n"
+     "under its text; a first-line indent of ideographic spaces (字下げ) stays on\n"
+     "the first row. The quote prefix is on every row. Filling filled text changes\n"
+     "nothing, but where a token longer than the width had to be cut. As an\n"
      "editor's filter: Vim :set formatprg=kivrande\\ fill, then gq; Emacs\n"
      "M-| kivrande fill RET with C-u to replace the region.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"
-     "      --hang           let 、。，． stand one column past the width\n"
+     "      --hang           let 、。，． hang past the width (2 columns; ､｡ 1)\n"
      "      --phrases        in Japanese text, choose each paragraph's breaks\n"
      "                       together, for the fewest unused columns, phrases\n"
      "                       cut (see phrases) and katakana and kanji words split\n"),
@@ -585,7 +598,10 @@ const CommandInfo commands[] = {
      "Joins the lines of each paragraph into one line; blank lines separate\n"
      "paragraphs and are kept. White space at the end of a line and at the start\n"
      "of the next is removed and _wddelim_ of the two characters that meet is put\n"
-     "between them: a space beside English words, nothing inside Japanese text.\n"),
+     "between them: a space beside English words, nothing inside Japanese text;\n"
+     "a space wherever an ASCII character meets one that is not, also where\n"
+     "_wddelim_ gives nothing (after 、 and 。, before 「 and “). A line that\n"
+     "begins with a form feed begins a paragraph.\n"),
      Width::none, 0, false, false, make<Join>},
     {"words", N_("one word per line"),
      N_("usage: kivrande words [OPTION...] [FILE...]\n"

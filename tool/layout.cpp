@@ -10,6 +10,8 @@ namespace kivrande::tool {
 namespace {
 
 const std::size_t need_more = std::numeric_limits<std::size_t>::max();
+// Enough characters for any list marker: "(123) ".
+const std::size_t marker_lookahead = 8;
 
 // What stays unwritten of a row held too long with no break near its end:
 // enough to see the pairs at its edge.
@@ -33,32 +35,48 @@ bool is_token_break(wchar_t before, wchar_t after)
            after == L'=';
 }
 
-bool is_ascii_letter(wchar_t wc) { return (wc >= L'a' && wc <= L'z') || (wc >= L'A' && wc <= L'Z'); }
+bool is_ascii(wchar_t wc) { return static_cast<std::uint32_t>(wc) < 0x80; }
 
-bool is_ascii_alnum(wchar_t wc) { return is_ascii_letter(wc) || (wc >= L'0' && wc <= L'9'); }
-
-// Where an ASCII token may break though the module binds its characters
-// together, as Unicode's line breaking has it: after the hyphen of
-// "track-at-once" (not before a number) and after a slash inside a path or
-// URL, not the one that begins it.
-bool is_soft_token_break(std::wstring_view chars, std::size_t at)
+bool is_ascii_alnum(wchar_t wc)
 {
-    if (at < 2)
-        return false;
-    const wchar_t before = chars[at - 1], after = chars[at];
-    if (before == L'-')
-        return is_ascii_alnum(chars[at - 2]) && is_ascii_letter(after);
-    if (before == L'/')
-        return chars[at - 2] > L' ' && chars[at - 2] != L'<' && is_ascii_letter(after);
-    return false;
+    return (wc >= L'a' && wc <= L'z') || (wc >= L'A' && wc <= L'Z') || (wc >= L'0' && wc <= L'9');
+}
+
+// Where the run of white space that ends before chars[at] begins.
+std::size_t space_run_start(const Characters& characters, std::wstring_view chars,
+                            std::size_t begin, std::size_t at)
+{
+    while (at > begin && characters.is_space(chars[at - 1]))
+        --at;
+    return at;
 }
 
 }  // namespace
 
+const wchar_t* seam(const Rules& rules, wchar_t c1, wchar_t c2)
+{
+    return is_ascii(c1) != is_ascii(c2) ? L" " : rules.delimiter(c1, c2);
+}
+
+wchar_t shown_at(std::wstring_view chars, std::size_t at)
+{
+    while (at + 2 < chars.size() && chars[at + 1] == L'\b')
+        at += 2;
+    return chars[at];
+}
+
+// Whether a row may end between chars[at - 1] and chars[at] as far as the
+// characters go: not inside a cluster, nor on either side of a backspace.
+bool Folder::parts(std::wstring_view chars, std::size_t at) const
+{
+    return chars[at] != L'\b' && chars[at - 1] != L'\b' && !joins_cluster(at);
+}
+
 bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
 {
     return options_.strict && (ascii_no_start.find(c2) != ascii_no_start.npos ||
-            ascii_no_end.find(c1) != ascii_no_end.npos);
+            ascii_no_end.find(c1) != ascii_no_end.npos ||
+            tool_no_start.find(c2) != tool_no_start.npos);
 }
 
 void SpaceRepeats::take(Text& text, std::size_t from, const Characters& characters)
@@ -124,22 +142,27 @@ Folder::Folder(const FoldOptions& options, const Rules& rules, const Characters&
 {
 }
 
-void Folder::set_prefixes(RowPrefix first, RowPrefix rest)
+// Copied into storage kept from the paragraph before, as reset() keeps it:
+// a paragraph costs no allocation for its prefixes.
+void Folder::set_prefixes(const RowPrefix& first, const RowPrefix& rest)
 {
     prefixed_ = true;
-    first_prefix_ = std::move(first);
-    rest_prefix_ = std::move(rest);
+    first_prefix_ = first;
+    rest_prefix_ = rest;
 }
 
 void Folder::reset()
 {
     prefixed_ = false;
-    first_prefix_ = rest_prefix_ = RowPrefix{};
+    for (RowPrefix* prefix : {&first_prefix_, &rest_prefix_}) {
+        prefix->text.clear();
+        prefix->columns = 0;
+    }
     line_start_ = first_row_ = true;
     row_started_ = false;
     row_columns_ = 0;
     row_written_ = false;
-    row_last_ = 0;
+    row_last_.reset();
     repeats_.clear();
     planned_end_.clear();
     plan_pending_ = false;
@@ -157,34 +180,80 @@ void Folder::abandon_line()
 bool Folder::break_allowed(const Text& text, std::size_t begin, std::size_t at) const
 {
     const std::wstring_view chars = text.chars;
-    const wchar_t after = chars[at];
-    if (characters_.is_space(after))
+    if (characters_.is_space(chars[at]))
         return false;  // white space is broken after, where it ends
+    const wchar_t after = shown_at(chars, at);
     const wchar_t before = chars[at - 1];
     if (!characters_.is_space(before)) {
-        if (joins_cluster(at))
+        if (!parts(chars, at))
             return false;
         if (characters_.is_word(before) && characters_.is_word(after))
             return false;  // café, Москва: whole, as ASCII words are
-        if (is_soft_token_break(chars, at))
-            return !options_.rejoinable;
+        if (options_.strict && (inseparable(before, after) || opens_word(chars, begin, at)))
+            return false;
         return !ascii_rule_holds(before, after) &&
-               rules_.binding(before, after) < KIVRANDE_BIND_NEVER &&
-               (!options_.rejoinable || *rules_.delimiter(before, after) == 0);
+               rules_.binding(before, after) < KIVRANDE_BIND_NEVER;
     }
-    std::size_t first = at - 1;
-    while (first > begin && characters_.is_space(chars[first - 1]))
-        --first;
+    const std::size_t first = space_run_start(characters_, chars, begin, at);
     // Before the text at hand, the row may have more of its own.
-    const wchar_t c1 = first > begin ? chars[first - 1] : row_last_;
-    if (c1 == 0)
+    if (first == begin && !row_last_)
         return false;
-    if (options_.rejoinable && rules_.delimiter(c1, after) != std::wstring_view(L" "))
-        return false;
-    // Even across white space, no ")" at a row's start and no "(" at its end.
-    if (ascii_rule_holds(c1, after))
+    const wchar_t c1 = first > begin ? chars[first - 1] : *row_last_;
+    // Even across white space, no ")" at a row's start and no "(" at its
+    // end; but a dotfile's name (.fetchmailrc) may begin a row.
+    if (ascii_rule_holds(c1, after) && !(after == L'.' && at + 1 < chars.size() &&
+                                         is_ascii_alnum(chars[at + 1])))
         return false;
     return both_ascii(c1, after) || rules_.binding(c1, after) < KIVRANDE_BIND_NEVER;
+}
+
+bool Folder::break_preferred(const Text& text, std::size_t begin, std::size_t at) const
+{
+    if (!break_allowed(text, begin, at))
+        return false;
+    const std::wstring_view chars = text.chars;
+    // Filled again, a row that begins with a list marker or a quote prefix
+    // would start a paragraph.
+    if (list_marker_length(chars.substr(at), characters_) > 0)
+        return false;
+    std::size_t quote = at;
+    while (quote < chars.size() && chars[quote] == L'>')
+        ++quote;
+    if (quote > at && (quote == chars.size() || characters_.is_space(chars[quote])))
+        return false;
+    const std::size_t first = space_run_start(characters_, chars, begin, at);
+    const bool taken_space = first < at;
+    const wchar_t c1 = first > begin ? chars[first - 1] : *row_last_;
+    return (*seam(rules_, c1, shown_at(chars, at)) == L' ') == taken_space;
+}
+
+// Searched backwards from the width, so that the module is asked about a
+// few pairs per row rather than about every one.
+std::size_t Folder::last_break(const Text& text, std::size_t begin, std::size_t at,
+                               bool preferred) const
+{
+    while (at > begin &&
+           !(preferred ? break_preferred(text, begin, at) : break_allowed(text, begin, at)))
+        --at;
+    return at;
+}
+
+// Whether chars[at - 1] is a " or ' that opens a quotation, which goes with
+// the word after it: after white space, or after Japanese text where the
+// row has an even number of the mark before it (an odd one closes).
+bool Folder::opens_word(std::wstring_view chars, std::size_t begin, std::size_t at) const
+{
+    const wchar_t quote = chars[at - 1], after = chars[at];
+    if ((quote != L'"' && quote != L'\'') || characters_.is_space(after) ||
+        (after < 0x80 && !is_ascii_alnum(after)))
+        return false;
+    if (at < 2 || characters_.is_space(chars[at - 2]))
+        return true;
+    const wchar_t lead = chars[at - 2];
+    if (lead < 0x80 || characters_.is_word(lead))
+        return false;  // it's, l'été: inside a word
+    return std::count(chars.begin() + static_cast<std::ptrdiff_t>(begin),
+                      chars.begin() + static_cast<std::ptrdiff_t>(at - 1), quote) % 2 == 0;
 }
 
 bool Folder::is_hanging(wchar_t wc) const
@@ -200,7 +269,9 @@ std::size_t Folder::fit(std::wstring_view chars, std::size_t begin, long long re
     std::size_t at = begin;
     for (; at < chars.size(); ++at) {
         const wchar_t wc = chars[at];
-        const long long need = characters_.columns(wc, reached);
+        // A backspace takes back the column of the character it strikes over.
+        const long long need = wc == L'\b' && at > 0 ? -characters_.width(chars[at - 1])
+                                                     : characters_.columns(wc, reached);
         if (reached + need > options_.width && !characters_.is_space(wc))
             break;
         reached += need;
@@ -208,10 +279,13 @@ std::size_t Folder::fit(std::wstring_view chars, std::size_t begin, long long re
     return at;
 }
 
-// No rule lets the row end within the width. A row that its indentation or
-// prefix has already filled takes what follows up to the next break, as if
-// it had the width to itself; otherwise a long URL or path breaks where such
-// tokens do, and anything else at the width, never inside a cluster.
+// No preferred break lets the row end within the width. A row that its
+// indentation or prefix has already filled takes what follows up to the
+// next break, as if it had the width to itself. Otherwise the row ends at
+// the last break the rules allow, though joining the rows would not give
+// its white space back; a URL or path that does not fit a row by itself
+// breaks where such tokens do, and anything else at the width, never inside
+// a cluster.
 std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t at) const
 {
     const std::wstring_view chars = text.chars;
@@ -221,31 +295,52 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
         const std::size_t end = fit(chars, begin, 0);
         if (end == chars.size())
             return need_more;
-        for (std::size_t b = end; b > begin; --b)
-            if (break_allowed(text, begin, b))
-                return characters_.trim_space(text.chars, begin, b);
+        for (const bool preferred : {true, false}) {
+            const std::size_t last = last_break(text, begin, end, preferred);
+            if (last > begin)
+                return characters_.trim_space(chars, begin, last);
+        }
         at = end;
     }
+    const std::size_t last = last_break(text, begin, at, false);
+    if (last > begin)
+        return characters_.trim_space(chars, begin, last);
     for (std::size_t s = at; s > begin + 1; --s)
         if (is_token_break(chars[s - 1], chars[s]) && !characters_.is_space(chars[s]) &&
-            !joins_cluster(s))
+            parts(chars, s) && !(options_.strict && kept_together(chars[s - 1], chars[s])))
             return s;
     // At the width, but not inside a cluster, and where it can be, not
-    // before ")" or after "(".
+    // before ")" or "、" nor after "(" or "「".
     std::size_t cut = at;
-    while (cut > begin + 1 && joins_cluster(cut))
+    while (cut > begin + 1 && !parts(chars, cut))
         --cut;
-    for (std::size_t back = cut; back > begin + 1; --back) {
-        if (!ascii_rule_holds(chars[back - 1], chars[back]) && !joins_cluster(back)) {
+    const auto keeps = [&](std::size_t back, bool all) {
+        const wchar_t c1 = chars[back - 1], c2 = chars[back];
+        if (!parts(chars, back))
+            return true;
+        if (!all)
+            return options_.strict && inseparable(c1, c2);
+        return ascii_rule_holds(c1, c2) ||
+               (options_.strict && (kept_together(c1, c2) || opens_word(chars, begin, back)));
+    };
+    // Failing every rule, at least not inside —— or …….
+    const std::size_t at_width = cut;
+    for (const bool all : {true, false}) {
+        if (at_width <= begin)
+            break;
+        std::size_t back = at_width;
+        while (back > begin + 1 && keeps(back, all))
+            --back;
+        if (back > begin && !keeps(back, all)) {
             cut = back;
             break;
         }
     }
-    if (cut > begin + 1 || (cut == begin + 1 && !joins_cluster(cut)))
+    if (cut > begin + 1 || (cut == begin + 1 && parts(chars, cut)))
         return std::max(characters_.trim_space(text.chars, begin, cut), begin + 1);
     // Not even one cluster fits: it stands on a row of its own.
     cut = begin + 1;
-    while (cut < chars.size() && joins_cluster(cut))
+    while (cut < chars.size() && !parts(chars, cut))
         ++cut;
     return cut == chars.size() ? need_more : cut;
 }
@@ -267,7 +362,7 @@ void Folder::end_row(Ending ending)
     row_started_ = false;
     row_columns_ = 0;
     row_written_ = false;
-    row_last_ = 0;
+    row_last_.reset();
     first_row_ = false;
 }
 
@@ -319,14 +414,14 @@ std::size_t Folder::hold(Text& text, std::size_t begin)
         // where they fit it would; a cluster stays whole where it can.
         const std::size_t reach = size - held_limit / 2;
         std::size_t last = size - 1;
-        while (last > reach && !break_allowed(text, begin, last))
+        while (last > reach && !break_preferred(text, begin, last))
             --last;
         if (last > reach) {
             end = std::max(end, characters_.trim_space(text.chars, begin, last));
         } else {
             end = size - held_tail;
             for (std::size_t back = end; back > end - held_tail; --back) {
-                if (!joins_cluster(back)) {
+                if (parts(text.chars, back)) {
                     end = back;
                     break;
                 }
@@ -379,13 +474,20 @@ std::size_t Folder::feed(Text& text, bool ends, Ending ending, Ending between)
         const std::size_t at = fit(chars, begin, row_columns_);
         if (at == size)
             return ends ? finish_line(begin) : hold(text, begin);
+        // Whether a row may end at the width depends on what follows it:
+        // a list marker is a few characters long.
+        if (!ends && size - at < marker_lookahead)
+            return hold(text, begin);
 
         std::size_t cut = need_more;
-        if (options_.hang && at > begin && is_hanging(chars[at]) && !break_allowed(text, begin, at)) {
+        // Only a mark right after the row's text hangs, not one after white
+        // space, which has passed the width already.
+        if (options_.hang && at > begin && is_hanging(chars[at]) &&
+            !characters_.is_space(chars[at - 1]) && !break_allowed(text, begin, at)) {
             const std::size_t after = characters_.skip_space(text.chars, at + 1);
             if (after == size)
                 return ends ? finish_line(begin) : hold(text, begin);
-            if (break_allowed(text, begin, after))
+            if (break_preferred(text, begin, after))
                 cut = at + 1;
         }
         if (cut == need_more && !planned_end_.empty()) {
@@ -394,11 +496,7 @@ std::size_t Folder::feed(Text& text, bool ends, Ending ending, Ending between)
                 cut = characters_.trim_space(text.chars, begin, planned);
         }
         if (cut == need_more) {
-            // Searched backwards from the width, so that the module is asked
-            // about a few pairs per row rather than about every one.
-            std::size_t last = at;
-            while (last > begin && !break_allowed(text, begin, last))
-                --last;
+            std::size_t last = last_break(text, begin, at, true);
             if (last > begin) {
                 if (options_.phrases)
                     last = prefer_phrase(text, begin, last);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +23,6 @@ struct FoldOptions {
     // The strict rules' ASCII part: no ")" "," "." and the like at a row's
     // start after a character that is not ASCII, no "(" at its end before one.
     bool strict = true;
-    // Only breaks that joining the rows again undoes: at white space where
-    // the module's delimiter is a space, between two characters where it is
-    // nothing. Filling filled text then changes nothing.
-    bool rejoinable = false;
     // Among the places a row may end, those between two phrases of Japanese
     // text (by BudouX's model) rather than inside one, where the row is
     // not left much shorter for it.
@@ -37,6 +34,19 @@ struct FoldOptions {
 };
 
 class PhraseModel;
+
+// What the tool puts where two lines meet, in join and fill: the module's
+// delimiter, but a space wherever an ASCII character meets one that is not,
+// which the module's line rules alone would leave bare ("、 ~/.profile",
+// "see 「this」"). Folding breaks only where this gives back what the break
+// took, while it can: so joining folded rows gives the line back, and
+// filling filled text changes nothing.
+const wchar_t* seam(const Rules& rules, wchar_t c1, wchar_t c2);
+
+// The character that shows first from chars[at] on: the last of an
+// overstrike ("_\bx", "x\bx", groff's underline and bold), which the line
+// rules and the seam take it for.
+wchar_t shown_at(std::wstring_view chars, std::size_t at);
 
 // What every row of a filled paragraph begins with: a quote prefix and
 // indentation, as read.
@@ -85,7 +95,7 @@ public:
 
     // Rows of a filled paragraph begin with these instead of with the
     // line's own indentation.
-    void set_prefixes(RowPrefix first, RowPrefix rest);
+    void set_prefixes(const RowPrefix& first, const RowPrefix& rest);
     // Forgets the line laid out so far and the prefixes.
     void reset();
     // The line goes on as it was read: what is held of it at the end of the
@@ -104,6 +114,14 @@ private:
     static constexpr std::size_t held_limit = 1 << 16;
 
     bool break_allowed(const Text& text, std::size_t begin, std::size_t at) const;
+    // An allowed break that the seam undoes and that begins no row with
+    // what reads as a list item: the breaks a row ends at while it can.
+    bool break_preferred(const Text& text, std::size_t begin, std::size_t at) const;
+    // The last place in (begin, at] where the row may end, or may end by
+    // preference; begin where there is none.
+    std::size_t last_break(const Text& text, std::size_t begin, std::size_t at,
+                           bool preferred) const;
+    bool parts(std::wstring_view chars, std::size_t at) const;
     bool joins_cluster(std::size_t at) const { return joins_[at] != 0; }
     void find_clusters(std::wstring_view chars);
     // Leaves text[begin, size) for the next call, or no more of it than
@@ -113,8 +131,9 @@ private:
     void write_part(const Text& text, std::size_t begin, std::size_t end);
     void write(const Text& text, std::size_t begin, std::size_t end);
     bool is_hanging(wchar_t wc) const;
+    bool opens_word(std::wstring_view chars, std::size_t begin, std::size_t at) const;
     bool ascii_rule_holds(wchar_t c1, wchar_t c2) const;
-    // Where a row that no rule lets end within the width is cut.
+    // Where a row that no preferred break lets end within the width ends.
     std::size_t forced_cut(const Text& text, std::size_t begin, std::size_t at) const;
     std::size_t fit(std::wstring_view chars, std::size_t begin, long long reached) const;
     void start_row();
@@ -143,7 +162,7 @@ private:
     // Text of the current row written before the text at hand begins, for a
     // row longer than held_limit; its last character that is not white space.
     bool row_written_ = false;
-    wchar_t row_last_ = 0;
+    std::optional<wchar_t> row_last_;
 
     // joins_[i]: text.chars[i] goes on the grapheme cluster of chars[i - 1].
     std::vector<std::uint8_t> joins_;

@@ -4,9 +4,12 @@
 #include "hex.h"
 #include "messages.h"
 
+#include <kivrande/kivrande.h>
+
 #include <langinfo.h>
 
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 namespace kivrande::tool {
@@ -38,11 +41,22 @@ const std::wstring_view strict_no_end =
 const std::wstring_view ascii_no_start = L")]}?!:;.,%/";  // cl-02, 04, 05, 06, 07, 13, and
                                                           // the slash, as Unicode has it
 const std::wstring_view ascii_no_end = L"([{$#";         // cl-01, 12
+const std::wstring_view tool_no_start = L"～゠";          // cl-03
+
+bool inseparable(wchar_t c1, wchar_t c2)
+{
+    const auto is_dash = [](wchar_t wc) { return wc == L'—' || wc == L'―'; };
+    return (is_dash(c1) && is_dash(c2)) || (c1 == c2 && (c1 == L'…' || c1 == L'‥'));
+}
+
+bool kept_together(wchar_t c1, wchar_t c2)
+{
+    const auto in = [](std::wstring_view list, wchar_t wc) { return list.find(wc) != list.npos; };
+    return in(builtin_no_start, c2) || in(strict_no_start, c2) || in(tool_no_start, c2) ||
+           in(builtin_no_end_but_middle_dot, c1) || in(strict_no_end, c1) || inseparable(c1, c2);
+}
 
 namespace {
-
-// The module holds at most this many characters in a line list.
-constexpr std::size_t list_capacity = 127;
 
 // What is said of a list that the module cannot take, untranslated.
 struct ListMessages {
@@ -58,14 +72,17 @@ const ListMessages no_end_messages = {
     N_("%s characters that may not end a line are more than the module holds (%s)")};
 
 // `preset` stands for the module's list where the user has not set the
-// variable; `added` goes after either.
+// variable; `added` goes after either. `codec`: the locale's, opened by the
+// first list that needs it, for both.
 void set_list(const std::string& variable, std::wstring_view preset, const std::wstring& added,
-              const ListMessages& messages)
+              const ListMessages& messages, std::unique_ptr<Codec>& codec)
 {
     const char* user = std::getenv(variable.c_str());
     if (user != nullptr ? added.empty() : preset.empty() && added.empty())
         return;
-    Codec locale_codec(nl_langinfo(CODESET));
+    if (!codec)
+        codec = std::make_unique<Codec>(nl_langinfo(CODESET));
+    Codec& locale_codec = *codec;
     std::string value = user != nullptr ? user : "";
     std::wstring characters = user != nullptr ? std::wstring() : std::wstring(preset);
     characters += added;
@@ -75,9 +92,9 @@ void set_list(const std::string& variable, std::wstring_view preset, const std::
                 fill_in(_(messages.no_form), {code_point(wc), locale_codec.name()}));
     Text decoded;
     locale_codec.decode(value, false, decoded);
-    if (decoded.size() > list_capacity)
+    if (decoded.size() > KIVRANDE_LIST_MAX)
         throw std::runtime_error(fill_in(
-            _(messages.too_many), {std::to_string(decoded.size()), std::to_string(list_capacity)}));
+            _(messages.too_many), {std::to_string(decoded.size()), std::to_string(KIVRANDE_LIST_MAX)}));
     setenv(variable.c_str(), value.c_str(), 1);
 }
 
@@ -94,14 +111,15 @@ std::wstring preset_list(LinePreset preset, std::wstring_view builtin, std::wstr
 
 void set_line_rules(const LineRules& rules, const std::string& locale_name)
 {
+    std::unique_ptr<Codec> locale_codec;
     set_list("CTYPE_ITOL." + locale_name,
              preset_list(rules.preset, builtin_no_start, strict_no_start, rules.no_start),
-             rules.no_start, no_start_messages);
+             rules.no_start, no_start_messages, locale_codec);
     set_list("CTYPE_IEOL." + locale_name,
              preset_list(rules.preset, rules.preset == LinePreset::strict ? builtin_no_end_but_middle_dot
                                                                     : builtin_no_end,
                     strict_no_end, rules.no_end),
-             rules.no_end, no_end_messages);
+             rules.no_end, no_end_messages, locale_codec);
 }
 
 }  // namespace kivrande::tool

@@ -26,6 +26,18 @@ extern const std::wstring_view strict_no_end;
 // space out of "a, b" and "see (x)" when lines are joined.
 extern const std::wstring_view ascii_no_start;
 extern const std::wstring_view ascii_no_end;
+// What else the strict rules keep from a row's start, even after white
+// space, that the module's lists cannot hold: ゠ has no EUC-JP form, and
+// ～ (what CP932 gives for the wave dash) only a JIS X 0212 one.
+extern const std::wstring_view tool_no_start;
+
+// Two of —― or of …‥ in a row are one mark (JLREQ cl-08; ― is what EUC-JP
+// gives for the JIS dash): no row ends inside it.
+bool inseparable(wchar_t c1, wchar_t c2);
+// Whether the strict lists keep c2 from a row's start or c1 from its end,
+// or the two are inseparable: what a cut that no rule allows still avoids
+// where it can.
+bool kept_together(wchar_t c1, wchar_t c2);
 
 struct LineRules {
     LinePreset preset = LinePreset::strict;

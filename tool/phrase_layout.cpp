@@ -116,7 +116,7 @@ std::size_t Folder::prefer_phrase(const Text& text, std::size_t begin, std::size
         reached = chars[at] == L'\t' ? row_columns(at) : reached - characters_.width(chars[at]);
         if (reached < (harm == splits_word && phrase_only == 0 ? half : full))
             break;
-        if (characters_.is_space(chars[at]) || !break_allowed(text, begin, at))
+        if (characters_.is_space(chars[at]) || !break_preferred(text, begin, at))
             continue;
         const int here = break_harm(chars, at);
         if (here >= harm || (here > 0 && phrase_only != 0))
@@ -163,7 +163,7 @@ void Folder::plan_rows(const Text& text, std::size_t first, long long first_colu
     std::vector<std::size_t> text_end(size + 1, first), next_start(size + 1, size);
     for (std::size_t at = first + 1; at <= size; ++at) {
         text_end[at] = characters_.is_space(chars[at - 1]) ? text_end[at - 1] : at;
-        if (at < size && break_allowed(text, first, at)) {
+        if (at < size && break_preferred(text, first, at)) {
             const int harm = break_harm(chars, at);
             harm_at[at] = harm == splits_word ? split_word : harm == cuts_a_phrase ? cut_phrase : 0;
         }
@@ -231,7 +231,7 @@ std::size_t Folder::planned_break(const Text& text, std::size_t begin, std::size
         return no_break;
     const std::size_t end = planned_end_[begin];
     if (end == no_break || end <= begin || end > at || end >= text.size() ||
-        !break_allowed(text, begin, end))
+        !break_preferred(text, begin, end))
         return no_break;
     return end;
 }

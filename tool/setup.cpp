@@ -2,6 +2,8 @@
 
 #include "messages.h"
 
+#include <kivrande/kivrande.h>
+
 #include <langinfo.h>
 #include <unistd.h>
 #include <wctype.h>
@@ -19,16 +21,26 @@ namespace kivrande::tool {
 
 namespace {
 
+// The directory the tool runs from, read once; empty where the system does
+// not say.
+const fs::path& tool_directory()
+{
+    static const fs::path directory = [] {
+        std::error_code error;
+        const fs::path self = fs::read_symlink("/proc/self/exe", error);
+        return error ? fs::path() : self.parent_path();
+    }();
+    return directory;
+}
+
 // The tool's own directory and where an installed tool keeps the module and
 // the locale: beside it in the build tree, under the library directory of
 // its prefix once installed.
 std::vector<fs::path> own_directories()
 {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (error)
+    const fs::path& bin = tool_directory();
+    if (bin.empty())
         return {};
-    const fs::path bin = self.parent_path();
     return {bin, (bin / KIVRANDE_LIBDIR_FROM_BINDIR).lexically_normal()};
 }
 
@@ -63,18 +75,15 @@ std::string find_module(const Options& options)
         fill_in(_("module not found: looked for %s (use --module PATH)"), {list(looked)}));
 }
 
-// The longest LC_CTYPE name for which the module still reads its line lists.
-constexpr std::size_t locale_name_max = 255;
-
 // Leaves a LOCPATH of the user's alone; otherwise (an empty one counts as
 // none, as glibc takes it) points it at the locale tree beside the tool.
 void set_module_locale(const Options& options)
 {
-    if (options.locale.size() > locale_name_max)
+    if (options.locale.size() > KIVRANDE_LOCALE_NAME_MAX)
         throw std::runtime_error(fill_in(_("locale name is %s bytes long; the module reads its"
                                            " settings only for names of at most %s"),
                                          {std::to_string(options.locale.size()),
-                                          std::to_string(locale_name_max)}));
+                                          std::to_string(KIVRANDE_LOCALE_NAME_MAX)}));
     std::vector<std::string> looked;
     const char* given = std::getenv("LOCPATH");
     const bool user_path = given != nullptr && *given != '\0';
@@ -100,9 +109,7 @@ void set_module_locale(const Options& options)
                 : fill_in(_("cannot load locale %s in %s or the system's locales"
                             " (use --locale NAME or LOCPATH)"), {options.locale, list(looked)}));
     }
-    static const char* const class_names[] = {
-        "vdc", "jisx0208", "jspecial", "jalpha", "jdigit", "jhira", "jkata",
-        "jgreek", "jrussian", "line", "jisx0201r", "jisx0212", "udc"};
+    static const char* const class_names[] = {KIVRANDE_CTYPE_CLASSES};
     std::vector<std::string> missing;
     for (const char* name : class_names)
         if (wctype(name) == 0)
@@ -129,10 +136,7 @@ void bind_messages(const char* user_codeset)
     // Messages are written in the user's encoding, not in that of the
     // module's locale, which becomes LC_CTYPE later.
     bind_textdomain_codeset("kivrande", user_codeset);
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const fs::path bin = self.parent_path();
+    if (const fs::path& bin = tool_directory(); !bin.empty()) {
         const fs::path build_tree = bin / "locale";
         const fs::path catalogs = fs::is_directory(build_tree)
                                       ? build_tree

@@ -24,20 +24,21 @@ std::string_view bytes_of(Ending ending)
 }
 
 LineReader::LineReader(int fd, std::string name, std::size_t window)
-    : fd_(fd), name_(std::move(name)), buffer_(window)
+    : fd_(fd), name_(std::move(name)), buffer_(std::make_unique_for_overwrite<char[]>(window)),
+      window_(window)
 {
 }
 
 bool LineReader::fill()
 {
     if (start_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + start_, end_ - start_);
+        std::memmove(buffer_.get(), buffer_.get() + start_, end_ - start_);
         end_ -= start_;
         scanned_ -= start_;
         start_ = 0;
     }
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        const ssize_t got = ::read(fd_, buffer_.get() + end_, window_ - end_);
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
             return true;
@@ -54,7 +55,7 @@ bool LineReader::fill()
 bool LineReader::next(Piece& piece)
 {
     for (;;) {
-        const char* data = buffer_.data();
+        const char* data = buffer_.get();
         if (scanned_ < start_)
             scanned_ = start_;
         const void* newline = std::memchr(data + scanned_, '\n', end_ - scanned_);
@@ -77,7 +78,7 @@ bool LineReader::next(Piece& piece)
                 return false;
             length = end_ - start_;
             next_start = end_;
-        } else if (end_ - start_ == buffer_.size()) {
+        } else if (end_ - start_ == window_) {
             // A line longer than the window: this much of it now. A CR at
             // the edge may begin its CRLF, so it waits for the next piece.
             length = end_ - start_;

@@ -5,6 +5,7 @@
 #include "codec.h"
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,7 +57,9 @@ private:
 
     int fd_;
     std::string name_;
-    std::vector<char> buffer_;
+    // Not zero-filled: only what read() put there is ever looked at.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t window_;
     std::size_t start_ = 0;    // the next piece begins here
     std::size_t end_ = 0;      // bytes read up to here
     std::size_t scanned_ = 0;  // no newline in [start_, scanned_)

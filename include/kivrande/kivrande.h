@@ -22,6 +22,44 @@
 
 #include <wchar.h>
 
+/* The version of this interface and of the module that implements it. */
+#define KIVRANDE_VERSION_MAJOR 0
+#define KIVRANDE_VERSION_MINOR 1
+#define KIVRANDE_VERSION_PATCH 0
+
+/* The most characters the module keeps of a line list, CTYPE_ITOL.<locale>
+ * or CTYPE_IEOL.<locale>; it drops the rest. */
+#define KIVRANDE_LIST_MAX 127
+
+/* The longest LC_CTYPE name, in bytes, for which the module looks the list
+ * variables up. A longer name could be cut to another locale's, so for it
+ * the variables count as unset and the built-in lists hold. */
+#define KIVRANDE_LOCALE_NAME_MAX 255
+
+/* The LC_CTYPE classes _wdchkind_ tests a character for, through wctype and
+ * iswctype, in the order it tests them: a locale for the module defines all
+ * thirteen. locale/gen_locale.py reads the names from here. */
+#define KIVRANDE_CTYPE_VDC "vdc"            /* vendor-defined characters */
+#define KIVRANDE_CTYPE_JISX0208 "jisx0208"  /* JIS X 0208, and within it: */
+#define KIVRANDE_CTYPE_JSPECIAL "jspecial"  /*   symbols and punctuation */
+#define KIVRANDE_CTYPE_JALPHA "jalpha"      /*   full-width Latin letters */
+#define KIVRANDE_CTYPE_JDIGIT "jdigit"      /*   full-width digits */
+#define KIVRANDE_CTYPE_JHIRA "jhira"        /*   hiragana */
+#define KIVRANDE_CTYPE_JKATA "jkata"        /*   katakana */
+#define KIVRANDE_CTYPE_JGREEK "jgreek"      /*   Greek */
+#define KIVRANDE_CTYPE_JRUSSIAN "jrussian"  /*   Cyrillic */
+#define KIVRANDE_CTYPE_LINE "line"          /*   box drawing */
+#define KIVRANDE_CTYPE_JISX0201R "jisx0201r"  /* JIS X 0201 half-width katakana */
+#define KIVRANDE_CTYPE_JISX0212 "jisx0212"  /* JIS X 0212 */
+#define KIVRANDE_CTYPE_UDC "udc"            /* user-defined characters */
+/* All of them, in that order, for an initializer. */
+#define KIVRANDE_CTYPE_CLASSES                                                  \
+    KIVRANDE_CTYPE_VDC, KIVRANDE_CTYPE_JISX0208, KIVRANDE_CTYPE_JSPECIAL,       \
+        KIVRANDE_CTYPE_JALPHA, KIVRANDE_CTYPE_JDIGIT, KIVRANDE_CTYPE_JHIRA,     \
+        KIVRANDE_CTYPE_JKATA, KIVRANDE_CTYPE_JGREEK, KIVRANDE_CTYPE_JRUSSIAN,   \
+        KIVRANDE_CTYPE_LINE, KIVRANDE_CTYPE_JISX0201R, KIVRANDE_CTYPE_JISX0212, \
+        KIVRANDE_CTYPE_UDC
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -50,6 +88,15 @@ enum kivrande_binding {
 
 /* Word class of wc, one of enum kivrande_word_class. */
 int _wdchkind_(wchar_t wc);
+
+/* The `type` of _wdbindf_ and _wddelim_: what the host asks for. A request
+ * of type KIVRANDE_TYPE_CONSERVATIVE is one made under conservative editing:
+ * with MB_CONSERVATIVE_EDIT set, every pair then binds at KIVRANDE_BIND_NEVER
+ * and is joined with L" ". Any other type, and type 2 without the variable,
+ * is answered by the word rules alone. */
+enum kivrande_type {
+    KIVRANDE_TYPE_CONSERVATIVE = 2
+};
 
 /* How strongly c1 binds to the c2 after it, one of enum kivrande_binding. */
 int _wdbindf_(wchar_t c1, wchar_t c2, int type);

@@ -145,7 +145,7 @@ const Golden goldens[] = {
      "あいうえお。かきくけこ\nhello world foo\n\n「あいう」えお\n",
      "あいうえ\nお。かきく\nけこ\nhello\nworld foo\n\n「あいう」\nえお\n"},
     {{"fold", "--width=12"}, "日本語とEnglishの文章です。\nno newline at end",
-     "日本語と\nEnglishの文\n章です。\nno newline\nat end"},
+     "日本語\nとEnglishの\n文章です。\nno newline\nat end"},
     {{"join"},
      "This is\n  a test,\nand 日本語の\n文章です。\n\n「かっこ」\nの後\nword\n",
      "This is a test, and 日本語の文章です。\n\n「かっこ」の後 word\n"},
@@ -192,6 +192,56 @@ TEST_F(Cli, GoldenOutputsInEucJp)
         EXPECT_EQ(from_euc(result.out), golden.output) << args[0];
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.status, 0);
+    }
+}
+
+// fill and fold write nothing that was not there, and a second pass, or
+// join after fold, gives back what the first was given: each case's input
+// through its commands in turn.
+TEST_F(Cli, SecondPassesGiveTheTextBack)
+{
+    using Commands = std::vector<std::vector<std::string>>;
+    const std::vector<std::string> fill11 = {"fill", "-w", "11"}, fill20 = {"fill", "-w", "20"};
+    struct Case {
+        Commands commands;
+        std::string input, output;
+    } const cases[] = {
+        // A ">" that no white space follows, or that does not begin the
+        // line, is text, not a quote prefix.
+        {{{"fill", "-w", "40"}},
+         "  >(list) の形になります。 プロセス list は、その入力や出力が FIFO または\n",
+         "  >(list) の形になります。 プロセス list\n  は、その入力や出力が FIFO または\n"},
+        {{{"fill", "-w", "20"}}, "       >      two words here\n       > and more\n",
+         "       > two words\n       here > and\n       more\n"},
+        // No row begins with what would read as a list item or a quote.
+        {{fill11, fill11}, "abc def (x + y)\n    / d end\n", "abc def\n(x + y)\n    / d end\n"},
+        {{{"fill", "-w", "9"}, {"fill", "-w", "9"}}, "if a < b > c then\n",
+         "if a <\nb > c\nthen\n"},
+        // After 、 before an ASCII word, a row may end at the white space.
+        {{fill20, fill20}, "設定は、 ~/.abc、 ~/.profile にある。\n",
+         "設定は、 ~/.abc、\n~/.profile にある。\n"},
+        // A URL that fits a row is not cut.
+        {{{"fold", "-w", "40"}}, "see the page at https://gnu.org/software/coreutils/ today\n",
+         "see the page at\nhttps://gnu.org/software/coreutils/\ntoday\n"},
+        {{{"fold", "-w", "40"}, {"join"}},
+         "see the page at https://gnu.org/software/coreutils/ today\n",
+         "see the page at https://gnu.org/software/coreutils/ today\n"},
+        {{{"fold", "-w", "16"}, {"join"}}, "設定は、 ~/.profile、「続き」と書く。\n",
+         "設定は、 ~/.profile、「続き」と書く。\n"},
+        // A form feed is kept, and begins a paragraph.
+        {{{"fill"}}, "end of page one\n\fstart of page two\n", "end of page one\n\fstart of page two\n"},
+        {{{"join"}}, "end of page one\n\fstart of page two\n", "end of page one\n\fstart of page two\n"},
+        {{{"fill", "-w", "20"}}, "a\fb c\n", "a\fb c\n"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.input;
+        for (std::vector<std::string> args : c.commands) {
+            args.insert(args.end(), {"-e", "utf-8"});
+            const Result result = run(args, text);
+            EXPECT_EQ(result.status, 0) << args[0];
+            text = result.out;
+        }
+        EXPECT_EQ(text, c.output) << c.input;
     }
 }
 
@@ -265,8 +315,9 @@ TEST_F(Cli, LineRuleOptionsMoveTheBreaks)
     } const cases[] = {
         {{}, "あいうえおゝ", "あいうえ|おゝ"},
         {{"--lines", "builtin"}, "あいうえおゝ", "あいうえお|ゝ"},
-        {{}, "あいうえお)", "あいうえ|お)"},
-        {{"--lines", "builtin"}, "あいうえお)", "あいうえお|)"},
+        // Before the space, as "お|)" would come back from join with one.
+        {{}, "あいうえお )", "あいうえ|お )"},
+        {{"--lines", "builtin"}, "あいうえお )", "あいうえお|)"},
         {{}, "あいうえおか", "あいうえお|か"},
         {{"--no-start", "か"}, "あいうえおか", "あいうえ|おか"},
         {{"--lines", "builtin", "--no-start", "か"}, "あいうえおか", "あいうえ|おか"},

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cwctype>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -135,16 +136,20 @@ TEST_F(Layout, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
         {"あいうえお。かきくけこ", 10, "あいうえ|お。かきく|けこ"},
         // 「 may not end a row, 」 may not begin one.
         {"「あいう」えお", 4, "「あ|い|う」|えお"},
-        {"日本語とEnglishの文", 10, "日本語と|Englishの|文"},
+        // Only where joining the rows gives the line back, while it can:
+        // not between と and E, which join would part with a space.
+        {"日本語とEnglishの文", 10, "日本語|とEnglish|の文"},
         {"ｶﾀｶﾅとﾊﾝｶｸ", 6, "ｶﾀｶﾅと|ﾊﾝｶｸ"},
         // Around white space the line rules still hold, unless both sides
         // are ASCII.
         {"ab 」cd", 4, "ab|」cd"},
-        {"あい 「う」", 6, "あい|「う」"},
+        {"ab 「う」", 6, "ab|「う」"},
         {"あいう 。かき", 8, "あい|う 。か|き"},
         {"  indented text", 10, "  indented|text"},
         {"", 5, ""},
         {"\tab cd", 10, "\tab|cd"},
+        // A control character before white space is a character like any.
+        {"ab「" + std::string(2, '\0') + "   (c", 6, "ab「" + std::string(2, '\0') + "|(c"},
     });
 }
 
@@ -182,13 +187,15 @@ TEST_F(Layout, FoldCutsAtTheWidthWhereNoBreakIsAllowed)
     });
 }
 
-// As Unicode's line breaking has it, an ASCII token breaks after a hyphen
-// or a slash, where it would fit no other way or the row would end early.
+// An ASCII token breaks after a hyphen or a slash only where it does not
+// fit a row by itself.
 TEST_F(Layout, FoldBreaksAfterHyphensAndSlashes)
 {
     EXPECT_EQ(folded("2 秒間の無音を入れずに track-at-once で書き込む", 30),
-              "2 秒間の無音を入れずに track-|at-once で書き込む");
-    EXPECT_EQ(folded("see https://www.example.org/docs/", 24), "see https://|www.example.org/docs/");
+              "2 秒間の無音を入れずに|track-at-once で書き込む");
+    EXPECT_EQ(folded("see https://www.example.org/docs/", 24), "see|https://www.example.org/|docs/");
+    EXPECT_EQ(folded("see the page at https://gnu.org/software/coreutils/ today", 40),
+              "see the page at|https://gnu.org/software/coreutils/|today");
     // No break before a slash, even after white space.
     EXPECT_EQ(folded("ファイルまたは /etc/at.deny を読む", 16), "ファイルまた|は /etc/at.deny|を読む");
     EXPECT_EQ(folded("version 1.2-3 here", 13), "version 1.2-3|here");
@@ -198,13 +205,13 @@ TEST_F(Layout, FoldKeepsWordsOfOtherScriptsWhole)
 {
     EXPECT_EQ(folded("Das Mädchen aß Müsli café crème", 10), "Das|Mädchen aß|Müsli café|crème");
     EXPECT_EQ(folded("Москва и Санкт-Петербург", 12), "Москва и|Санкт-|Петербург");
-    EXPECT_EQ(folded("日本語とcaféの文", 10), "日本語と|caféの文");
+    EXPECT_EQ(folded("日本語とcaféの文", 10), "日本語|とcaféの文");
 }
 
 TEST_F(Layout, StrictRulesKeepPunctuationAndBracketsInPlace)
 {
     expect("fold", {
-        {"設定ファイル(config)を読む", 14, "設定ファイル|(config)を読む"},
+        {"設定ファイル (config)を読む", 14, "設定ファイル|(config)を読む"},
         {"東京・大阪・名古屋", 6, "東京・|大阪・|名古屋"},
         {"日本語の文章です.次の文", 16, "日本語の文章で|す.次の文"},
         {"これは半角｢括弧｣です", 12, "これは半角|｢括弧｣です"},
@@ -266,6 +273,55 @@ TEST_F(Layout, PhrasesMoveABreakBackToTheEndOfAPhrase)
     }
 }
 
+// What Japanese typesetting's strict rules keep together beyond the lists
+// the module holds, at a break the rules choose and at a cut none allows.
+TEST_F(Layout, StrictRulesOfJapaneseTypesetting)
+{
+    struct Folded {
+        std::string line;
+        int width;
+        bool hang;
+        std::string rows;
+    } const cases[] = {
+        // Two dashes or leaders in a row are one mark; ― is EUC-JP's dash.
+        {"ああ――いい", 5, false, "ああ|――い|い"},
+        {"ああ―—いい", 5, false, "ああ|―—い|い"},
+        {"abc——def", 4, false, "abc|——|def"},
+        {"あ……いい", 3, false, "あ|……|い|い"},
+        {"あ‥‥いい", 3, false, "あ|‥‥|い|い"},
+        // ～ (CP932's wave dash) and ゠ never begin a row, after white space
+        // neither.
+        {"あいう～いい", 6, false, "あい|う～い|い"},
+        {"あいう゠いい", 6, false, "あい|う゠い|い"},
+        {"0 1 2 ～ 15", 5, false, "0 1|2 ～|15"},
+        // Half-width katakana is kana, not a word of an alphabetic script;
+        // its marks do not begin a row even where nothing else allows a cut.
+        // Between two of them join puts a space, so a row ends at the space.
+        {"ｱｲｳ ｴｵｶｷ", 6, false, "ｱｲｳ|ｴｵｶｷ"},
+        {"ｱｲｳｴｵ｡ｶｷ", 5, false, "ｱｲｳｴ|ｵ｡ｶｷ"},
+        {"aaaaa｡bbb", 5, false, "aaaa|a｡bbb"},
+        {"aaaaa｣bbb", 5, false, "aaaa|a｣bbb"},
+        {"aaaaa､bbb", 5, false, "aaaa|a､bbb"},
+        {"aaaaaｰbbb", 5, false, "aaaa|aｰbbb"},
+        {"aaaaaﾞbbb", 5, false, "aaaa|aﾞbbb"},
+        // Nor a comma after a path's slash, where the path must be cut.
+        {"share/tmac/、/usr/share", 6, false, "share/|tma|c/、/|usr/|share"},
+        // An opening quote goes with the word after it.
+        // (Not between う and ", where join would put a space.)
+        {"あいう\"日本語\"です", 8, false, "あい|う\"日本|語\"です"},
+        {"word \"élan\" x", 6, false, "word|\"élan\"|x"},
+        {"\"日本語\"です。あいう", 10, false, "\"日本語\"で|す。あいう"},
+        // A dotfile's name may begin a row.
+        {"see the file .fetchmailrc", 12, false, "see the file|.fetchmailrc"},
+        // A hanging 、 takes its 2 columns past the width, but never after
+        // white space.
+        {"あいうえ、か", 8, true, "あいうえ、|か"},
+        {"あいうえ 、か", 8, true, "あいう|え 、か"},
+    };
+    for (const Folded& c : cases)
+        EXPECT_EQ(folded(c.line, c.width, c.hang), c.rows) << c.line << " at " << c.width;
+}
+
 TEST_F(Layout, ShowFillsTheColumnsAWideCharacterLeaves)
 {
     expect("show", {
@@ -316,7 +372,11 @@ TEST_F(Layout, JoinPutsTheModulesDelimiterAtEverySeam)
         {"日本語の\n文章です。\n", "日本語の文章です。"},
         {"word\n日本\n", "word 日本"},
         {"日本\nword\n", "日本 word"},
-        {"文。\nabc\n", "文。abc"},
+        // A space wherever ASCII meets what is not, though the module's line
+        // rules give nothing after 、 and before 「.
+        {"文。\nabc\n", "文。 abc"},
+        {"see\n「this」\n", "see 「this」"},
+        {"文。\nこれ\n", "文。これ"},
         {"ｶﾀ\nカナ\n", "ｶﾀ カナ"},
         {"  indented\ntext  \n", "  indented text  "},
         {"one\n  \ntwo\n", "one|  |two"},
@@ -734,6 +794,7 @@ TEST_P(TextProperties, FoldLosesOnlyWhiteSpaceAtBreaksAndKeepsTheLineRules)
                 const std::wstring& piece = rows[row++];
                 ASSERT_TRUE(rest.starts_with(piece)) << width;
                 rest.remove_prefix(piece.size());
+                const std::size_t unspaced = rest.size();
                 while (!rest.empty() && characters.is_space(rest.front()))
                     rest.remove_prefix(1);
                 if (rest.empty())
@@ -742,7 +803,11 @@ TEST_P(TextProperties, FoldLosesOnlyWhiteSpaceAtBreaksAndKeepsTheLineRules)
                 if (end == 0)
                     continue;
                 const wchar_t before = piece[end - 1], after = rest.front();
-                if (keeps_rules(before, after)) {
+                // A dotfile's name after white space may begin a row.
+                const bool dotfile = (rest.size() < unspaced || end < piece.size()) &&
+                                     after == L'.' && rest.size() > 1 && rest[1] < 0x80 &&
+                                     std::iswalnum(static_cast<wint_t>(rest[1])) != 0;
+                if (keeps_rules(before, after) || dotfile) {
                     ++checked;
                     continue;
                 }
@@ -847,17 +912,136 @@ TEST_P(TextProperties, FoldThenJoinGivesTheSameParagraphs)
     }
 }
 
-// Every break fill makes is one that joining undoes, so filling again
-// changes nothing; only a cut forced inside a token longer than the width
-// is not, and the sample has none at these widths.
+// Each line of a text as a paragraph of its own, and whether it holds a
+// token longer than a row of `width` columns: a stretch that neither white
+// space nor a pair of characters that are not ASCII divides, with the line's
+// indentation and a few columns for the characters the line rules keep
+// beside it. Only such a token is cut where joining cannot undo it.
+struct Paragraph {
+    std::string text;
+    std::wstring chars;
+};
+
+std::vector<Paragraph> paragraphs_of(const std::string& text)
+{
+    Codec codec("UTF-8");
+    std::vector<Paragraph> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        Text decoded;
+        codec.decode(line, false, decoded);
+        found.push_back({line + "\n", decoded.chars});
+    }
+    return found;
+}
+
+bool has_long_token(const std::wstring& line, int width, const Characters& characters)
+{
+    const std::size_t indent = characters.skip_space(line, 0);
+    const long long room =
+        width - 4 - characters.columns(std::wstring_view(line).substr(0, indent));
+    long long token = 0;
+    for (std::size_t i = indent; i < line.size(); ++i) {
+        const bool ascii = static_cast<std::uint32_t>(line[i]) < 0x80;
+        if (characters.is_space(line[i]) ||
+            (i > 0 && !ascii && static_cast<std::uint32_t>(line[i - 1]) >= 0x80))
+            token = 0;
+        if (!characters.is_space(line[i]))
+            token += characters.width(line[i]);
+        if (token > room)
+            return true;
+    }
+    return false;
+}
+
+// The white space of a line, as fill and join leave it: runs of it one
+// space, none at the end.
+std::string squeezed(const std::string& line)
+{
+    std::string out;
+    for (char c : line) {
+        const bool space = c == ' ' || c == '\t' || c == '\n';
+        if (space && (out.empty() || out.back() == ' '))
+            continue;
+        out += space ? ' ' : c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+// Every break fold and fill take is one that joining undoes, but where a
+// token is longer than a row: so joining folded rows gives the line back,
+// filling filled text changes nothing, and filling at 72 columns what was
+// filled at 40 is filling the original at 72.
+TEST_P(TextProperties, BreaksAreUndoneByJoining)
+{
+    const Characters characters(false);
+    const auto at = [](int width) {
+        Settings settings;
+        settings.width = width;
+        return settings;
+    };
+    // The paragraphs one after another, a blank line apart, and what a
+    // command makes of them cut at the blank lines again.
+    const auto blocks = [](const std::string& out) {
+        std::vector<std::string> found;
+        std::size_t from = 0;
+        for (std::size_t end; (end = out.find("\n\n", from)) != std::string::npos; from = end + 2)
+            found.push_back(out.substr(from, end + 1 - from));
+        found.push_back(out.substr(from));
+        return found;
+    };
+    long exempt = 0, checked = 0;
+    {
+        const std::vector<Paragraph> paragraphs = paragraphs_of(text());
+        std::string input;
+        for (const Paragraph& paragraph : paragraphs)
+            input += (input.empty() ? "" : "\n") + paragraph.text;
+        const std::vector<std::string> filled72 = blocks(run("fill", input, at(72), "UTF-8", false));
+        for (int width : {40, 72}) {
+            const std::string filled = run("fill", input, at(width), "UTF-8", false);
+            const std::vector<std::string> joined =
+                blocks(run("join", run("fold", input, at(width), "UTF-8", false), {}, "UTF-8", false));
+            const std::vector<std::string> refilled = blocks(run("fill", filled, at(width), "UTF-8", false));
+            const std::vector<std::string> widened = blocks(run("fill", filled, at(72), "UTF-8", false));
+            const std::vector<std::string> once = blocks(filled);
+            ASSERT_EQ(once.size(), paragraphs.size());
+            ASSERT_EQ(joined.size(), paragraphs.size());
+            ASSERT_EQ(refilled.size(), paragraphs.size());
+            ASSERT_EQ(widened.size(), paragraphs.size());
+            for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+                if (has_long_token(paragraphs[i].chars, width, characters)) {
+                    ++exempt;
+                    continue;
+                }
+                ++checked;
+                EXPECT_EQ(squeezed(joined[i]), squeezed(paragraphs[i].text)) << width;
+                EXPECT_EQ(refilled[i], once[i]) << width;
+                EXPECT_EQ(widened[i], filled72[i]) << width;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+    EXPECT_LE(exempt * 10, checked);
+}
+
+// The sample's own paragraphs, of several lines each, have no token longer
+// than these widths.
 TEST_F(Properties, FillOfFilledTextChangesNothing)
 {
     const std::string sample = read(KIVRANDE_SAMPLE);
-    for (int width : {24, 40, 75}) {
+    Settings wide;
+    wide.width = 72;
+    const std::string filled72 = run("fill", sample, wide, "UTF-8", false);
+    for (int width : {24, 40, 72}) {
         Settings settings;
         settings.width = width;
         const std::string filled = run("fill", sample, settings, "UTF-8", false);
         EXPECT_EQ(run("fill", filled, settings, "UTF-8", false), filled) << width;
+        EXPECT_EQ(run("fill", filled, wide, "UTF-8", false), filled72) << width;
         EXPECT_NE(filled, sample);
     }
 }

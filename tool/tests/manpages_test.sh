@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
 # Every Japanese manual page of manpages-ja and manpages-ja-dev, rendered as
-# man shows it, folds at 72 columns with status 0 and keeps every character
-# but the white space at its breaks.
+# man shows it (overstrikes for bold and underline included):
+# - folds at 72 columns with status 0 and keeps every character but the
+#   white space at its breaks;
+# - fills at 40 and at 72 columns keeping every character but white space;
+# - filled, gives its paragraphs back when filled again at a width that
+#   breaks nothing, but where a token longer than a row had to be cut (the
+#   count of such tokens is written);
+# - in every other paragraph, filled twice is filled once, and filled at 72
+#   after 40 is filled at 72.
 #   manpages_test.sh KIVRANDE
 set -euo pipefail
 tool=$1
@@ -17,27 +24,89 @@ trap 'rm -rf "$scratch"' EXIT
 # at: ASCII, the ideographic space and the other Unicode spaces.
 without_space() {
   LC_ALL=C sed -e 's/\xe3\x80\x80//g; s/\xe2\x80[\x80-\x8a]//g; s/\xe2\x81\x9f//g; s/\xe1\x9a\x80//g' |
-    tr -d ' \t\n\r\v\f'
+    tr -d ' \t\n\r'
 }
 
-check_page() {
-  local page=$1 rendered folded
-  rendered=$(mktemp -p "$scratch")
-  folded=$(mktemp -p "$scratch")
-  zcat -f "$page" | groff -k -mandoc -Tutf8 2>/dev/null >"$rendered" || true
-  if ! "$tool" fold -w 72 -e utf-8 "$rendered" >"$folded" 2>"$folded.err"; then
-    echo "$page: $(cat "$folded.err")"
+# The paragraphs of filled text against those of the text filled again:
+#   python3 -c "$compare_py" NAME WIDTH UNBROKEN REJOINED FILLED REFILLED [FILLED72 WIDENED]
+# UNBROKEN is the text filled at a width no row reaches, REJOINED the filled
+# text filled so; a paragraph that differs there had a token cut, and its
+# words that are not whole are counted. Every other paragraph must be
+# filled again to itself (REFILLED), and filled at 72 to what the text
+# filled at 72 has (WIDENED against FILLED72). Paragraphs are the blocks
+# between empty lines, which fill keeps as they are.
+compare_py='
+import sys
+def blocks(path):
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        return f.read().split("\n\n")
+name, width = sys.argv[1:3]
+unbroken, rejoined, filled, refilled, *wider = [blocks(path) for path in sys.argv[3:]]
+if not len({len(b) for b in [unbroken, rejoined, filled, refilled, *wider]}) == 1:
+    print(name + ": fill does not keep the paragraphs apart")
+    sys.exit()
+cut = 0
+for i, (u, r) in enumerate(zip(unbroken, rejoined)):
+    if u != r:
+        cut += len(set(u.split()) - set(r.split()))
+    elif filled[i] != refilled[i]:
+        print(name + ": fill -w " + width + " of its own output changes it: " + filled[i][:200])
+    elif wider and wider[0][i] != wider[1][i]:
+        print(name + ": fill -w 72 after fill -w 40 is not fill -w 72: " + filled[i][:200])
+print("cut", width, cut)
+'
+
+# Pages a blank line apart are paragraphs apart, so they are checked a few
+# at a time as one text.
+check_pages() {
+  local dir page width name="$1 ..."
+  dir=$(mktemp -d -p "$scratch")
+  for page; do
+    zcat -f "$page" | groff -k -mandoc -Tutf8 2>/dev/null || true
+    echo
+  done >"$dir/text"
+  if ! "$tool" fold -w 72 -e utf-8 "$dir/text" >"$dir/folded" 2>"$dir/err"; then
+    echo "$name: $(cat "$dir/err")"
     return 1
   fi
-  if ! cmp -s <(without_space <"$rendered") <(without_space <"$folded"); then
-    echo "$page: characters lost or changed"
+  without_space <"$dir/text" >"$dir/kept"
+  if ! cmp -s "$dir/kept" <(without_space <"$dir/folded"); then
+    echo "$name: characters lost or changed by fold"
     return 1
   fi
-  rm -f "$rendered" "$folded" "$folded.err"
+  # A width no row reaches: each paragraph on one line.
+  "$tool" fill -w 100000000 -e utf-8 "$dir/text" >"$dir/unbroken"
+  for width in 72 40; do
+    "$tool" fill -w "$width" -e utf-8 "$dir/text" >"$dir/filled$width"
+    if ! cmp -s "$dir/kept" <(without_space <"$dir/filled$width"); then
+      echo "$name: characters lost or changed by fill -w $width"
+      return 1
+    fi
+    "$tool" fill -w 100000000 -e utf-8 "$dir/filled$width" >"$dir/rejoined$width"
+    "$tool" fill -w "$width" -e utf-8 "$dir/filled$width" >"$dir/refilled$width"
+  done
+  "$tool" fill -w 72 -e utf-8 "$dir/filled40" >"$dir/widened"
+  python3 -c "$compare_py" "$name" 72 "$dir/unbroken" "$dir/rejoined72" "$dir/filled72" \
+    "$dir/refilled72" 2>&1
+  python3 -c "$compare_py" "$name" 40 "$dir/unbroken" "$dir/rejoined40" "$dir/filled40" \
+    "$dir/refilled40" "$dir/filled72" "$dir/widened" 2>&1
+  rm -rf "$dir"
 }
-export -f check_page without_space
-export tool scratch
-failed=$(printf '%s\0' "${pages[@]}" | xargs -0 -n 16 -P "$(nproc)" bash -c \
-  'for page; do check_page "$page" || true; done' _ | tee /dev/stderr | wc -l)
-echo "${#pages[@]} pages folded, $failed failed"
+export -f check_pages without_space
+export tool scratch compare_py
+printf '%s\0' "${pages[@]}" | xargs -0 -n 16 -P "$(nproc)" bash -c 'check_pages "$@"' _ \
+  >"$scratch/report"
+grep -v '^cut ' "$scratch/report" >&2 || true
+failed=$(grep -vc '^cut ' "$scratch/report" || true)
+# Most pages end in a URL longer than 40 columns less their indentation.
+# Many more cut tokens than these bounds would mean breaks that joining
+# does not undo, in paragraphs the checks above then pass over.
+for bound in 40:9000 72:300; do
+  awk -v width="${bound%:*}" -v most="${bound#*:}" '$1 == "cut" && $2 == width { tokens += $3 }
+    END { printf "fill -w %d: %d tokens longer than a row cut\n", width, tokens
+          if (tokens > most) printf "fill -w %d: more than %d tokens cut\n", width, most }' \
+    "$scratch/report"
+done | tee "$scratch/counts"
+failed=$((failed + $(grep -c 'more than' "$scratch/counts" || true)))
+echo "${#pages[@]} pages folded and filled, $failed failed"
 [[ $failed -eq 0 ]]

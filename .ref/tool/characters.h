@@ -1,0 +1,91 @@
+// What the layout needs to know of a character beyond the module's rules:
+// its display width, whether it is white space, whether it belongs inside a
+// word of an alphabetic script, and whether a cluster goes on across it.
+// The answers come from utf8proc (widths, categories, grapheme clusters)
+// and ICU (East Asian Width, for ambiguous characters), through tables the
+// build makes (character_flags.h); only whether a cluster goes on between
+// two characters that may join one is asked of utf8proc as the text has them.
+#pragma once
+
+#include "character_flags.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace kivrande::tool {
+
+constexpr int tab_stop = 8;
+
+class Characters {
+public:
+    // `ambiguous_wide`: East Asian Ambiguous characters (α, ○, →, ※) take
+    // two columns, as in a terminal set up for a legacy CJK encoding.
+    explicit Characters(bool ambiguous_wide);
+
+    // Columns, 0 to 2; a tab is the caller's, since it depends on where it is.
+    int width(wchar_t wc) const { return flags(wc) & width_mask; }
+    // Columns of wc starting at column `at`.
+    long long columns(wchar_t wc, long long at) const
+    {
+        return wc == L'\t' ? tab_stop - at % tab_stop : width(wc);
+    }
+    // Columns of `text` starting at column `at`.
+    long long columns(std::wstring_view text, long long at = 0) const
+    {
+        long long end = at;
+        for (wchar_t wc : text)
+            end += columns(wc, end);
+        return end - at;
+    }
+    // White space where a line may break: not the no-break spaces.
+    bool is_space(wchar_t wc) const { return (flags(wc) & space_bit) != 0; }
+    // The first position from `at` on that is not white space.
+    std::size_t skip_space(std::wstring_view text, std::size_t at) const
+    {
+        while (at < text.size() && is_space(text[at]))
+            ++at;
+        return at;
+    }
+    // Where the white space that ends text[begin, end) begins.
+    std::size_t trim_space(std::wstring_view text, std::size_t begin, std::size_t end) const
+    {
+        while (end > begin && is_space(text[end - 1]))
+            --end;
+        return end;
+    }
+    // A letter, digit or mark that is neither East Asian Wide nor Fullwidth:
+    // two of them in a row are one word of an alphabetic script.
+    bool is_word(wchar_t wc) const { return (flags(wc) & word_bit) != 0; }
+    // Whether a grapheme cluster may end between c1 and c2.
+    bool cluster_break(wchar_t c1, wchar_t c2) const
+    {
+        // Between two characters that join no cluster, as most do, it may.
+        if (((flags(c1) | flags(c2)) & cluster_bit) == 0)
+            return true;
+        return cluster_break_slow(c1, c2);
+    }
+    // Whether wc shows as itself: neither a control, a format character,
+    // a separator other than a space, nor unassigned.
+    bool is_visible(wchar_t wc) const { return (flags(wc) & visible_bit) != 0; }
+
+private:
+    static constexpr std::uint8_t width_mask = character_flags::width_mask;
+    static constexpr std::uint8_t space_bit = character_flags::space_bit;
+    static constexpr std::uint8_t word_bit = character_flags::word_bit;
+    static constexpr std::uint8_t cluster_bit = character_flags::cluster_bit;
+    static constexpr std::uint8_t visible_bit = character_flags::visible_bit;
+
+    static bool cluster_break_slow(wchar_t c1, wchar_t c2);
+
+    std::uint8_t flags(wchar_t wc) const
+    {
+        const auto c = static_cast<std::uint32_t>(wc);
+        return c < character_flags::bmp_size ? bmp_[c] : look_up(wc);
+    }
+    std::uint8_t look_up(wchar_t wc) const;
+
+    bool ambiguous_wide_;
+    const std::uint8_t* bmp_;
+};
+
+}  // namespace kivrande::tool

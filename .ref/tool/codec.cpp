@@ -1,0 +1,417 @@
+#include "codec.h"
+
+#include "messages.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace kivrande::tool {
+
+namespace {
+
+const iconv_t no_conversion = reinterpret_cast<iconv_t>(-1);
+const std::size_t iconv_failed = static_cast<std::size_t>(-1);
+
+std::string normalized(std::string_view name)
+{
+    std::string key;
+    for (char c : name) {
+        if (c == '-' || c == '_')
+            continue;
+        key += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    return key;
+}
+
+// The lengths glibc's converters give, from the first byte of a character;
+// a sequence they refuse is caught by the converter itself.
+std::size_t euc_jp_length(unsigned char lead)
+{
+    if (lead == 0x8E)
+        return 2;  // half-width katakana
+    if (lead == 0x8F)
+        return 3;  // JIS X 0212
+    return lead < 0xA0 ? 1 : 2;
+}
+
+std::size_t shift_jis_length(unsigned char lead)
+{
+    return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+}
+
+bool is_euc_jp_family(const std::string& key)
+{
+    return key == "EUCJP" || key == "EUCJPMS" || key == "EUCJISX0213" || key == "UJIS";
+}
+
+bool is_shift_jis_family(const std::string& key)
+{
+    return key == "SHIFTJIS" || key == "SJIS" || key == "CP932" || key == "WINDOWS31J" ||
+           key == "MSKANJI" || key == "IBM943" || key == "SHIFTJISX0213";
+}
+
+// Runs the whole of `in` through `cd` into wide characters appended to
+// `out`; stops at the first error and says where.
+struct Run {
+    std::size_t consumed = 0;
+    int error = 0;  // errno of the failure, 0 when all of it converted
+};
+
+Run run_to_wide(iconv_t cd, std::string_view in, std::wstring& out)
+{
+    const std::size_t start = out.size();
+    out.resize(start + in.size() + 1);
+    char* source = const_cast<char*>(in.data());
+    std::size_t source_left = in.size();
+    char* target = reinterpret_cast<char*>(out.data() + start);
+    std::size_t target_left = (out.size() - start) * sizeof(wchar_t);
+    const std::size_t done = iconv(cd, &source, &source_left, &target, &target_left);
+    Run run;
+    run.error = done == iconv_failed ? errno : 0;
+    run.consumed = in.size() - source_left;
+    out.resize(out.size() - target_left / sizeof(wchar_t));
+    return run;
+}
+
+void append_utf8(char32_t c, std::string& out)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool is_scalar_value(wchar_t wc)
+{
+    const auto c = static_cast<std::uint32_t>(wc);
+    return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF);
+}
+
+}  // namespace
+
+Codec::Codec(const std::string& name) : name_(name)
+{
+    const std::string key = normalized(name);
+    decoder_ = iconv_open("WCHAR_T", name.c_str());
+    encoder_ = iconv_open(name.c_str(), "WCHAR_T");
+    if (decoder_ == no_conversion || encoder_ == no_conversion) {
+        close();
+        throw std::invalid_argument(
+            fill_in(_("unknown encoding '%s' (iconv --list names those there are)"), {name}));
+    }
+    if (key == "UTF8") {
+        kind_ = Kind::utf8;
+    } else if (is_euc_jp_family(key) || is_shift_jis_family(key)) {
+        kind_ = Kind::lead_bytes;
+        const auto length = is_euc_jp_family(key) ? euc_jp_length : shift_jis_length;
+        for (unsigned lead = 0; lead < lead_length_.size(); ++lead)
+            lead_length_[lead] = static_cast<std::uint8_t>(length(static_cast<unsigned char>(lead)));
+    }
+
+    // Lines are found by their 0A bytes and written back with them.
+    std::string ascii;
+    if (!encode(L"\n\r\t A~", ascii) || ascii != "\n\r\t A~") {
+        close();
+        throw std::invalid_argument(fill_in(
+            _("encoding '%s' does not write ASCII as ASCII, so its lines cannot be found"), {name}));
+    }
+    for (const wchar_t* probe : {L"\u3042", L"\u00E9", L"\u0416", L"\u4E00"}) {
+        std::string bytes;
+        if (!encode(probe, bytes))
+            continue;
+        const std::size_t before = bytes.size();
+        end_row(bytes);
+        if (bytes.size() > before)
+            kind_ = Kind::stateful;
+        break;
+    }
+}
+
+Codec::~Codec() { close(); }
+
+void Codec::close()
+{
+    if (decoder_ != no_conversion)
+        iconv_close(decoder_);
+    if (encoder_ != no_conversion)
+        iconv_close(encoder_);
+    decoder_ = encoder_ = no_conversion;
+}
+
+void Codec::reset_input() { iconv(decoder_, nullptr, nullptr, nullptr, nullptr); }
+
+Codec::Decoded Codec::decode(std::string_view input, bool more, Text& text)
+{
+    switch (kind_) {
+    case Kind::utf8:
+        return decode_utf8(input, more, text);
+    case Kind::lead_bytes:
+        return decode_in_bulk(input, more, text);
+    case Kind::per_character:
+        return decode_each(input, more, text);
+    case Kind::stateful:
+        return decode_stateful(input, more, text);
+    }
+    return {};
+}
+
+// Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates,
+// nothing past U+10FFFF. A bad sequence is as long as its longest prefix
+// that could still begin a character.
+Codec::Decoded Codec::decode_utf8(std::string_view input, bool more, Text& text) const
+{
+    const std::size_t base_chars = text.chars.size();
+    const std::size_t base_bytes = text.bytes.size();
+    text.bytes.append(input);
+    text.chars.resize(base_chars + input.size());
+    text.offsets.resize(base_chars + input.size() + 1);
+    wchar_t* chars = text.chars.data() + base_chars;
+    std::uint32_t* offsets = text.offsets.data() + base_chars;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+    const std::size_t size = input.size();
+    std::size_t at = 0, count = 0;
+    Decoded result;
+    while (at < size) {
+        const unsigned char lead = bytes[at];
+        if (lead < 0x80) {
+            chars[count] = static_cast<wchar_t>(lead);
+            offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
+            ++at;
+            continue;
+        }
+        std::size_t length;
+        char32_t value;
+        unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, value = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, value = lead & 0x0Fu;
+            if (lead == 0xE0)
+                low = 0xA0;
+            if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, value = lead & 0x07u;
+            if (lead == 0xF0)
+                low = 0x90;
+            if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            result.error = DecodeError{at, 1, count, false};
+            break;
+        }
+        std::size_t good = 1;
+        for (; good < length && at + good < size; ++good) {
+            const unsigned char byte = bytes[at + good];
+            if (byte < (good == 1 ? low : 0x80) || byte > (good == 1 ? high : 0xBF))
+                break;
+            value = value << 6 | (byte & 0x3Fu);
+        }
+        if (good < length) {
+            if (at + good == size && more)
+                break;  // the rest of it comes with the next input
+            result.error = DecodeError{at, good, count, at + good == size};
+            break;
+        }
+        chars[count] = static_cast<wchar_t>(value);
+        offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
+        at += length;
+    }
+    result.consumed = result.error ? result.error->offset : at;
+    text.bytes.resize(base_bytes + result.consumed);
+    text.chars.resize(base_chars + count);
+    text.offsets.resize(base_chars + count + 1);
+    text.offsets.back() = static_cast<std::uint32_t>(text.bytes.size());
+    return result;
+}
+
+// One iconv call for the whole input, the offsets from the lead bytes.
+// Where the two disagree, or the input does not convert, it goes one
+// character at a time, which finds the place of the error.
+Codec::Decoded Codec::decode_in_bulk(std::string_view input, bool more, Text& text)
+{
+    const std::size_t base_chars = text.chars.size();
+    const std::size_t base_bytes = text.bytes.size();
+    const Run run = run_to_wide(decoder_, input, text.chars);
+    if (run.error == 0 || (run.error == EINVAL && more)) {
+        const std::size_t count = text.chars.size() - base_chars;
+        text.offsets.resize(base_chars + count + 1);
+        std::uint32_t* offsets = text.offsets.data() + base_chars;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+        std::size_t at = 0, i = 0;
+        while (i < count && at < run.consumed) {
+            // Eight ASCII bytes at once, which most text has between its
+            // wide characters.
+            if (at + 8 <= run.consumed && i + 8 <= count) {
+                std::uint64_t word;
+                std::memcpy(&word, bytes + at, sizeof word);
+                if ((word & 0x8080808080808080u) == 0) {
+                    for (int k = 0; k < 8; ++k)
+                        offsets[i++] = static_cast<std::uint32_t>(base_bytes + at++);
+                    continue;
+                }
+            }
+            offsets[i++] = static_cast<std::uint32_t>(base_bytes + at);
+            at += lead_length_[bytes[at]];
+        }
+        if (i == count && at == run.consumed) {
+            text.bytes.append(input.substr(0, run.consumed));
+            offsets[count] = static_cast<std::uint32_t>(text.bytes.size());
+            return {run.consumed, std::nullopt};
+        }
+    }
+    reset_input();
+    text.chars.resize(base_chars);
+    text.offsets.resize(base_chars + 1);
+    return decode_each(input, more, text);
+}
+
+Codec::Decoded Codec::decode_each(std::string_view input, bool more, Text& text)
+{
+    Decoded result;
+    std::size_t at = 0;
+    std::size_t decoded = 0;
+    while (at < input.size()) {
+        // Room for one character first, so that iconv stops after it; some
+        // sequences stand for two or more.
+        wchar_t out[4];
+        std::size_t room = 1;
+        std::size_t produced = 0;
+        std::size_t used = 0;
+        int error = 0;
+        for (; room <= 4; ++room) {
+            char* source = const_cast<char*>(input.data() + at);
+            std::size_t source_left = input.size() - at;
+            char* target = reinterpret_cast<char*>(out);
+            std::size_t target_left = room * sizeof(wchar_t);
+            const std::size_t done = iconv(decoder_, &source, &source_left, &target, &target_left);
+            error = done == iconv_failed ? errno : 0;
+            used = input.size() - at - source_left;
+            produced = room - target_left / sizeof(wchar_t);
+            if (produced > 0 || error != E2BIG)
+                break;
+        }
+        if (produced == 0) {
+            if (error == EINVAL && more)
+                break;
+            // The shortest prefix that can no longer begin a character.
+            std::size_t length = 1;
+            for (; at + length < input.size() && length < 4; ++length) {
+                reset_input();
+                char* source = const_cast<char*>(input.data() + at);
+                std::size_t source_left = length;
+                char* target = reinterpret_cast<char*>(out);
+                std::size_t target_left = sizeof out;
+                if (iconv(decoder_, &source, &source_left, &target, &target_left) != iconv_failed ||
+                    errno != EINVAL)
+                    break;
+            }
+            reset_input();
+            const bool incomplete = error == EINVAL;
+            result.error = DecodeError{at, incomplete ? input.size() - at : length, decoded, incomplete};
+            break;
+        }
+        text.append(std::wstring_view(out, produced), input.substr(at, used));
+        decoded += produced;
+        at += used;
+    }
+    result.consumed = at;
+    return result;
+}
+
+Codec::Decoded Codec::decode_stateful(std::string_view input, bool more, Text& text)
+{
+    const std::size_t base_chars = text.chars.size();
+    const Run run = run_to_wide(decoder_, input, text.chars);
+    const std::size_t count = text.chars.size() - base_chars;
+    // Rows of a stateful encoding are encoded afresh, so the offsets only
+    // keep the sizes right.
+    text.bytes.append(input.substr(0, run.consumed));
+    text.offsets.resize(base_chars + count + 1, static_cast<std::uint32_t>(text.bytes.size()));
+    Decoded result{run.consumed, std::nullopt};
+    if (run.error != 0 && !(run.error == EINVAL && more)) {
+        const bool incomplete = run.error == EINVAL;
+        result.error = DecodeError{run.consumed,
+                                   incomplete ? input.size() - run.consumed : 1, count, incomplete};
+        reset_input();
+    }
+    return result;
+}
+
+bool Codec::encode(std::wstring_view chars, std::string& out)
+{
+    if (kind_ == Kind::utf8) {
+        for (wchar_t wc : chars)
+            if (!is_scalar_value(wc))
+                return false;
+        for (wchar_t wc : chars)
+            append_utf8(static_cast<char32_t>(wc), out);
+        return true;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + chars.size() * 8 + 8);
+    char* source = reinterpret_cast<char*>(const_cast<wchar_t*>(chars.data()));
+    std::size_t source_left = chars.size() * sizeof(wchar_t);
+    char* target = out.data() + start;
+    std::size_t target_left = out.size() - start;
+    const std::size_t done = iconv(encoder_, &source, &source_left, &target, &target_left);
+    if (done != 0) {
+        // A failure (iconv_failed), or characters iconv only approximated.
+        iconv(encoder_, nullptr, nullptr, nullptr, nullptr);
+        out.resize(start);
+        return false;
+    }
+    out.resize(out.size() - target_left);
+    return true;
+}
+
+void Codec::end_row(std::string& out)
+{
+    if (kind_ == Kind::utf8)
+        return;
+    char reset[16];
+    char* target = reset;
+    std::size_t target_left = sizeof reset;
+    iconv(encoder_, nullptr, nullptr, &target, &target_left);
+    out.append(reset, sizeof reset - target_left);
+}
+
+std::optional<std::string> encoding_that_reads(std::string_view bytes, const std::string& current)
+{
+    const std::string mine = normalized(current);
+    for (const char* candidate : {"UTF-8", "EUC-JP", "SHIFT_JIS", "CP932", "ISO-2022-JP"}) {
+        if (normalized(candidate) == mine)
+            continue;
+        if (std::string_view(candidate) == "ISO-2022-JP" && bytes.find('\x1B') == bytes.npos)
+            continue;
+        const iconv_t cd = iconv_open("WCHAR_T", candidate);
+        if (cd == no_conversion)
+            continue;
+        std::wstring wide;
+        const Run run = run_to_wide(cd, bytes, wide);
+        iconv_close(cd);
+        // Stray bytes read as something in most encodings; kana or kanji
+        // make it likely that this one is meant.
+        const bool japanese = std::any_of(wide.begin(), wide.end(), [](wchar_t wc) {
+            return wc >= L'\u3040' && wc <= L'\u9FFF';
+        });
+        if (run.error == 0 && run.consumed == bytes.size() && japanese)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+}  // namespace kivrande::tool

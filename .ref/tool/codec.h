@@ -1,0 +1,95 @@
+// Bytes in the user's encoding on one side, Unicode characters on the other.
+// glibc's wchar_t holds ISO 10646 values in every locale, so the characters
+// decoded here are the values the module is asked about, whichever locale
+// the module itself runs under.
+#pragma once
+
+#include "text.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#ifndef __STDC_ISO_10646__
+#error "wchar_t must hold ISO 10646 values: the module is asked about Unicode characters"
+#endif
+
+namespace kivrande::tool {
+
+// Where a decode stopped: `offset` bytes into the input, at `length` bad
+// bytes, after `decoded` characters. `incomplete`: the input ended inside a
+// character.
+struct DecodeError {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    std::size_t decoded = 0;
+    bool incomplete = false;
+};
+
+class Codec {
+public:
+    // Any encoding iconv knows, named as iconv names it, in any case, as long
+    // as it writes ASCII as ASCII (lines end in the byte 0A). Throws
+    // std::invalid_argument otherwise.
+    explicit Codec(const std::string& name);
+    ~Codec();
+    Codec(const Codec&) = delete;
+    Codec& operator=(const Codec&) = delete;
+
+    // The name as the user gave it, and as the messages use it.
+    const std::string& name() const { return name_; }
+    // Whether the bytes of a character depend on a shift state (ISO-2022-JP):
+    // then what is written is encoded afresh and each row stands alone.
+    bool stateful() const { return kind_ == Kind::stateful; }
+    bool is_utf8() const { return kind_ == Kind::utf8; }
+
+    // Appends the characters of `input` to `text`. Where `more` follows, a
+    // character cut at the end is left for the next call: `consumed` says
+    // how far it got. A bad sequence stops it.
+    struct Decoded {
+        std::size_t consumed = 0;
+        std::optional<DecodeError> error;
+    };
+    Decoded decode(std::string_view input, bool more, Text& text);
+    // Back to the initial state, for input that did not decode.
+    void reset_input();
+
+    // Appends `chars` in this encoding to `out`; false, with nothing
+    // appended, where one of them has no form in it.
+    bool encode(std::wstring_view chars, std::string& out);
+    // What returns a stateful encoding to its initial state, appended to
+    // `out`; nothing for a stateless one.
+    void end_row(std::string& out);
+
+private:
+    enum class Kind {
+        utf8,
+        lead_bytes,     // a character's length follows from its first byte
+        per_character,  // lengths found one iconv call at a time
+        stateful,
+    };
+
+    void close();
+    Decoded decode_utf8(std::string_view input, bool more, Text& text) const;
+    Decoded decode_in_bulk(std::string_view input, bool more, Text& text);
+    Decoded decode_each(std::string_view input, bool more, Text& text);
+    Decoded decode_stateful(std::string_view input, bool more, Text& text);
+
+    std::string name_;
+    Kind kind_ = Kind::per_character;
+    std::array<std::uint8_t, 256> lead_length_{};  // for Kind::lead_bytes
+    iconv_t decoder_;
+    iconv_t encoder_;
+    std::wstring scratch_;
+};
+
+// The first of the common Japanese encodings other than `current` in which
+// all of `bytes` reads, for a hint beside an error; none where none does.
+std::optional<std::string> encoding_that_reads(std::string_view bytes, const std::string& current);
+
+}  // namespace kivrande::tool

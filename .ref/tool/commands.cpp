@@ -1,0 +1,553 @@
+#include "commands.h"
+
+#include "classes_command.h"
+#include "messages.h"
+#include "phrase_command.h"
+
+#include <string>
+
+namespace kivrande::tool {
+
+namespace {
+
+class Fold : public Command {
+public:
+    Fold(const Settings& settings, const Context& context)
+        : folder_({settings.width, settings.hang, settings.strict, false, settings.phrases, false},
+                  context.rules, context.characters, context.writer)
+    {
+    }
+    std::size_t feed(const Text& text, const Piece& piece, Ending between) override
+    {
+        return folder_.feed(text, piece.line_ends, piece.ending, between);
+    }
+    void abandon_line() override { folder_.reset(); }
+
+private:
+    Folder folder_;
+};
+
+class Show : public Command {
+public:
+    Show(const Settings& settings, const Context& context)
+        : width_(settings.width), characters_(context.characters), writer_(context.writer)
+    {
+        const wchar_t filler = context.rules.filler();
+        filler_ = std::wstring(1, filler);
+    }
+    std::size_t feed(const Text& text, const Piece& piece, Ending between) override
+    {
+        const std::wstring_view chars = text.chars;
+        std::size_t run = 0;  // chars[run, i) are still to be written
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            const wchar_t wc = chars[i];
+            long long need = characters_.columns(wc, used_);
+            if (wc == L'\t') {
+                writer_.slice(text, run, i);
+                run = i + 1;
+                // A character wider than the width may have passed it.
+                if (used_ >= width_) {
+                    new_row(between);
+                    need = characters_.columns(wc, 0);
+                }
+                need = std::min<long long>(need, width_ - used_);
+                writer_.ascii(std::string(static_cast<std::size_t>(need), ' '));
+                used_ += need;
+                continue;
+            }
+            if (used_ + need > width_ && used_ > 0) {
+                writer_.slice(text, run, i);
+                run = i;
+                if (need > 1 && used_ < width_)
+                    for (long long column = used_; column < width_; ++column)
+                        writer_.chars(filler_);
+                new_row(between);
+            }
+            used_ += need;
+        }
+        writer_.slice(text, run, chars.size());
+        if (piece.line_ends) {
+            writer_.end_row(piece.ending);
+            used_ = 0;
+        }
+        return chars.size();
+    }
+    void abandon_line() override { used_ = 0; }
+
+private:
+    void new_row(Ending ending)
+    {
+        writer_.end_row(ending);
+        used_ = 0;
+    }
+
+    long long width_;
+    const Characters& characters_;
+    Writer& writer_;
+    std::wstring filler_;
+    long long used_ = 0;
+};
+
+// Writes each paragraph as it goes: only the white space at the end of its
+// latest line waits, since a seam drops it.
+class Join : public Command {
+public:
+    explicit Join(const Context& context)
+        : rules_(context.rules), characters_(context.characters), writer_(context.writer)
+    {
+    }
+    std::size_t feed(const Text& text, const Piece& piece, Ending) override
+    {
+        const std::wstring_view chars = text.chars;
+        std::size_t begin = 0;
+        if (!in_line_) {
+            const std::size_t first = characters_.skip_space(chars, 0);
+            if (first == chars.size()) {
+                if (!piece.line_ends)
+                    return 0;  // blank so far: the rest of the line decides
+                flush();
+                writer_.slice(text, 0, chars.size());
+                writer_.end_row(piece.ending);
+                return chars.size();
+            }
+            if (open_) {
+                trailing_.clear();
+                writer_.chars(rules_.delimiter(last_, chars[first]));
+                begin = first;
+            }
+            open_ = true;
+            in_line_ = true;
+        }
+        const std::size_t end = characters_.trim_space(chars, begin, chars.size());
+        if (end > begin) {
+            writer_.slice(text, begin, end);
+            last_ = chars[end - 1];
+        }
+        if (!piece.line_ends)
+            return end;
+        trailing_.clear();
+        trailing_.append(text, end, chars.size());
+        ending_ = piece.ending;
+        in_line_ = false;
+        return chars.size();
+    }
+    void flush() override
+    {
+        if (!open_)
+            return;
+        writer_.slice(trailing_, 0, trailing_.size());
+        writer_.end_row(ending_);
+        trailing_.clear();
+        open_ = false;
+    }
+    void abandon_line() override
+    {
+        trailing_.clear();
+        open_ = false;
+        in_line_ = false;
+    }
+
+private:
+    const Rules& rules_;
+    const Characters& characters_;
+    Writer& writer_;
+    bool open_ = false;     // a paragraph has been started
+    bool in_line_ = false;  // the current line has shown a non-space
+    wchar_t last_ = 0;      // the paragraph's last non-space character
+    Text trailing_;         // white space after it
+    Ending ending_ = Ending::none;
+};
+
+// The start of a line as fill sees it: a quote prefix ("> ", ">> "), the
+// indentation after it, and whether a list item begins there.
+struct LineStart {
+    std::size_t quote_end = 0;   // chars[0, quote_end) is the quote prefix
+    std::size_t indent_end = 0;  // chars[quote_end, indent_end) the indentation
+    std::size_t marker = 0;      // the list marker's length, 0 for none
+    bool blank = false;
+};
+
+LineStart line_start(std::wstring_view chars, const Characters& characters)
+{
+    LineStart start;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t probe = characters.skip_space(chars, at);
+        if (probe < chars.size() && chars[probe] == L'>') {
+            at = probe + 1;
+            if (at < chars.size() && chars[at] == L' ')
+                ++at;
+            continue;
+        }
+        break;
+    }
+    start.quote_end = at;
+    at = characters.skip_space(chars, at);
+    start.indent_end = at;
+    start.blank = at == chars.size();
+    start.marker = list_marker_length(chars.substr(at), characters);
+    return start;
+}
+
+// Paragraphs reflowed: the lines of each joined as join joins them and
+// folded as fold folds, every row after the quote prefix and indentation of
+// the paragraph's first line, or of its second.
+class Fill : public Command {
+public:
+    Fill(const Settings& settings, const Context& context)
+        : context_(context),
+          folder_({settings.width, settings.hang, settings.strict, true, settings.phrases,
+                   settings.phrases},
+                  context.rules, context.characters, context.writer),
+          whole_paragraphs_(settings.phrases)
+    {
+    }
+    std::size_t feed(const Text& text, const Piece& piece, Ending) override
+    {
+        std::size_t from = 0;
+        if (!in_line_) {
+            if (!start_line(text, piece))
+                return text.size();
+            from = indent_end_;
+        }
+        append(text, from);
+        if (piece.line_ends) {
+            in_line_ = false;
+            ending_ = piece.ending;
+        }
+        // The rows after the first take the second line's prefix, so the
+        // first line waits for it, unless it is too long to hold. Phrases
+        // are read in the whole paragraph, which waits for its end as long
+        // as it can be held.
+        if ((lines_ >= 2 && !whole_paragraphs_) || paragraph_.size() > first_line_held)
+            lay_out(false);
+        return text.size();
+    }
+    void flush() override { end_paragraph(); }
+    void abandon_line() override
+    {
+        paragraph_.clear();
+        folder_.reset();
+        open_ = false;
+        in_line_ = false;
+    }
+
+private:
+    static constexpr std::size_t first_line_held = 1 << 16;
+
+    // False for a blank line, which ends the paragraph and is written as it
+    // was read.
+    bool start_line(const Text& text, const Piece& piece)
+    {
+        const std::wstring_view chars = text.chars;
+        const LineStart start = line_start(chars, context_.characters);
+        if (start.blank) {
+            end_paragraph();
+            context_.writer.slice(text, 0, text.size());
+            if (piece.line_ends)
+                context_.writer.end_row(piece.ending);
+            return false;
+        }
+        const std::wstring_view quote = chars.substr(0, start.quote_end);
+        const std::wstring_view indentation =
+            chars.substr(start.quote_end, start.indent_end - start.quote_end);
+        const long long indent = context_.characters.columns(chars.substr(0, start.indent_end));
+        if (open_ && start.marker == 0 && quote == quote_ && continues(indentation, indent)) {
+            if (lines_ == 1)
+                rest_prefix_ = prefix_of(text, start.indent_end);
+            seam(chars[start.indent_end]);
+        } else {
+            end_paragraph();
+            open_ = true;
+            lines_ = 0;
+            quote_ = quote;
+            item_ = start.marker > 0;
+            first_indentation_ = indentation;
+            first_prefix_ = prefix_of(text, start.indent_end);
+            rest_prefix_ = first_prefix_;
+            if (item_) {
+                // An item's later rows line up under its text.
+                rest_prefix_ = prefix_of(text, start.quote_end);
+                const long long under = context_.characters.columns(
+                    chars.substr(0, start.indent_end + start.marker));
+                const auto pad = static_cast<std::size_t>(under - rest_prefix_.columns);
+                rest_prefix_.text.append(std::wstring(pad, L' '), std::string(pad, ' '));
+                rest_prefix_.columns = under;
+            } else {
+                // A paragraph's first-line indent (字下げ) is not its rows'.
+                std::size_t end = start.indent_end;
+                while (end > start.quote_end && chars[end - 1] == L'\u3000')
+                    --end;
+                rest_prefix_ = prefix_of(text, end);
+            }
+        }
+        rest_indent_ = indent;
+        indent_end_ = start.indent_end;
+        ++lines_;
+        in_line_ = true;
+        return true;
+    }
+
+    // A line goes on the paragraph where it is indented as the one before it;
+    // the second line may also be indented deeper under a list item (its
+    // hanging indent), or less by the ideographic spaces of a first-line
+    // indent (字下げ).
+    bool continues(std::wstring_view indentation, long long indent) const
+    {
+        if (lines_ > 1)
+            return indent == rest_indent_;
+        if (indent == rest_indent_)
+            return true;
+        if (item_)
+            return indent > rest_indent_;
+        const std::wstring_view first = first_indentation_;
+        return first.size() > indentation.size() && first.starts_with(indentation) &&
+               first.substr(indentation.size()).find_first_not_of(L'\u3000') == first.npos;
+    }
+
+    // The module's delimiter where the previous line meets this one, and no
+    // white space on either side of it.
+    void seam(wchar_t next)
+    {
+        trim_paragraph();
+        const std::wstring delimiter = context_.rules.delimiter(last_, next);
+        std::string encoded;
+        context_.writer.codec().encode(delimiter, encoded);
+        paragraph_.append(delimiter, encoded);
+    }
+
+    void trim_paragraph()
+    {
+        paragraph_.truncate(context_.characters.trim_space(paragraph_.chars, 0, paragraph_.size()));
+    }
+
+    // The line's text after its prefix, each run of white space in it one
+    // space, as fmt has it, so that filling filled text changes nothing.
+    void append(const Text& text, std::size_t from)
+    {
+        const Characters& characters = context_.characters;
+        std::size_t at = from;
+        while (at < text.size()) {
+            if (characters.is_space(text.chars[at])) {
+                if (paragraph_.size() > 0 && !characters.is_space(paragraph_.chars.back()))
+                    paragraph_.append(L" ", " ");
+                while (at < text.size() && characters.is_space(text.chars[at]))
+                    ++at;
+                continue;
+            }
+            std::size_t end = at;
+            while (end < text.size() && !characters.is_space(text.chars[end]))
+                ++end;
+            paragraph_.append(text, at, end);
+            last_ = text.chars[end - 1];
+            at = end;
+        }
+    }
+
+    RowPrefix prefix_of(const Text& text, std::size_t end) const
+    {
+        RowPrefix prefix;
+        prefix.text.append(text, 0, end);
+        prefix.columns = context_.characters.columns(prefix.text.chars);
+        return prefix;
+    }
+
+    void lay_out(bool ends)
+    {
+        if (!prefixes_set_) {
+            folder_.set_prefixes(first_prefix_, rest_prefix_);
+            prefixes_set_ = true;
+        }
+        const std::size_t taken = folder_.feed(paragraph_, ends, ending_, ending_);
+        paragraph_.erase_front(taken);
+    }
+
+    void end_paragraph()
+    {
+        if (!open_)
+            return;
+        trim_paragraph();
+        lay_out(true);
+        paragraph_.clear();
+        folder_.reset();
+        prefixes_set_ = false;
+        open_ = false;
+    }
+
+    Context context_;
+    Folder folder_;
+    bool whole_paragraphs_;
+    Text paragraph_;  // what the folder has not yet taken
+    bool open_ = false;
+    bool in_line_ = false;
+    bool prefixes_set_ = false;
+    bool item_ = false;  // the paragraph is a list item
+    int lines_ = 0;
+    std::wstring quote_;
+    std::wstring first_indentation_;
+    RowPrefix first_prefix_, rest_prefix_;
+    long long rest_indent_ = 0;
+    std::size_t indent_end_ = 0;
+    wchar_t last_ = 0;
+    Ending ending_ = Ending::lf;
+};
+
+class Words : public Command {
+public:
+    explicit Words(const Context& context)
+        : rules_(context.rules), characters_(context.characters), writer_(context.writer)
+    {
+    }
+    std::size_t feed(const Text& text, const Piece& piece, Ending) override
+    {
+        const std::wstring_view chars = text.chars;
+        std::size_t begin = 0;  // of the word in chars, where in_word_
+        for (std::size_t i = 0; i < chars.size(); ++i) {
+            const wchar_t wc = chars[i];
+            if (characters_.is_space(wc)) {
+                if (in_word_)
+                    end_word(text, begin, i);
+                continue;
+            }
+            const int word_class = rules_.word_class(wc);
+            if (in_word_ && word_class == class_)
+                continue;
+            if (in_word_)
+                end_word(text, begin, i);
+            in_word_ = true;
+            class_ = word_class;
+            begin = i;
+        }
+        if (in_word_) {
+            if (piece.line_ends)
+                end_word(text, begin, chars.size());
+            else
+                writer_.slice(text, begin, chars.size());
+        }
+        return chars.size();
+    }
+    void abandon_line() override { in_word_ = false; }
+
+private:
+    void end_word(const Text& text, std::size_t begin, std::size_t end)
+    {
+        writer_.slice(text, begin, end);
+        writer_.end_row(Ending::lf);
+        in_word_ = false;
+    }
+
+    const Rules& rules_;
+    const Characters& characters_;
+    Writer& writer_;
+    bool in_word_ = false;
+    int class_ = 0;
+};
+
+template <typename C>
+std::unique_ptr<Command> make_with_settings(const Settings& settings, const Context& context)
+{
+    return std::make_unique<C>(settings, context);
+}
+
+template <typename C>
+std::unique_ptr<Command> make(const Settings&, const Context& context)
+{
+    return std::make_unique<C>(context);
+}
+
+using Width = CommandInfo::Width;
+
+const CommandInfo commands[] = {
+    {"classes", N_("one row per character: its word class, binding and delimiter"),
+     N_("usage: kivrande classes [--format text|json] [OPTION...] [FILE...]\n"
+     "One row per character, tab-separated:\n"
+     "  LINE:COLUMN  CHARACTER  U+XXXX  CLASS LABEL  BINDING  DELIMITER\n"
+     "CLASS is _wdchkind_ of the character; BINDING is _wdbindf_ and DELIMITER\n"
+     "_wddelim_ (quoted) of the character and the next one on its line; the last\n"
+     "character of a line has none and shows - for both. Characters that would\n"
+     "not show are written as \\t, \\r or \\uXXXX. COLUMN counts characters.\n"
+     "  --format json  JSON Lines, keys line, column, character, code, class,\n"
+     "                 label, binding, delimiter (null after a line's last character)\n"),
+     Width::none, 0, true, false, make_classes},
+    {"fold", N_("break lines at most COLUMNS (default 80) wide where the line rules allow"),
+     N_("usage: kivrande fold [-w COLUMNS] [--hang] [--phrases] [OPTION...] [FILE...]\n"
+     "Breaks each line into rows of at most COLUMNS display columns (default 80;\n"
+     "kanji and kana take 2, a tab runs to the next multiple of 8). A row may end\n"
+     "between two characters whose _wdbindf_ binding is below 6, and in white\n"
+     "space, unless the characters on either side of it, not both ASCII, bind at\n"
+     "6; never inside a word of letters, digits and marks that are not wide (café,\n"
+     "Москва), nor inside a character and its combining marks. The last such\n"
+     "place within the width is taken and the white space at it is dropped;\n"
+     "nothing else changes. Where there is none, a long URL or path breaks after\n"
+     "/ or -, or before ? & # =, and anything else at the width. A line's\n"
+     "indentation stays with what follows it, and every row of a CRLF line ends\n"
+     "in CRLF.\n"
+     "  -w, --width COLUMNS  the width, at least 1\n"
+     "      --hang           let 、。，． stand one column past the width\n"
+     "      --phrases        in Japanese text, end rows between two phrases\n"
+     "                       (see phrases) where the row stays more than 3/4\n"
+     "                       full, and keep katakana and kanji words whole\n"),
+     Width::optional, 80, false, true, make_with_settings<Fold>},
+    {"fill", N_("reflow paragraphs to at most COLUMNS (default 75), as fmt does"),
+     N_("usage: kivrande fill [-w COLUMNS] [--hang] [--phrases] [OPTION...] [FILE...]\n"
+     "Joins the lines of each paragraph as join does and folds the result as fold\n"
+     "does, COLUMNS wide (default 75). A paragraph ends at a blank line, where its\n"
+     "indentation or quote prefix (> ) changes, and before a list item (- * + 1.\n"
+     "1) (1) ・ （1） ① ...). An item's second line may be indented deeper: its\n"
+     "rows after the first take that indentation, or line up under its text; a\n"
+     "first-line indent of ideographic spaces (字下げ) stays on the first row. The\n"
+     "quote prefix is on every row. Filling filled text changes nothing. As an\n"
+     "editor's filter: Vim :set formatprg=kivrande\\ fill, then gq; Emacs\n"
+     "M-| kivrande fill RET with C-u to replace the region.\n"
+     "  -w, --width COLUMNS  the width, at least 1\n"
+     "      --hang           let 、。，． stand one column past the width\n"
+     "      --phrases        in Japanese text, choose each paragraph's breaks\n"
+     "                       together, for the fewest unused columns, phrases\n"
+     "                       cut (see phrases) and katakana and kanji words split\n"),
+     Width::optional, 75, false, true, make_with_settings<Fill>},
+    {"join", N_("join the lines of each paragraph"),
+     N_("usage: kivrande join [OPTION...] [FILE...]\n"
+     "Joins the lines of each paragraph into one line; blank lines separate\n"
+     "paragraphs and are kept. White space at the end of a line and at the start\n"
+     "of the next is removed and _wddelim_ of the two characters that meet is put\n"
+     "between them: a space beside English words, nothing inside Japanese text.\n"),
+     Width::none, 0, false, false, make<Join>},
+    {"words", N_("one word per line"),
+     N_("usage: kivrande words [OPTION...] [FILE...]\n"
+     "Writes one word per line. A word is a maximal run of characters of the same\n"
+     "word class (_wdchkind_); white space separates words and is not written.\n"
+     "So \"kivrande\" and \"123\" are one word, \"ひらがな\" another, and the kanji\n"
+     "and the hiragana of \"日本語です\" are two.\n"),
+     Width::none, 0, false, false, make<Words>},
+    {"phrases", N_("one phrase per line, where BudouX's Japanese model divides the text"),
+     N_("usage: kivrande phrases [OPTION...] [FILE...]\n"
+     "Writes the phrases of each line one per row, and an empty row after the\n"
+     "line's last. The phrases are BudouX's (version 0.10.4, its Japanese model):\n"
+     "the gap before a character is a boundary where the model's scores for the\n"
+     "characters, pairs and triples around it add up to more than 0. Every\n"
+     "character is written, white space included, as it was read.\n"),
+     Width::none, 0, false, false, make_phrases},
+    {"show", N_("wrap lines at exactly COLUMNS (default 80), as a terminal does"),
+     N_("usage: kivrande show [-w COLUMNS] [OPTION...] [FILE...]\n"
+     "Lays each line out as a terminal COLUMNS wide (default 80) would: rows of\n"
+     "exactly COLUMNS columns, no line rules. A multicolumn character that does\n"
+     "not fit the rest of a row moves to the next row, and every column it leaves\n"
+     "empty is written as the filler _mcfiller_ gives (MC_FILLER, default ~). Tabs\n"
+     "become spaces.\n"
+     "  -w, --width COLUMNS  the width, at least 1\n"),
+     Width::optional, 80, false, false, make_with_settings<Show>},
+};
+
+}  // namespace
+
+std::span<const CommandInfo> command_table() { return commands; }
+
+const CommandInfo* find_command(std::string_view name)
+{
+    for (const CommandInfo& command : commands)
+        if (command.name == name)
+            return &command;
+    return nullptr;
+}
+
+}  // namespace kivrande::tool

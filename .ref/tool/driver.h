@@ -1,0 +1,22 @@
+// One command over one file: lines read in windows, decoded, laid out,
+// written. main and the fuzz target both run files through here.
+#pragma once
+
+#include "commands.h"
+#include "stream.h"
+
+#include <functional>
+#include <string>
+
+namespace kivrande::tool {
+
+// Messages for the user, one line each, without the "kivrande: ".
+using Report = std::function<void(const std::string& message)>;
+
+// False where some of the file was bad input or could not be read: a line
+// that does not decode is reported and written as it was read, and the
+// lines after it are laid out as usual.
+bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
+              const Report& report, std::size_t window = LineReader::default_window);
+
+}  // namespace kivrande::tool

@@ -1,0 +1,42 @@
+// The line-start and line-end lists the module works with, set through its
+// own variables (CTYPE_ITOL.<locale>, CTYPE_IEOL.<locale>) before its first
+// call, since it reads them once.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kivrande::tool {
+
+enum class LinePreset {
+    strict,   // the module's lists and what Japanese typesetting adds to them
+    builtin,  // the module's own lists alone
+};
+
+// The module's built-in lists, which a variable of its replaces.
+extern const std::wstring_view builtin_no_start;
+extern const std::wstring_view builtin_no_end;
+// What the strict preset adds to them.
+extern const std::wstring_view strict_no_start;
+extern const std::wstring_view strict_no_end;
+
+// ASCII characters that strict rules keep from a row's start or end, even
+// after white space, as Unicode's line breaking does. The tool applies them
+// itself: in the module's lists they would also take the
+// space out of "a, b" and "see (x)" when lines are joined.
+extern const std::wstring_view ascii_no_start;
+extern const std::wstring_view ascii_no_end;
+
+struct LineRules {
+    LinePreset preset = LinePreset::strict;
+    std::wstring no_start;  // added by the user
+    std::wstring no_end;
+};
+
+// Sets the variables for the LC_CTYPE locale `locale_name`, now current,
+// in its encoding. A variable the user has set is kept, with the user's own
+// additions after it. Throws std::runtime_error for a character the locale's
+// encoding lacks, or a list longer than the module holds.
+void set_line_rules(const LineRules& rules, const std::string& locale_name);
+
+}  // namespace kivrande::tool

@@ -1,0 +1,132 @@
+// kivrande: the word rules of the kivrande module at work on text.
+
+#include "characters.h"
+#include "codec.h"
+#include "commands.h"
+#include "driver.h"
+#include "line_rules.h"
+#include "messages.h"
+#include "options.h"
+#include "rules.h"
+#include "setup.h"
+#include "stream.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+using namespace kivrande::tool;
+
+namespace {
+
+Output standard_output(STDOUT_FILENO);
+
+void report(const std::string& message)
+{
+    standard_output.flush_quietly();
+    std::fprintf(stderr, "kivrande: %s\n", message.c_str());
+}
+
+// The user's characters, in the encoding of the input.
+std::wstring decode_option(Codec& codec, const std::string& option, const std::string& value)
+{
+    Text text;
+    if (codec.decode(value, false, text).error)
+        throw UsageError{fill_in(_("%s needs characters in %s"), {option, codec.name()})};
+    codec.reset_input();
+    return text.chars;
+}
+
+int run(const Options& options, const CommandInfo& info)
+{
+    Codec codec(options.encoding.value_or(locale_encoding()));
+    LineRules line_rules;
+    line_rules.preset = options.lines;
+    line_rules.no_start = decode_option(codec, "--no-start", options.no_start);
+    line_rules.no_end = decode_option(codec, "--no-end", options.no_end);
+
+    const ConfiguredModule configured(options, line_rules);
+
+    const Characters characters(options.ambiguous.value_or(codec.is_utf8() ? 1 : 2) == 2);
+    const Rules rules(configured.module(), options.type);
+    Writer writer(standard_output, codec);
+    Settings settings;
+    settings.width = options.width.value_or(info.default_width);
+    settings.format = options.format.value_or(Format::text);
+    settings.hang = options.hang;
+    settings.phrases = options.phrases;
+    settings.strict = options.lines == LinePreset::strict;
+    const Context context{rules, characters, writer};
+    const std::unique_ptr<Command> command = info.make(settings, context);
+
+    std::vector<std::string> files = options.files;
+    if (files.empty())
+        files.emplace_back("-");
+    int status = 0;
+    for (const std::string& file : files) {
+        const bool standard_input = file == "-";
+        const std::string name = standard_input ? std::string(_("(standard input)")) : file;
+        const int fd = standard_input ? STDIN_FILENO : open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            report(name + ": " + error_text(errno));
+            status = 1;
+            continue;
+        }
+        if (!run_file(fd, name, *command, writer, report))
+            status = 1;
+        if (!standard_input)
+            close(fd);
+    }
+    standard_output.flush();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The user's locale says the default encoding; the module's own locale
+    // is set for LC_CTYPE once options are read.
+    std::setlocale(LC_ALL, "");
+    keep_user_locale();
+    bind_messages(nl_langinfo(CODESET));
+    try {
+        const Options options = parse_options(argc, argv);
+        if (options.version) {
+            standard_output.write("kivrande " KIVRANDE_VERSION "\n");
+            standard_output.flush();
+            return 0;
+        }
+        if (options.help) {
+            const CommandInfo* info = find_command(options.command);
+            if (!options.command.empty() && info == nullptr)
+                throw UsageError{fill_in(_("unknown command '%s'"), {options.command})};
+            standard_output.write(info != nullptr ? std::string(_(info->help)) : tool_help());
+            standard_output.flush();
+            return 0;
+        }
+        return run(options, check_options(options));
+    } catch (const UsageError& error) {
+        report_usage_error(error.message);
+        return 2;
+    } catch (const std::invalid_argument& error) {
+        // An encoding iconv does not know, or one the tool cannot read.
+        report_usage_error(error.what());
+        return 2;
+    } catch (const std::bad_alloc&) {
+        report(_("out of memory"));
+        return 1;
+    } catch (const std::exception& error) {
+        report(error.what());
+        return 1;
+    }
+}

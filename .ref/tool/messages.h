@@ -1,0 +1,33 @@
+// The tool's messages for the user: English in the source, translated
+// through gettext under the user's locale.
+#pragma once
+
+#include <libintl.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+// gettext's own names for these, which xgettext looks for.
+#define _(text) gettext(text)  // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+// Marks a text for translation where it is defined; _() translates it where used.
+#define N_(text) text
+
+namespace kivrande::tool {
+
+// A translated pattern with its blanks filled: "%s" takes the next value,
+// "%N$s" the Nth (a translation may need another order), "%%" is "%".
+std::string fill_in(const char* pattern, std::initializer_list<std::string_view> values);
+
+// Keeps the user's locale as it is now, before the module's locale becomes
+// LC_CTYPE, for error_text. Call once, right after setlocale(LC_ALL, "").
+void keep_user_locale();
+
+// The encoding of the user's locale, which the messages are written in.
+std::string user_codeset();
+
+// The system's text for an errno value in the user's language and encoding:
+// strerror would give it in the module's EUC-JP.
+std::string error_text(int error);
+
+}  // namespace kivrande::tool

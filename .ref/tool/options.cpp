@@ -1,0 +1,182 @@
+#include "options.h"
+
+#include "messages.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+namespace kivrande::tool {
+
+namespace {
+
+const char usage_line[] = N_("usage: kivrande COMMAND [OPTION...] [FILE...]\n");
+
+int parse_int(std::string_view option, std::string_view text)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        throw UsageError{fill_in(_("%s needs a number, not '%s'"), {option, text})};
+    return value;
+}
+
+}  // namespace
+
+void report_usage_error(const std::string& message)
+{
+    std::fprintf(stderr, "kivrande: %s\n%s%s", message.c_str(), _(usage_line),
+                 _("Try 'kivrande --help'.\n"));
+}
+
+std::string tool_help()
+{
+    std::string help = _(usage_line);
+    help += _(
+        "Applies the kivrande word rules to text: reads each FILE, or standard input\n"
+        "when there is none or FILE is -, and writes standard output.\n"
+        "\n"
+        "Commands:\n");
+    for (const CommandInfo& command : command_table()) {
+        help += "  ";
+        help += command.name;
+        help += std::string(10 - command.name.size(), ' ');
+        help += _(command.summary);
+        help += '\n';
+    }
+    help += fill_in(_(
+        "\n"
+        "Options, for every command:\n"
+        "  -e, --encoding NAME      encoding of input and output, any that iconv knows\n"
+        "                           (default: the locale's, UTF-8 in the C locale)\n"
+        "      --lines strict|builtin  the line rules: the module's lists with what\n"
+        "                           Japanese typesetting adds to them (default), or the\n"
+        "                           module's own\n"
+        "      --no-start CHARS     characters that may not begin a row, added\n"
+        "      --no-end CHARS       characters that may not end a row, added\n"
+        "      --ambiguous 1|2      columns of East Asian Ambiguous characters (default\n"
+        "                           1 in UTF-8, 2 in other encodings)\n"
+        "      --type N             the type passed to _wdbindf_ and _wddelim_ (default 0)\n"
+        "      --module PATH        the module to load (default: beside the tool)\n"
+        "      --locale NAME        the module's LC_CTYPE locale (default %s)\n"
+        "  -h, --help               this help, or a command's with a COMMAND\n"
+        "      --version            the version\n"
+        "\n"
+        "The module reads MB_CONSERVATIVE_EDIT, MC_FILLER and CTYPE_ITOL.<locale> /\n"
+        "CTYPE_IEOL.<locale> from the environment, in its locale's encoding (EUC-JP)\n"
+        "whatever -e says; the tool sets the last two for --lines strict only where\n"
+        "they are unset. Exit status: 0 done, 1 bad input, an unreadable file, a\n"
+        "failed write or no module or locale, 2 usage error. See kivrande(1).\n"),
+        {KIVRANDE_LOCALE_NAME});
+    return help;
+}
+
+Options parse_options(int argc, char** argv)
+{
+    Options options;
+    bool only_files = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (only_files || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (options.command.empty() && !only_files)
+                options.command = arg;
+            else
+                options.files.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            only_files = true;
+            continue;
+        }
+        std::string name(arg);
+        std::optional<std::string> value;
+        if (arg.starts_with("--")) {
+            if (const auto equals = arg.find('='); equals != arg.npos) {
+                name = arg.substr(0, equals);
+                value = arg.substr(equals + 1);
+            }
+        } else if (arg.size() > 2) {
+            name = arg.substr(0, 2);
+            value = arg.substr(2);
+        }
+        const auto take_value = [&]() -> std::string {
+            if (value)
+                return *value;
+            if (i + 1 >= argc)
+                throw UsageError{fill_in(_("option %s needs a value"), {name})};
+            return argv[++i];
+        };
+        const auto no_value = [&] {
+            if (value)
+                throw UsageError{fill_in(_("option %s takes no value"), {name})};
+        };
+        if (name == "-h" || name == "--help") {
+            no_value();
+            options.help = true;
+        } else if (name == "--version") {
+            no_value();
+            options.version = true;
+        } else if (name == "--hang") {
+            no_value();
+            options.hang = true;
+        } else if (name == "--phrases") {
+            no_value();
+            options.phrases = true;
+        } else if (name == "-e" || name == "--encoding") {
+            options.encoding = take_value();
+        } else if (name == "-w" || name == "--width") {
+            options.width = parse_int(name, take_value());
+        } else if (name == "--type") {
+            options.type = parse_int(name, take_value());
+        } else if (name == "--module") {
+            options.module = take_value();
+        } else if (name == "--locale") {
+            options.locale = take_value();
+        } else if (name == "--no-start") {
+            options.no_start += take_value();
+        } else if (name == "--no-end") {
+            options.no_end += take_value();
+        } else if (name == "--lines") {
+            const std::string preset = take_value();
+            if (preset != "strict" && preset != "builtin")
+                throw UsageError{fill_in(_("unknown line rules '%s' (strict or builtin)"), {preset})};
+            options.lines = preset == "strict" ? LinePreset::strict : LinePreset::builtin;
+        } else if (name == "--ambiguous") {
+            const int columns = parse_int(name, take_value());
+            if (columns != 1 && columns != 2)
+                throw UsageError{_("--ambiguous takes 1 or 2")};
+            options.ambiguous = columns;
+        } else if (name == "--format") {
+            const std::string format = take_value();
+            if (format != "text" && format != "json")
+                throw UsageError{fill_in(_("unknown format '%s' (text or json)"), {format})};
+            options.format = format == "json" ? Format::json : Format::text;
+        } else {
+            throw UsageError{fill_in(_("unknown option %s"), {name})};
+        }
+    }
+    return options;
+}
+
+const CommandInfo& check_options(const Options& options)
+{
+    if (options.command.empty())
+        throw UsageError{_("no command given")};
+    const CommandInfo* command = find_command(options.command);
+    if (command == nullptr)
+        throw UsageError{fill_in(_("unknown command '%s'"), {options.command})};
+    using Width = CommandInfo::Width;
+    if (command->width == Width::none && options.width)
+        throw UsageError{fill_in(_("-w is not an option of %s"), {options.command})};
+    if (options.width && *options.width < 1)
+        throw UsageError{_("-w needs a width of at least 1")};
+    if (options.format && !command->takes_format)
+        throw UsageError{fill_in(_("--format is not an option of %s"), {options.command})};
+    if (options.hang && !command->takes_hang)
+        throw UsageError{fill_in(_("--hang is not an option of %s"), {options.command})};
+    if (options.phrases && !command->takes_hang)
+        throw UsageError{fill_in(_("--phrases is not an option of %s"), {options.command})};
+    return *command;
+}
+
+}  // namespace kivrande::tool

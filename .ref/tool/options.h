@@ -1,0 +1,44 @@
+// The command line: what the user asked for, read and checked before anything
+// runs, and the tool's --help.
+#pragma once
+
+#include "commands.h"
+#include "line_rules.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kivrande::tool {
+
+struct UsageError {
+    std::string message;
+};
+
+struct Options {
+    std::string command;
+    std::vector<std::string> files;
+    std::optional<std::string> module;
+    std::string locale = KIVRANDE_LOCALE_NAME;
+    int type = 0;
+    std::optional<std::string> encoding;
+    std::optional<int> width;
+    std::optional<Format> format;
+    LinePreset lines = LinePreset::strict;
+    std::string no_start, no_end;
+    std::optional<int> ambiguous;
+    bool hang = false;
+    bool phrases = false;
+    bool help = false;
+    bool version = false;
+};
+
+// Reads the arguments; throws UsageError for one it does not take.
+Options parse_options(int argc, char** argv);
+// The command the options name, once they suit it; throws UsageError.
+const CommandInfo& check_options(const Options& options);
+
+std::string tool_help();
+void report_usage_error(const std::string& message);
+
+}  // namespace kivrande::tool

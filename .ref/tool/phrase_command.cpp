@@ -1,0 +1,70 @@
+#include "phrase_command.h"
+
+#include "phrases.h"
+
+#include <string>
+#include <vector>
+
+namespace kivrande::tool {
+
+namespace {
+
+// The model looks three characters back and two ahead of a gap, so a window
+// of a long line waits for the next one over its last two characters, and
+// the three before a window are kept as its left context.
+constexpr std::size_t context_before = 3;
+constexpr std::size_t context_after = 2;
+
+class Phrases : public Command {
+public:
+    explicit Phrases(const Context& context) : writer_(context.writer) {}
+
+    std::size_t feed(const Text& text, const Piece& piece, Ending between) override
+    {
+        const std::wstring_view chars = text.chars;
+        const std::size_t take = piece.line_ends              ? chars.size()
+                                 : chars.size() > context_after ? chars.size() - context_after
+                                                                : 0;
+        sentence_ = before_;
+        sentence_ += chars;
+        model_.boundaries(sentence_, starts_);
+        const std::size_t held = before_.size();
+        std::size_t row = 0;  // chars[row, k) are still to be written
+        for (std::size_t k = 0; k < take; ++k) {
+            if ((k > 0 || held > 0) && starts_[held + k] != 0) {
+                writer_.slice(text, row, k);
+                writer_.end_row(between);
+                row = k;
+            }
+        }
+        writer_.slice(text, row, take);
+        if (piece.line_ends) {
+            if (!chars.empty() || held > 0)
+                writer_.end_row(between);
+            writer_.end_row(between);
+            before_.clear();
+        } else {
+            before_ = sentence_.substr(0, held + take);
+            if (before_.size() > context_before)
+                before_.erase(0, before_.size() - context_before);
+        }
+        return take;
+    }
+    void abandon_line() override { before_.clear(); }
+
+private:
+    Writer& writer_;
+    PhraseModel model_;
+    std::wstring before_;    // the last characters of the line written so far
+    std::wstring sentence_;  // before_ and the window
+    std::vector<std::uint8_t> starts_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> make_phrases(const Settings&, const Context& context)
+{
+    return std::make_unique<Phrases>(context);
+}
+
+}  // namespace kivrande::tool

@@ -1,0 +1,239 @@
+// The breaks fold and fill prefer with --phrases: between two phrases of
+// Japanese text rather than inside one. Only the choice among the places
+// the line rules allow changes; text without kana (English, Chinese) is
+// laid out as without the option.
+#include "layout.h"
+#include "phrases.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace kivrande::tool {
+
+namespace {
+
+const std::size_t no_break = std::numeric_limits<std::size_t>::max();
+
+bool is_kana(wchar_t wc)
+{
+    return (wc >= L'\u3041' && wc <= L'\u30FF' && wc != L'・') ||
+           (wc >= L'\u31F0' && wc <= L'\u31FF') || (wc >= L'\uFF66' && wc <= L'\uFF9F');
+}
+
+// Kana, kanji, and the punctuation and full-width forms Japanese text sets.
+bool is_katakana(wchar_t wc)
+{
+    return (wc >= L'\u30A1' && wc <= L'\u30FA') || wc == L'ー' ||
+           (wc >= L'\uFF66' && wc <= L'\uFF9D');
+}
+
+bool is_kanji(wchar_t wc)
+{
+    const auto c = static_cast<std::uint32_t>(wc);
+    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || wc == L'々' || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+bool is_japanese(wchar_t wc)
+{
+    const auto c = static_cast<std::uint32_t>(wc);
+    return is_kana(wc) || (c >= 0x3000 && c <= 0x303F) || (c >= 0x3400 && c <= 0x4DBF) ||
+           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF01 && c <= 0xFF65) || (c >= 0xFFE0 && c <= 0xFFEF) ||
+           (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+}  // namespace
+
+void Folder::read_phrases(const Text& text, bool ends)
+{
+    planned_end_.clear();
+    const std::wstring_view chars = text.chars;
+    japanese_ = false;
+    for (wchar_t wc : chars) {
+        if (is_kana(wc)) {
+            japanese_ = true;
+            break;
+        }
+    }
+    if (!japanese_)
+        return;
+    if (!phrase_model_)
+        phrase_model_ = std::make_shared<const PhraseModel>();
+    // A paragraph that is planned asks about every gap, a folded line
+    // about a few per row.
+    plan_pending_ = options_.plan_paragraph && ends;
+    if (plan_pending_)
+        phrase_model_->boundaries(chars, phrase_starts_);
+    else
+        phrase_starts_.clear();
+}
+
+// Whether a row that ends before chars[at] cuts a phrase of Japanese text.
+bool Folder::cuts_phrase(std::wstring_view chars, std::size_t at) const
+{
+    return japanese_ && !characters_.is_space(chars[at - 1]) &&
+           (is_japanese(chars[at - 1]) || is_japanese(chars[at])) &&
+           (phrase_starts_.empty() ? !phrase_model_->starts_phrase(chars, at)
+                                   : phrase_starts_[at] == 0);
+}
+
+// How much a row that ends before chars[at] costs the text: nothing
+// between two phrases, more inside one, most between two katakana or two
+// kanji, inside a word.
+int Folder::break_harm(std::wstring_view chars, std::size_t at) const
+{
+    if (!japanese_ || characters_.is_space(chars[at - 1]))
+        return 0;
+    const wchar_t before = chars[at - 1], after = chars[at];
+    if ((is_katakana(before) && is_katakana(after)) || (is_kanji(before) && is_kanji(after)))
+        return splits_word;
+    return cuts_phrase(chars, at) ? cuts_a_phrase : 0;
+}
+
+// `last` is the last place within the width where the row may end. Where
+// it cuts a phrase, the nearest earlier place between two phrases is taken
+// instead, as long as the row stays more than three quarters full. Where
+// it splits a word, failing that, the nearest place that cuts only a
+// phrase, or else between two phrases with the row more than half full.
+std::size_t Folder::prefer_phrase(const Text& text, std::size_t begin, std::size_t last) const
+{
+    const std::wstring_view chars = text.chars;
+    const int harm = break_harm(chars, last);
+    if (harm == 0)
+        return last;
+    const long long width = options_.width;
+    const long long full = width - width / 4 + 1;
+    const long long half = width / 2 + 1;
+    const auto row_columns = [&](std::size_t end) {
+        return row_columns_ + characters_.columns(chars.substr(begin, end - begin), row_columns_);
+    };
+    std::size_t phrase_only = 0, half_full = 0;  // 0: none found
+    // The columns of chars[begin, at), the white space before `at` too, so
+    // never fewer than the row ending there has.
+    long long reached = row_columns(last);
+    for (std::size_t at = last - 1; at > begin; --at) {
+        reached = chars[at] == L'\t' ? row_columns(at) : reached - characters_.width(chars[at]);
+        if (reached < (harm == splits_word && phrase_only == 0 ? half : full))
+            break;
+        if (characters_.is_space(chars[at]) || !break_allowed(text, begin, at))
+            continue;
+        const int here = break_harm(chars, at);
+        if (here >= harm || (here > 0 && phrase_only != 0))
+            continue;
+        const long long columns = row_columns(characters_.trim_space(chars, begin, at));
+        if (columns >= full && here == 0)
+            return at;
+        if (columns >= full && phrase_only == 0)
+            phrase_only = at;
+        else if (columns >= half && here == 0 && half_full == 0)
+            half_full = at;
+    }
+    return phrase_only != 0 ? phrase_only : half_full != 0 ? half_full : last;
+}
+
+// The rows of a whole paragraph, from the row that begins at `first` with
+// `first_columns` columns taken: for each place a row may begin, the end of
+// its row that makes the rest of the paragraph cheapest. A row costs the
+// square of the columns it leaves unused, and more where that is a quarter
+// of the width or more, where it cuts a phrase and where it splits a word;
+// the last row costs nothing.
+void Folder::plan_rows(const Text& text, std::size_t first, long long first_columns)
+{
+    plan_pending_ = false;
+    const std::wstring_view chars = text.chars;
+    const std::size_t size = chars.size();
+    const long long width = options_.width;
+    const long long rest_columns = prefixed_ ? rest_prefix_.columns : 0;
+    // In columns left unused, squared: a cut phrase weighs as much as a
+    // fifth of the width, a split word as 63 %, a row left at most three
+    // quarters full 45 % more.
+    const long long cut_phrase = width * width / 25;
+    const long long split_word = width * width * 2 / 5;
+    const long long short_row = width * width / 5;
+    const long long forced = std::numeric_limits<long long>::max() / 4;
+
+    std::vector<long long> before(size + 1, 0);  // columns before each character
+    for (std::size_t i = 0; i < size; ++i)
+        before[i + 1] = before[i] + characters_.columns(chars[i], before[i]);
+    // Per place: what a row that ends there costs beyond its unused
+    // columns, -1 where none may; the end of the row's text before white
+    // space; where the next row begins.
+    std::vector<long long> harm_at(size + 1, -1);
+    std::vector<std::size_t> text_end(size + 1, first), next_start(size + 1, size);
+    for (std::size_t at = first + 1; at <= size; ++at) {
+        text_end[at] = characters_.is_space(chars[at - 1]) ? text_end[at - 1] : at;
+        if (at < size && break_allowed(text, first, at)) {
+            const int harm = break_harm(chars, at);
+            harm_at[at] = harm == splits_word ? split_word : harm == cuts_a_phrase ? cut_phrase : 0;
+        }
+    }
+    for (std::size_t at = size; at-- > first;)
+        next_start[at] = characters_.is_space(chars[at]) ? next_start[at + 1] : at;
+
+    std::vector<long long> cost(size + 1, 0);
+    planned_end_.assign(size + 1, no_break);
+    for (std::size_t start = size; start-- > first;) {
+        if (characters_.is_space(chars[start]) && start != first)
+            continue;
+        const long long taken = start == first ? first_columns : rest_columns;
+        long long best = forced;
+        std::size_t best_end = no_break;
+        std::size_t stop = start + 1;  // where the row no longer fits
+        // Rows up to half full are tried only where no fuller one fits.
+        const long long half = before[start] + width / 2 - taken;
+        const std::size_t fuller = static_cast<std::size_t>(
+            std::lower_bound(before.begin() + static_cast<std::ptrdiff_t>(start) + 1, before.end(),
+                             half) -
+            before.begin());
+        for (const std::size_t from : {fuller, start + 1}) {
+            for (std::size_t at = from; at <= size; ++at) {
+                const std::size_t end = std::max(text_end[at], start);
+                const long long used = taken + before[end] - before[start];
+                if (used > width) {
+                    stop = std::max(stop, at);
+                    break;
+                }
+                if (at == size || next_start[at] == size) {
+                    best = 0;
+                    best_end = size;
+                    break;
+                }
+                if (harm_at[at] < 0 || end == start)
+                    continue;
+                const long long unused = width - used;
+                const long long row =
+                    unused * unused + (unused * 4 >= width ? short_row : 0) + harm_at[at];
+                if (row + cost[next_start[at]] < best) {
+                    best = row + cost[next_start[at]];
+                    best_end = at;
+                }
+            }
+            if (best_end != no_break || from == start + 1)
+                break;
+        }
+        if (best_end == no_break) {
+            // No place within the width: the row is cut where fold cuts it,
+            // about where this one stopped.
+            const std::size_t next = next_start[std::min(std::max(stop - 1, start + 1), size)];
+            best = forced + (next < size ? cost[next] / 2 : 0);
+        }
+        cost[start] = best;
+        planned_end_[start] = best_end;
+    }
+}
+
+// Where the plan ends the row that begins at chars[begin], if it can still
+// end there; no_break otherwise.
+std::size_t Folder::planned_break(const Text& text, std::size_t begin, std::size_t at) const
+{
+    if (begin >= planned_end_.size())
+        return no_break;
+    const std::size_t end = planned_end_[begin];
+    if (end == no_break || end <= begin || end > at || end >= text.size() ||
+        !break_allowed(text, begin, end))
+        return no_break;
+    return end;
+}
+
+}  // namespace kivrande::tool

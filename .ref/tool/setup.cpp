@@ -1,0 +1,163 @@
+#include "setup.h"
+
+#include "messages.h"
+
+#include <langinfo.h>
+#include <unistd.h>
+#include <wctype.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace kivrande::tool {
+
+namespace {
+
+// The tool's own directory and where an installed tool keeps the module and
+// the locale: beside it in the build tree, under the library directory of
+// its prefix once installed.
+std::vector<fs::path> own_directories()
+{
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error)
+        return {};
+    const fs::path bin = self.parent_path();
+    return {bin, (bin / KIVRANDE_LIBDIR_FROM_BINDIR).lexically_normal()};
+}
+
+std::string list(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? _(" and ") : _(", ")) + items[i];
+    return text;
+}
+
+// A --module is always a path, never a name for the dynamic linker to search.
+std::string find_module(const Options& options)
+{
+    if (options.module) {
+        const fs::path given = *options.module;
+        std::string path = given.has_parent_path() ? given.string() : (fs::path(".") / given).string();
+        // The loader's own text for a missing file is in English only.
+        if (access(path.c_str(), R_OK) != 0)
+            throw std::runtime_error(
+                fill_in(_("cannot load module %s: %s"), {path, error_text(errno)}));
+        return path;
+    }
+    std::vector<std::string> looked;
+    for (const fs::path& directory : own_directories()) {
+        fs::path candidate = directory / "kivrande.so";
+        if (fs::exists(candidate))
+            return candidate.string();
+        looked.push_back(candidate.string());
+    }
+    throw std::runtime_error(
+        fill_in(_("module not found: looked for %s (use --module PATH)"), {list(looked)}));
+}
+
+// The longest LC_CTYPE name for which the module still reads its line lists.
+constexpr std::size_t locale_name_max = 255;
+
+// Leaves a LOCPATH of the user's alone; otherwise (an empty one counts as
+// none, as glibc takes it) points it at the locale tree beside the tool.
+void set_module_locale(const Options& options)
+{
+    if (options.locale.size() > locale_name_max)
+        throw std::runtime_error(fill_in(_("locale name is %s bytes long; the module reads its"
+                                           " settings only for names of at most %s"),
+                                         {std::to_string(options.locale.size()),
+                                          std::to_string(locale_name_max)}));
+    std::vector<std::string> looked;
+    const char* given = std::getenv("LOCPATH");
+    const bool user_path = given != nullptr && *given != '\0';
+    if (!user_path) {
+        unsetenv("LOCPATH");
+        for (const fs::path& directory : own_directories()) {
+            const fs::path tree = directory / "locale";
+            if (fs::exists(tree / options.locale)) {
+                setenv("LOCPATH", tree.c_str(), 1);
+                break;
+            }
+            looked.push_back(tree.string());
+        }
+    }
+    if (std::setlocale(LC_CTYPE, options.locale.c_str()) == nullptr) {
+        const char* const ours = std::getenv("LOCPATH");
+        throw std::runtime_error(
+            user_path ? fill_in(_("cannot load locale %s in LOCPATH=%s"
+                                  " (use --locale NAME or LOCPATH)"), {options.locale, given})
+            : ours != nullptr
+                ? fill_in(_("cannot load locale %s from %s (use --locale NAME or LOCPATH)"),
+                          {options.locale, ours})
+                : fill_in(_("cannot load locale %s in %s or the system's locales"
+                            " (use --locale NAME or LOCPATH)"), {options.locale, list(looked)}));
+    }
+    static const char* const class_names[] = {
+        "vdc", "jisx0208", "jspecial", "jalpha", "jdigit", "jhira", "jkata",
+        "jgreek", "jrussian", "line", "jisx0201r", "jisx0212", "udc"};
+    std::vector<std::string> missing;
+    for (const char* name : class_names)
+        if (wctype(name) == 0)
+            missing.emplace_back(name);
+    if (!missing.empty())
+        throw std::runtime_error(fill_in(
+            _("locale %s does not define the character classes the module asks for (%s); use"
+              " --locale with a locale built from locale/, such as %s"),
+            {options.locale, list(missing), KIVRANDE_LOCALE_NAME}));
+}
+
+}  // namespace
+
+std::string locale_encoding()
+{
+    const std::string codeset = nl_langinfo(CODESET);
+    return codeset == "ANSI_X3.4-1968" ? "UTF-8" : codeset;
+}
+
+// The build tree keeps the message catalogs with the module's locale, in
+// locale/ beside the tool; an installed tool finds them under its prefix.
+void bind_messages(const char* user_codeset)
+{
+    // Messages are written in the user's encoding, not in that of the
+    // module's locale, which becomes LC_CTYPE later.
+    bind_textdomain_codeset("kivrande", user_codeset);
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const fs::path bin = self.parent_path();
+        const fs::path build_tree = bin / "locale";
+        const fs::path catalogs = fs::is_directory(build_tree)
+                                      ? build_tree
+                                      : (bin / KIVRANDE_LOCALEDIR_FROM_BINDIR).lexically_normal();
+        bindtextdomain("kivrande", catalogs.c_str());
+    }
+    textdomain("kivrande");
+}
+
+std::string ConfiguredModule::prepare(const Options& options, const LineRules& line_rules)
+{
+    std::string path = find_module(options);
+    set_module_locale(options);
+    set_line_rules(line_rules, std::setlocale(LC_CTYPE, nullptr));
+    return path;
+}
+
+ConfiguredModule::ConfiguredModule(const Options& options, const LineRules& line_rules)
+    : module_(prepare(options, line_rules))
+{
+    if (const std::vector<std::string> missing = module_.missing_entry_points(); !missing.empty())
+        throw std::runtime_error(fill_in(ngettext("module %s lacks the entry point %s",
+                                                  "module %s lacks the entry points %s",
+                                                  missing.size()),
+                                         {module_.path(), list(missing)}));
+}
+
+}  // namespace kivrande::tool

@@ -1,0 +1,35 @@
+// What the tool sets up before it reads a line: its messages, and the module
+// under the module's own locale with the tool's settings in its environment.
+#pragma once
+
+#include "line_rules.h"
+#include "options.h"
+
+#include <kivrande/host.h>
+
+#include <string>
+
+namespace kivrande::tool {
+
+// The encoding of the user's locale, where it has one of its own.
+std::string locale_encoding();
+void bind_messages(const char* user_codeset);
+
+// The module, loaded only once its locale is LC_CTYPE and the line rules
+// are in its environment: it reads both at its first call, and no call can
+// come before this object exists. Throws std::runtime_error for a module or
+// locale that cannot be had, or rules the module cannot take.
+class ConfiguredModule {
+public:
+    ConfiguredModule(const Options& options, const LineRules& line_rules);
+
+    const kivrande::host::Module& module() const { return module_; }
+
+private:
+    // Sets the locale and the variables; returns the module's path.
+    static std::string prepare(const Options& options, const LineRules& line_rules);
+
+    kivrande::host::Module module_;
+};
+
+}  // namespace kivrande::tool

@@ -1,0 +1,148 @@
+// Streams: lines in, in windows of bounded size; bytes out, through one
+// buffer that owns the write error.
+#pragma once
+
+#include "codec.h"
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivrande::tool {
+
+// A file that could not be read to its end; what() names it.
+class ReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A write to the output failed; what() says why.
+class WriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// How a line ended: a CRLF line gets CRLF after each of its rows.
+enum class Ending { none, lf, crlf };
+
+std::string_view bytes_of(Ending ending);
+
+// A line, or a window on a longer one: a line longer than the reader's
+// window comes in pieces, each but the last with `line_ends` false.
+struct Piece {
+    std::string_view bytes;  // without the line's ending
+    bool line_ends = true;
+    Ending ending = Ending::none;  // when line_ends
+    long line = 0;                 // counted from 1
+};
+
+class LineReader {
+public:
+    static constexpr std::size_t default_window = 1 << 18;
+
+    // Reads `fd`, which it does not close; `name` is for messages.
+    LineReader(int fd, std::string name, std::size_t window = default_window);
+
+    // False at the end of the input. Throws ReadError.
+    bool next(Piece& piece);
+    // The last `count` bytes of the piece just read come again at the
+    // start of the next one: a character cut at the window's edge.
+    void keep(std::size_t count) { start_ -= count; }
+    const std::string& name() const { return name_; }
+
+private:
+    bool fill();
+
+    int fd_;
+    std::string name_;
+    std::vector<char> buffer_;
+    std::size_t start_ = 0;    // the next piece begins here
+    std::size_t end_ = 0;      // bytes read up to here
+    std::size_t scanned_ = 0;  // no newline in [start_, scanned_)
+    bool at_eof_ = false;
+    bool line_open_ = false;  // the last piece did not end its line
+    long line_ = 0;
+};
+
+// Buffered writes to a file descriptor. The first failed write throws, and
+// so does every flush after it.
+class Output {
+public:
+    explicit Output(int fd) : fd_(fd) { buffer_.reserve(capacity); }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    void write(std::string_view bytes)
+    {
+        if (bytes.size() > capacity - buffer_.size())
+            write_through(bytes);
+        else
+            buffer_.append(bytes);
+    }
+    void write(char byte)
+    {
+        if (buffer_.size() == capacity)
+            drain();
+        buffer_ += byte;
+    }
+    void flush();
+    // Before a message on standard error: what went before it goes out
+    // first, and a failure is kept for the next flush.
+    void flush_quietly() noexcept;
+
+private:
+    static constexpr std::size_t capacity = 1 << 16;
+
+    void write_through(std::string_view bytes);
+    void drain();
+    void send(std::string_view bytes);
+
+    int fd_;
+    std::string buffer_;
+    int error_ = 0;  // errno of the first failed write
+};
+
+// Text as it goes out in the input's encoding: what was read is written as
+// read where the encoding is stateless, and encoded afresh, each row back in
+// the initial state at its end, where it is not.
+class Writer {
+public:
+    Writer(Output& out, Codec& codec) : out_(out), codec_(codec) {}
+
+    void slice(const Text& text, std::size_t begin, std::size_t end)
+    {
+        if (codec_.stateful())
+            chars(std::wstring_view(text.chars).substr(begin, end - begin));
+        else
+            out_.write(text.slice(begin, end));
+    }
+    // Characters that were not read as such: a delimiter, a filler, a
+    // character shown in a table. Throws std::runtime_error for one that
+    // has no form in the encoding.
+    void chars(std::wstring_view chars);
+    // ASCII, which every encoding the codec takes writes as itself once it
+    // is back in its initial state.
+    void ascii(std::string_view bytes)
+    {
+        if (codec_.stateful())
+            shift_back();
+        out_.write(bytes);
+    }
+    void end_row(Ending ending);
+    // Bytes exactly as they were read, after a line that did not decode.
+    void raw(std::string_view bytes);
+
+    Output& output() { return out_; }
+    Codec& codec() { return codec_; }
+
+private:
+    void shift_back();
+
+    Output& out_;
+    Codec& codec_;
+    std::string encoded_;
+};
+
+}  // namespace kivrande::tool

@@ -1,0 +1,467 @@
+// The kivrande command as a user runs it: golden outputs in both encodings,
+// every error with its message and exit status.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A directory of its own for each test, removed at its end.
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/kivrande-cli-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir_ = name;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path file(const std::string& name, const std::string& contents)
+    {
+        fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << contents;
+        return path;
+    }
+
+    // Runs the tool with stdin from `input` and an environment without the
+    // module's and the locale's variables but for those in `env`.
+    Result run(std::vector<std::string> args, const std::string& input = "",
+               std::vector<std::string> env = {}, const std::string& tool = KIVRANDE_TOOL,
+               const fs::path& stdout_path = {})
+    {
+        const fs::path in = file("stdin", input);
+        const fs::path out = stdout_path.empty() ? dir_ / "stdout" : stdout_path;
+        const fs::path err = dir_ / "stderr";
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            const std::string_view entry = *variable;
+            if (!entry.starts_with("LOCPATH=") && !entry.starts_with("MC_FILLER=") &&
+                !entry.starts_with("MB_CONSERVATIVE_EDIT=") && !entry.starts_with("CTYPE_"))
+                env.emplace_back(entry);
+        }
+        args.insert(args.begin(), tool);
+        std::vector<char*> argv, envp;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        for (std::string& variable : env)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+
+        const pid_t child = fork();
+        if (child == 0) {
+            const int in_fd = open(in.c_str(), O_RDONLY);
+            const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(in_fd, 0);
+            dup2(out_fd, 1);
+            dup2(err_fd, 2);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        Result result;
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (stdout_path.empty())
+            result.out = slurp(out);
+        result.err = slurp(err);
+        return result;
+    }
+
+    fs::path dir_;
+};
+
+std::string convert(const std::string& text, const char* to, const char* from)
+{
+    iconv_t cd = iconv_open(to, from);
+    std::string out(text.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t in_left = text.size();
+    char* target = out.data();
+    std::size_t target_left = out.size();
+    const std::size_t done = iconv(cd, &in, &in_left, &target, &target_left);
+    iconv_close(cd);
+    EXPECT_NE(done, static_cast<std::size_t>(-1)) << text;
+    out.resize(out.size() - target_left);
+    return out;
+}
+
+std::string to_euc(const std::string& utf8) { return convert(utf8, "EUC-JP", "UTF-8"); }
+std::string from_euc(const std::string& euc) { return convert(euc, "UTF-8", "EUC-JP"); }
+
+std::string repeated(std::string_view text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+struct Golden {
+    std::vector<std::string> args;
+    std::string input;
+    std::string output;
+};
+
+const Golden goldens[] = {
+    {{"fold", "-w", "10"},
+     "あいうえお。かきくけこ\nhello world foo\n\n「あいう」えお\n",
+     "あいうえ\nお。かきく\nけこ\nhello\nworld foo\n\n「あいう」\nえお\n"},
+    {{"fold", "--width=12"}, "日本語とEnglishの文章です。\nno newline at end",
+     "日本語と\nEnglishの文\n章です。\nno newline\nat end"},
+    {{"join"},
+     "This is\n  a test,\nand 日本語の\n文章です。\n\n「かっこ」\nの後\nword\n",
+     "This is a test, and 日本語の文章です。\n\n「かっこ」の後 word\n"},
+    {{"words"}, "Hello, 世界です。\nｶﾀｶﾅ１２３ abc_1 コーヒー\n",
+     "Hello\n,\n世界\nです\n。\nｶﾀｶﾅ\n１２３\nabc_1\nコーヒー\n"},
+    {{"show", "-w", "5"}, "aあいうえお\nabcde\n", "aあい\nうえ~\nお\nabcde\n"},
+    // Without -w, 80 columns, as fold(1) and a terminal have it.
+    {{"fold"}, std::string(41, 'x') + " " + std::string(38, 'y') + " z\n",
+     std::string(41, 'x') + " " + std::string(38, 'y') + "\nz\n"},
+    {{"show"}, "a" + repeated("あ", 40) + "\n", "a" + repeated("あ", 39) + "~\nあ\n"},
+    {{"classes"}, "aあ、\n\tｶ\n",
+     "1:1\ta\tU+0061\t1 ASCII word\t4\t\" \"\n"
+     "1:2\tあ\tU+3042\t3 hiragana\t6\t\"\"\n"
+     "1:3\t、\tU+3001\t0 other\t-\t-\n"
+     "2:1\t\\t\tU+0009\t0 other\t4\t\" \"\n"
+     "2:2\tｶ\tU+FF76\t8 half-width katakana\t-\t-\n"},
+    {{"classes", "--format", "json"}, "a「\n",
+     "{\"line\":1,\"column\":1,\"character\":\"a\",\"code\":\"U+0061\",\"class\":1,"
+     "\"label\":\"ASCII word\",\"binding\":4,\"delimiter\":\"\"}\n"
+     "{\"line\":1,\"column\":2,\"character\":\"「\",\"code\":\"U+300C\",\"class\":0,"
+     "\"label\":\"other\",\"binding\":null,\"delimiter\":null}\n"},
+    {{"phrases"}, "今日は天気です\n\n  よろしく お願いします。\n",
+     "今日は\n天気です\n\n\n  よろしく\n お願いします。\n\n"},
+};
+
+TEST_F(Cli, GoldenOutputsInUtf8)
+{
+    for (const Golden& golden : goldens) {
+        std::vector<std::string> args = golden.args;
+        args.insert(args.end(), {"-e", "utf-8"});
+        const Result result = run(args, golden.input);
+        EXPECT_EQ(result.out, golden.output) << args[0];
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+TEST_F(Cli, GoldenOutputsInEucJp)
+{
+    for (const Golden& golden : goldens) {
+        std::vector<std::string> args = golden.args;
+        args.insert(args.end(), {"-e", "EUC-JP", file("input", to_euc(golden.input))});
+        const Result result = run(args);
+        EXPECT_EQ(from_euc(result.out), golden.output) << args[0];
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+// The sample folds to the same text in every encoding that holds it: EUC-JP
+// as the build made it, Shift_JIS and ISO-2022-JP made here, ambiguous
+// characters counted as in UTF-8 for all.
+TEST_F(Cli, BundledSampleFoldsTheSameInEveryEncoding)
+{
+    const Result utf8 = run({"fold", "-w", "40", "--encoding", "utf-8", KIVRANDE_SAMPLE});
+    EXPECT_EQ(utf8.status, 0);
+    EXPECT_NE(utf8.out.find("「禁則」"), std::string::npos);
+    const Result euc = run({"fold", "-w", "40", "-e", "euc-jp", "--ambiguous", "1",
+                            KIVRANDE_SAMPLE_EUCJP});
+    EXPECT_EQ(from_euc(euc.out), utf8.out);
+    const std::string sample = slurp(KIVRANDE_SAMPLE);
+    for (const char* encoding : {"CP932", "ISO-2022-JP-3"}) {
+        const fs::path converted = file("sample", convert(sample, encoding, "UTF-8"));
+        const Result folded = run({"fold", "-w", "40", "-e", encoding, "--ambiguous", "1",
+                                   converted.string()});
+        EXPECT_EQ(folded.status, 0) << encoding << folded.err;
+        EXPECT_EQ(convert(folded.out, "UTF-8", encoding), utf8.out) << encoding;
+    }
+}
+
+// The phrases of text written for this project, as BudouX's own parser
+// divides it (make_phrase_fixture.sh): a gap whose score is exactly 0 is no
+// boundary, and every feature group counts.
+TEST_F(Cli, PhrasesAreBudouXs)
+{
+    const Result result = run({"phrases", "-e", "utf-8", KIVRANDE_PHRASES_INPUT});
+    EXPECT_EQ(result.out, slurp(KIVRANDE_PHRASES_EXPECTED));
+    EXPECT_EQ(result.status, 0) << result.err;
+}
+
+// In a stateful encoding, what the tool writes in ASCII between characters
+// comes after the escape back to ASCII.
+TEST_F(Cli, AStatefulEncodingIsBackInAsciiForWhatTheToolWrites)
+{
+    const std::string text = "日本\tx語\n";
+    const fs::path input = file("jis", convert(text, "ISO-2022-JP", "UTF-8"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"classes"}, {"show", "-w", "10"}, {"words"}, {"fold", "-w", "6"}}) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"-e", "ISO-2022-JP", input.string()});
+        const Result jis = run(all);
+        all[all.size() - 2] = "UTF-8";
+        all.back() = file("utf8", text).string();
+        EXPECT_EQ(convert(jis.out, "UTF-8", "ISO-2022-JP"), run(all).out) << args[0];
+    }
+}
+
+// Characters that have no EUC-JP form are ordinary characters and pass
+// through whole; under a UTF-8 locale the tool reads UTF-8 without -e.
+TEST_F(Cli, EveryCharacterPassesThrough)
+{
+    const std::string line = "ダッシュ—と•や①、€¥\u00A0😀한국어𠮷‾ tag\xF3\xA0\x80\x81\n";
+    const Result result = run({"fold", "-w", "72"}, line, {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+    EXPECT_EQ(result.out, line);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(run({"words", "-e", "utf-8"}, "€100 한국어\n").out, "€\n100\n한국어\n");
+}
+
+TEST_F(Cli, WhiteSpaceIsKeptButAtBreaks)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string input, output;
+    } const cases[] = {
+        {{"fold", "-w", "12"}, "\t\tnested item one\n\t\tnested item two\n",
+         "\t\tnested item\none\n\t\tnested item\ntwo\n"},
+        {{"fold", "-w", "3"}, "abc \r\n", "abc \r\n"},
+        {{"fold", "-w", "5"}, "one two three\r\n", "one\r\ntwo\r\nthree\r\n"},
+        {{"fold", "-w", "10"}, std::string(1000, ' ') + "\n", std::string(1000, ' ') + "\n"},
+        {{"join"}, "\t\tnested item\none\n\t\tnested item\ntwo\n",
+         "\t\tnested item one nested item two\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-e", "utf-8"});
+        const Result result = run(args, c.input);
+        EXPECT_EQ(result.out, c.output) << c.input;
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+TEST_F(Cli, ManyTabsFoldWithoutOverflow)
+{
+    const std::string line = std::string(1 << 20, '\t') + "x\n";
+    const Result result = run({"fold", "-w", "40", "-e", "utf-8"}, line);
+    EXPECT_EQ(result.out, line);
+    EXPECT_EQ(result.status, 0);
+}
+
+// A line that does not decode is reported, with a hint where its bytes read
+// in another encoding, and written as it was read; the lines after it are
+// laid out as usual, and the status is 1 at the end.
+TEST_F(Cli, BadInputIsReportedAndItsLineWrittenAsRead)
+{
+    const std::string euc_line = to_euc("日本語の文");
+    struct Case {
+        std::string input;
+        const char* encoding;
+        std::string bad_line;
+        std::string message;
+    } const cases[] = {
+        {"ok\na\xC3(b\nnext\n", "utf-8", "a\xC3(b", ":2:2: invalid UTF-8 byte sequence C3\n"},
+        {"ok\n\xF0\x9F\x98", "utf-8", "\xF0\x9F\x98",
+         ":2:1: incomplete UTF-8 character F0 9F 98 at end of line\n"},
+        {"ok\n" + euc_line + "\nnext\n", "utf-8", euc_line,
+         ":2:1: invalid UTF-8 byte sequence C6 (the file looks like EUC-JP: try -e EUC-JP)\n"},
+        {"ok\n\xA4\xA2\xFF\nnext\n", "euc-jp", "\xA4\xA2\xFF",
+         ":2:2: invalid EUC-JP byte sequence FF\n"},
+        {"\xA4\x41\n", "euc-jp", "\xA4\x41", ":1:1: invalid EUC-JP byte sequence A4 41\n"},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : {"words", "fold", "join", "fill", "show", "classes", "phrases"}) {
+            std::vector<std::string> args{command, "-e", c.encoding};
+            if (std::string_view(command) == "fold" || std::string_view(command) == "show")
+                args.insert(args.end(), {"-w", "40"});
+            const Result result = run(args, c.input);
+            EXPECT_EQ(result.err, "kivrande: (standard input)" + c.message) << command;
+            EXPECT_EQ(result.status, 1);
+            EXPECT_NE(result.out.find(c.bad_line), std::string::npos) << command << c.message;
+            if (c.input.find("next") != std::string::npos && std::string_view(command) != "classes") {
+                EXPECT_NE(result.out.find("next"), std::string::npos) << command;
+            }
+        }
+    }
+}
+
+TEST_F(Cli, JoinEndsTheParagraphBeforeALineThatDoesNotDecode)
+{
+    const Result result = run({"join", "-e", "utf-8"}, "one\ntwo\n\xFF\nthree\nfour\n");
+    EXPECT_EQ(result.out, "one two\n\xFF\nthree four\n");
+    EXPECT_EQ(result.err, "kivrande: (standard input):3:1: invalid UTF-8 byte sequence FF\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(Cli, UnreadableFilesAreReportedAndTheOthersProcessed)
+{
+    const fs::path good = file("good", to_euc("あい\n"));
+    const std::string missing = (dir_ / "missing").string();
+    const Result result =
+        run({"words", "-e", "euc-jp", missing, dir_.string(), good.string(), "-"}, to_euc("う\n"));
+    EXPECT_EQ(from_euc(result.out), "あい\nう\n");
+    EXPECT_EQ(result.err, "kivrande: " + missing + ": No such file or directory\n" +
+                              "kivrande: " + dir_.string() + ": Is a directory\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(Cli, AFailedWriteIsAnError)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"fold", "-w", "5", "-e", "utf-8"}, {"--version"}, {"--help"}}) {
+        const Result result = run(args, "abc def\n", {}, KIVRANDE_TOOL, "/dev/full");
+        EXPECT_EQ(result.err, "kivrande: write error: No space left on device\n") << args[0];
+        EXPECT_EQ(result.status, 1);
+    }
+    // Writes that failed before a message on bad input still count.
+    const Result result =
+        run({"words", "-e", "euc-jp"}, "ok\n\xFF\n", {}, KIVRANDE_TOOL, "/dev/full");
+    EXPECT_EQ(result.err, "kivrande: (standard input):2:1: invalid EUC-JP byte sequence FF\n"
+                          "kivrande: write error: No space left on device\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(Cli, UsageErrorsGiveAShortUsageAndStatus2)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"fold", "-w", "0"},
+        {"fold", "-w", "ten"},
+        {"show", "-w"},
+        {"words", "-w", "5"},
+        {"words", "--format", "json"},
+        {"classes", "--format", "xml"},
+        {"words", "--encoding", "no-such-encoding"},
+        {"words", "--encoding", "UTF-16"},
+        {"words", "--lines", "loose"},
+        {"words", "--ambiguous", "3"},
+        {"words", "--hang"},
+        {"show", "--phrases"},
+        {"fill", "--format", "json"},
+        {"words", "--type", "x"},
+        {"words", "--bogus"},
+        {"words", "--help=yes"},
+        {"frobnicate"},
+        {"frobnicate", "--help"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        const Result result = run(args);
+        EXPECT_EQ(result.status, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(result.err.starts_with("kivrande: ")) << result.err;
+        EXPECT_NE(result.err.find("\nusage: kivrande COMMAND [OPTION...] [FILE...]\n"),
+                  std::string::npos)
+            << result.err;
+    }
+}
+
+TEST_F(Cli, HelpForTheToolAndEveryCommandAndTheVersion)
+{
+    Result result = run({"--help"});
+    EXPECT_TRUE(result.out.starts_with("usage: kivrande COMMAND")) << result.out;
+    EXPECT_EQ(result.status, 0);
+    for (const char* command : {"classes", "fold", "fill", "join", "words", "show", "phrases"}) {
+        result = run({command, "--help"});
+        EXPECT_TRUE(result.out.starts_with(std::string("usage: kivrande ") + command)) << result.out;
+        EXPECT_EQ(result.status, 0);
+    }
+    result = run({"--version"});
+    EXPECT_EQ(result.out, "kivrande " KIVRANDE_VERSION "\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(Cli, AModuleOrLocaleThatCannotBeHadIsOneLine)
+{
+    const std::string nowhere = (dir_ / "nowhere").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> env;
+        std::string message;
+    } const cases[] = {
+        {{"words", "--module", nowhere + ".so"}, {},
+         "kivrande: cannot load module " + nowhere + ".so: No such file or directory\n"},
+        {{"words", "--locale", "xx_XX.bogus"}, {}, "kivrande: cannot load locale xx_XX.bogus in "},
+        {{"words"}, {"LOCPATH=" + nowhere},
+         "kivrande: cannot load locale ja_JP.eucJP in LOCPATH=" + nowhere +
+             " (use --locale NAME or LOCPATH)\n"},
+        // A locale without the Japanese classes would leave every class empty.
+        {{"words", "--locale", "C.UTF-8"}, {},
+         "kivrande: locale C.UTF-8 does not define the character classes the module asks for"
+         " (vdc, jisx0208, jspecial, jalpha, jdigit, jhira, jkata, jgreek, jrussian, line,"
+         " jisx0201r, jisx0212 and udc); use --locale with a locale built from locale/, such as"
+         " ja_JP.eucJP\n"},
+        {{"words", "--locale", std::string(256, 'x')}, {}, "kivrande: locale name is 256 bytes long"},
+        // A module name is a path, never one for the dynamic linker to search.
+        {{"words", "--module", "libc.so.6"}, {}, "kivrande: cannot load module ./libc.so.6: "},
+        {{"words", "--module", "/lib/x86_64-linux-gnu/libm.so.6"}, {},
+         "kivrande: module /lib/x86_64-linux-gnu/libm.so.6 lacks the entry points _wdchkind_,"
+         " _wdbindf_, _wddelim_ and _mcfiller_\n"},
+    };
+    for (const Case& c : cases) {
+        const Result result = run(c.args, "", c.env);
+        EXPECT_TRUE(result.err.starts_with(c.message)) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+TEST_F(Cli, WithoutAModuleBesideItTheToolSaysWhereItLooked)
+{
+    const fs::path lonely = dir_ / "kivrande";
+    fs::copy_file(KIVRANDE_TOOL, lonely);
+    const Result result = run({"words", "--locale", "C"}, "", {}, lonely.string());
+    EXPECT_EQ(result.err, "kivrande: module not found: looked for " + (dir_ / "kivrande.so").string() +
+                              " and " + (dir_ / KIVRANDE_LIBDIR_FROM_BINDIR / "kivrande.so").lexically_normal().string() +
+                              " (use --module PATH)\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST_F(Cli, TheModulesEnvironmentReachesIt)
+{
+    EXPECT_EQ(run({"show", "-w", "3", "-e", "utf-8"}, "aあい\n", {"MC_FILLER=*"}).out, "aあ\nい\n");
+    EXPECT_EQ(run({"show", "-w", "3", "-e", "utf-8"}, "あaい\n", {"MC_FILLER=*"}).out, "あa\nい\n");
+    EXPECT_EQ(run({"show", "-w", "4", "-e", "utf-8"}, "aあい\n", {"MC_FILLER=*"}).out, "aあ*\nい\n");
+    // Conservative editing answers requests of type 2 alone.
+    const std::string lines = "日本\n語\n";
+    EXPECT_EQ(run({"join", "-e", "utf-8"}, lines, {"MB_CONSERVATIVE_EDIT="}).out, "日本語\n");
+    EXPECT_EQ(run({"join", "-e", "utf-8", "--type", "2"}, lines, {"MB_CONSERVATIVE_EDIT="}).out,
+              "日本 語\n");
+    EXPECT_EQ(run({"join", "-e", "utf-8", "--type", "2"}, lines).out, "日本語\n");
+    // An empty line-start list lets 。 begin a row.
+    EXPECT_EQ(run({"fold", "-w", "10", "-e", "utf-8"}, "あいうえお。\n",
+                  {"CTYPE_ITOL.ja_JP.eucJP="})
+                  .out,
+              "あいうえお\n。\n");
+}
+
+}  // namespace

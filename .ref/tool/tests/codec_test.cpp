@@ -1,0 +1,157 @@
+// Decoding to Unicode and back, and what the bulk decoding relies on in
+// glibc's converters.
+#include "codec.h"
+#include "hex.h"
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace kivrande::tool {
+namespace {
+
+Text decoded(Codec& codec, const std::string& bytes)
+{
+    Text text;
+    const Codec::Decoded result = codec.decode(bytes, false, text);
+    EXPECT_FALSE(result.error) << hex_bytes(bytes);
+    return text;
+}
+
+// Bulk decoding takes each character's length from its first byte: every
+// sequence the converter accepts must be as long as that says, or the
+// decoder must notice and go one character at a time.
+TEST(Codec, EverySequenceTheConverterAcceptsDecodesWithItsOwnBytes)
+{
+    for (const char* name : {"EUC-JP", "EUC-JP-MS", "SHIFT_JIS", "CP932"}) {
+        Codec codec(name);
+        long accepted = 0;
+        for (unsigned lead = 0; lead < 256; ++lead) {
+            for (unsigned second = 0x20; second < 256; ++second) {
+                for (unsigned third = 0xA1; third < (lead == 0x8F ? 0xFFu : 0xA2u); ++third) {
+                    const std::string bytes{static_cast<char>(lead), static_cast<char>(second),
+                                            static_cast<char>(third), 'x'};
+                    Text text;
+                    const Codec::Decoded result = codec.decode(bytes, false, text);
+                    codec.reset_input();
+                    if (result.error)
+                        continue;
+                    ++accepted;
+                    ASSERT_EQ(text.bytes, bytes) << name << ' ' << hex_bytes(bytes);
+                    ASSERT_EQ(text.offsets.size(), text.size() + 1);
+                    std::string again;
+                    for (std::size_t i = 0; i < text.size(); ++i)
+                        again += text.slice(i, i + 1);
+                    ASSERT_EQ(again, bytes) << name << ' ' << hex_bytes(bytes);
+                }
+            }
+        }
+        EXPECT_GT(accepted, 10000) << name;
+    }
+}
+
+TEST(Codec, CharactersWithoutAnEucJpFormAreOrdinaryCharacters)
+{
+    Codec utf8("UTF-8");
+    const Text text = decoded(utf8, "— • ① € ¥ \u00A0 😀 한 𠮷 \u203E");
+    EXPECT_EQ(text.chars, L"— • ① € ¥ \u00A0 😀 한 𠮷 \u203E");
+    std::string back;
+    EXPECT_TRUE(utf8.encode(text.chars, back));
+    EXPECT_EQ(back, text.bytes);
+}
+
+TEST(Codec, OffsetsOfEveryKindOfCharacterAcrossNulBytes)
+{
+    // "a", NUL, half-width katakana, JIS X 0212, NUL, JIS X 0208, a byte of
+    // the single-byte C1 range.
+    const std::string bytes("a\0\x8E\xB1\x8F\xB0\xA1\0\xA4\xA2\x90", 11);
+    Codec codec("euc-jp");
+    const Text text = decoded(codec, bytes);
+    EXPECT_EQ(text.chars, std::wstring(L"a\0\uFF71\u4E02\0\u3042\u0090", 7));
+    EXPECT_EQ(text.offsets, (std::vector<std::uint32_t>{0, 1, 2, 4, 7, 8, 10, 11}));
+    EXPECT_EQ(text.slice(2, 4), "\x8E\xB1\x8F\xB0\xA1");
+}
+
+TEST(Codec, BadSequencesAreFoundWhereTheyAre)
+{
+    struct Case {
+        const char* encoding;
+        std::string bytes;
+        std::size_t offset, length, decoded;
+        bool incomplete;
+    } const cases[] = {
+        {"UTF-8", "ok\xC3(", 2, 1, 2, false},
+        {"UTF-8", "a\xE6\x97", 1, 2, 1, true},
+        {"UTF-8", "\xED\xA0\x80", 0, 1, 0, false},  // a surrogate
+        {"UTF-8", "\xC0\xAF", 0, 1, 0, false},      // overlong
+        {"EUC-JP", "\xA4\xA2\xFF", 2, 1, 1, false},
+        {"EUC-JP", "\xA4\x41", 0, 2, 0, false},
+        {"EUC-JP", "\xA4\xA2\xA4", 2, 1, 1, true},
+        {"SHIFT_JIS", "\x82\xA0\x82", 2, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        Codec codec(c.encoding);
+        Text text;
+        const Codec::Decoded result = codec.decode(c.bytes, false, text);
+        ASSERT_TRUE(result.error) << c.encoding << ' ' << hex_bytes(c.bytes);
+        EXPECT_EQ(result.error->offset, c.offset) << hex_bytes(c.bytes);
+        EXPECT_EQ(result.error->length, c.length) << hex_bytes(c.bytes);
+        EXPECT_EQ(result.error->decoded, c.decoded) << hex_bytes(c.bytes);
+        EXPECT_EQ(result.error->incomplete, c.incomplete) << hex_bytes(c.bytes);
+    }
+}
+
+TEST(Codec, ACharacterCutAtTheEndWaitsForTheRest)
+{
+    for (const char* name : {"UTF-8", "EUC-JP", "SHIFT_JIS", "GB18030"}) {
+        Codec codec(name);
+        std::string bytes;
+        ASSERT_TRUE(codec.encode(L"日本", bytes));
+        Text text;
+        const Codec::Decoded first = codec.decode(bytes.substr(0, bytes.size() - 1), true, text);
+        EXPECT_FALSE(first.error) << name;
+        EXPECT_EQ(text.chars, L"日") << name;
+        const std::string rest = bytes.substr(first.consumed);
+        EXPECT_FALSE(codec.decode(rest, false, text).error) << name;
+        EXPECT_EQ(text.chars, L"日本") << name;
+        EXPECT_EQ(text.bytes, bytes) << name;
+    }
+}
+
+TEST(Codec, AStatefulEncodingEndsEachRowInItsInitialState)
+{
+    Codec codec("iso-2022-jp");
+    EXPECT_TRUE(codec.stateful());
+    std::string row;
+    ASSERT_TRUE(codec.encode(L"日本", row));
+    codec.end_row(row);
+    EXPECT_EQ(row, "\x1B$BF|K\\\x1B(B");
+    const Text text = decoded(codec, row);
+    EXPECT_EQ(text.chars, L"日本");
+}
+
+TEST(Codec, EncodingsAreIconvsByAnyCaseAndMustKeepAscii)
+{
+    for (const char* name : {"utf-8", "EUC-JP", "euc-jp-ms", "Shift_JIS", "cp932", "ISO-2022-JP",
+                             "latin1"})
+        EXPECT_NO_THROW(Codec{name}) << name;
+    EXPECT_THROW(Codec{"no-such-encoding"}, std::invalid_argument);
+    EXPECT_THROW(Codec{"UTF-16"}, std::invalid_argument);
+}
+
+TEST(Codec, AHintNamesTheEncodingTheBytesReadIn)
+{
+    std::string euc_jp, shift_jis;
+    Codec("EUC-JP").encode(L"日本語のテキスト", euc_jp);
+    Codec("SHIFT_JIS").encode(L"日本語のテキスト", shift_jis);
+    EXPECT_EQ(encoding_that_reads(euc_jp, "UTF-8"), "EUC-JP");
+    EXPECT_EQ(encoding_that_reads(shift_jis, "UTF-8"), "SHIFT_JIS");
+    EXPECT_EQ(encoding_that_reads("\xFF\xFF\xFF", "UTF-8"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kivrande::tool

@@ -1,0 +1,35 @@
+// Decoded text that remembers the bytes it was read from.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivrande::tool {
+
+// A stretch of a line: its characters and, for a stateless encoding, the
+// bytes each was read from, chars[i] from bytes[offsets[i], offsets[i + 1]),
+// so that what is written of it can be the bytes as they were read.
+struct Text {
+    std::string bytes;
+    std::wstring chars;
+    std::vector<std::uint32_t> offsets{0};  // chars.size() + 1 of them
+
+    std::size_t size() const { return chars.size(); }
+    std::string_view slice(std::size_t begin, std::size_t end) const
+    {
+        return std::string_view(bytes).substr(offsets[begin], offsets[end] - offsets[begin]);
+    }
+    void clear();
+    // Drops chars[0, count), keeping the rest and their bytes.
+    void erase_front(std::size_t count);
+    // Appends characters that were not read, with the bytes that stand for them.
+    void append(std::wstring_view characters, std::string_view encoded);
+    // Appends other.chars[begin, end) with the bytes they were read from.
+    void append(const Text& other, std::size_t begin, std::size_t end);
+    // Keeps chars[0, count) and their bytes.
+    void truncate(std::size_t count);
+};
+
+}  // namespace kivrande::tool

@@ -1,0 +1,95 @@
+// The EUC-JP table made from glibc's charmap against glibc's iconv, which
+// decodes everything the table does not list.
+#include "codec.h"
+#include "euc_jp.h"
+#include "hex.h"
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kivrande::tool {
+namespace {
+
+// Every code of one, two and three bytes that EUC-JP could have.
+std::vector<std::string> every_code()
+{
+    std::vector<std::string> codes;
+    for (unsigned lead = 0; lead < 256; ++lead) {
+        if (lead != '\n')
+            codes.emplace_back(1, static_cast<char>(lead));
+        for (unsigned second = 0x80; second < 256; ++second) {
+            codes.push_back({static_cast<char>(lead), static_cast<char>(second)});
+            if (lead == 0x8F)
+                for (unsigned third = 0xA1; third < 0xFF; ++third)
+                    codes.push_back({static_cast<char>(lead), static_cast<char>(second),
+                                     static_cast<char>(third)});
+        }
+    }
+    return codes;
+}
+
+// What iconv reads the whole of `bytes` as, or nothing where it does not.
+std::optional<std::wstring> read_by_iconv(iconv_t cd, const std::string& bytes)
+{
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    wchar_t out[8];
+    char* source = const_cast<char*>(bytes.data());
+    std::size_t source_left = bytes.size();
+    char* target = reinterpret_cast<char*>(out);
+    std::size_t target_left = sizeof out;
+    if (iconv(cd, &source, &source_left, &target, &target_left) == static_cast<std::size_t>(-1) ||
+        source_left != 0)
+        return std::nullopt;
+    return std::wstring(out, (sizeof out - target_left) / sizeof(wchar_t));
+}
+
+TEST(EucJpTable, EveryCodeItListsIsTheCharacterIconvReads)
+{
+    const iconv_t cd = iconv_open("WCHAR_T", "EUC-JP");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    long listed = 0;
+    for (const std::string& code : every_code()) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(code.data());
+        wchar_t character = 0;
+        std::size_t length = 0;
+        if (euc_jp::next(bytes, code.size(), character, length) != euc_jp::Found::character ||
+            length != code.size())
+            continue;
+        ++listed;
+        EXPECT_EQ(read_by_iconv(cd, code), std::wstring(1, character)) << hex_bytes(code);
+    }
+    iconv_close(cd);
+    EXPECT_GT(listed, 13000);  // the charmap's codes, not only ASCII
+}
+
+// With the table's codes and without: every code reads as iconv reads it,
+// and what iconv refuses is an error.
+TEST(EucJpTable, TheCodecReadsEveryCodeAsIconvDoes)
+{
+    const iconv_t cd = iconv_open("WCHAR_T", "EUC-JP");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    Codec codec("EUC-JP");
+    for (const std::string& code : every_code()) {
+        const std::string line = "a" + code + "\xA4\xA2";
+        const std::optional<std::wstring> expected = read_by_iconv(cd, line);
+        Text text;
+        const Codec::Decoded result = codec.decode(line, false, text);
+        codec.reset_input();
+        if (!expected) {
+            EXPECT_TRUE(result.error) << hex_bytes(code);
+            continue;
+        }
+        ASSERT_FALSE(result.error) << hex_bytes(code);
+        EXPECT_EQ(text.chars, *expected) << hex_bytes(code);
+        EXPECT_EQ(text.bytes, line);
+    }
+    iconv_close(cd);
+}
+
+}  // namespace
+}  // namespace kivrande::tool
