@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
