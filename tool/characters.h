@@ -10,7 +10,9 @@
 #include "character_flags.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 namespace kivrande::tool {
 
@@ -19,8 +21,14 @@ constexpr int tab_stop = 8;
 class Characters {
 public:
     // `ambiguous_wide`: East Asian Ambiguous characters (α, ○, →, ※) take
-    // two columns, as in a terminal set up for a legacy CJK encoding.
-    explicit Characters(bool ambiguous_wide);
+    // two columns, as in a terminal set up for a legacy CJK encoding, but
+    // for those of the Basic Multilingual Plane that `one_byte` says the
+    // encoding writes in a single byte (Shift_JIS's U+203E), which such a
+    // terminal shows in one.
+    explicit Characters(bool ambiguous_wide, const std::function<bool(wchar_t)>& one_byte = {});
+    // The table may be its own, which a copy would point into.
+    Characters(const Characters&) = delete;
+    Characters& operator=(const Characters&) = delete;
 
     // Columns, 0 to 2; a tab is the caller's, since it depends on where it is.
     int width(wchar_t wc) const { return flags(wc) & width_mask; }
@@ -121,6 +129,7 @@ private:
 
     bool ambiguous_wide_;
     const std::uint8_t* bmp_;
+    std::vector<std::uint8_t> own_bmp_;  // the table with the one-byte characters narrow
 };
 
 }  // namespace kivrande::tool
