@@ -371,11 +371,7 @@ void Folder::end_row(Ending ending)
 void Folder::find_clusters(std::wstring_view chars)
 {
     joins_.resize(chars.size());
-    std::int32_t state = 0;
-    for (std::size_t i = 1; i < chars.size(); ++i)
-        joins_[i] = characters_.cluster_break(chars[i - 1], chars[i], state) ? 0 : 1;
-    if (!chars.empty())
-        joins_[0] = 0;
+    characters_.find_clusters(chars, joins_.data());
 }
 
 void Folder::write(const Text& text, std::size_t begin, std::size_t end)
