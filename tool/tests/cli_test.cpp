@@ -712,8 +712,8 @@ TEST_F(Cli, OutOfMemoryAtStartIsSaidInWords)
 #else
     const fs::path input = file("input", "abc def\n");
     bool said = false;
-    for (rlim_t megabytes = 64; megabytes >= 1 && !said; megabytes -= 1) {
-        address_space_ = megabytes << 20;
+    for (rlim_t kibibytes = 64 << 10; kibibytes >= 1024 && !said; kibibytes -= 256) {
+        address_space_ = kibibytes << 10;
         const Result result = run({"fold", "-w", "10", "-e", "utf-8", input.string()});
         if (result.status == 0)
             continue;
