@@ -60,6 +60,7 @@ LINE_KINDS = {
     "/dev/zero bytes, no newline": lambda n: b"\0" * n,
 }
 LINEAR_RATIO_GOAL = 2.5
+LINE_KIND_RUNS = 2
 ENTRY_POINT_GOAL = 1.05
 LINE_BYTES = 100_000_000
 TEXT_BYTES = 1_000_000_000
@@ -237,7 +238,11 @@ def measure_line_kinds(tool, commands, folder, cap, cpu):
             for size, path in paths.items():
                 command = ["taskset", "-c", str(cpu), str(tool)] + arguments + ["-e", "utf-8",
                                                                             str(path)]
-                results[(name, kind, size)] = peak_rss(command, cap)
+                # The faster of two runs: a short run is easily slowed by
+                # what else the machine does. The peak is the higher.
+                runs = [peak_rss(command, cap) for _ in range(LINE_KIND_RUNS)]
+                fastest = min(runs, key=lambda m: m["seconds"])
+                results[(name, kind, size)] = dict(fastest, kib=max(m["kib"] for m in runs))
         for path in paths.values():
             path.unlink()
     return results
@@ -338,7 +343,8 @@ def write_line_kinds(w, line_kinds, commands, root, cap):
     w("### Lines without a break\n")
     w(f"Each command on one line that offers no break, made at {small >> 20} MiB and "
       f"{large >> 20} MiB in the build tree and deleted afterwards, UTF-8, one run after another "
-      f"pinned to the CPU of the timed runs; peak RSS (GNU time `%M`) and wall time, runs cut short after {cap} s. "
+      f"pinned to the CPU of the timed runs, {LINE_KIND_RUNS} times: the higher peak RSS "
+      f"(GNU time `%M`) and the lower wall time; runs cut short after {cap} s. "
       f"Linear time gives a ratio of 2.\n")
     w(f"| command | line | peak at {small >> 20} MiB (MiB) | peak at {large >> 20} MiB (MiB) "
       f"| {small >> 20} MiB (s) | {large >> 20} MiB (s) | ratio | verdict |")
