@@ -22,6 +22,13 @@ import sys
 import time
 
 import compare_folds
+
+STARTED = time.monotonic()
+
+
+def progress(what):
+    """What the report does now, and since when it runs, on stderr."""
+    print(f"[{time.monotonic() - STARTED:6.0f} s] {what}", file=sys.stderr)
 import phrase_quality
 
 # The three inputs: their labels, files in the corpus and encodings.
@@ -40,7 +47,7 @@ SPEED_GOALS = {"fold on UTF-8 / ICU peer": (6, 2.0),
 MEMORY_GOAL_KIB = 16 * 1024
 WIDTHS = [20, 1000]
 GROWTH = [4, 16]
-GROWTH_RUNS = 3
+GROWTH_RUNS = 1
 # Lines that offer no break at all, each made at two sizes: the time of the
 # larger over the smaller's says whether the time is linear (2.0).
 LINE_KIND_BYTES = (32 << 20, 64 << 20)
@@ -202,30 +209,35 @@ def measure_growth(commands, folder, runs, cpu):
         for name, (command, path) in commands.items():
             if path not in inputs:
                 inputs[path] = repeated_input(path, times, folder)
-            taken = time_runs({name: ["taskset", "-c", str(cpu)] + command + [str(inputs[path])]},
-                              runs, budget=0)[name]
+            # No warm-up round: the file was just written, so it is in the page cache.
+            pinned = ["taskset", "-c", str(cpu)] + command + [str(inputs[path])]
+            taken = []
+            for _ in range(runs):
+                start = time.perf_counter()
+                subprocess.run(pinned, stdout=subprocess.DEVNULL, check=True)
+                taken.append(time.perf_counter() - start)
             medians[(name, times)] = statistics.median(taken)
         for path in inputs.values():
             path.unlink()
     return medians
 
 
-def measure_line_kinds(tool, commands, folder, cap):
+def measure_line_kinds(tool, commands, folder, cap, cpu):
     """Peak RSS and wall time of every command on each line kind at both
-    sizes, run side by side, a kind at a time."""
+    sizes, one run after another on the pinned CPU, so that the two times
+    of a ratio are taken alike; a kind at a time."""
     folder.mkdir(parents=True, exist_ok=True)
     results = {}
-    workers = max(1, min(6, (os.cpu_count() or 2) - 1))
     for kind, make in LINE_KINDS.items():
         paths = {}
         for size in LINE_KIND_BYTES:
             paths[size] = folder / f"line-kind-{size >> 20}MiB"
             paths[size].write_bytes(make(size))
-        jobs = {(name, kind, size): [str(tool)] + arguments + ["-e", "utf-8", str(path)]
-                for name, arguments in commands.items() for size, path in paths.items()}
-        with concurrent.futures.ThreadPoolExecutor(workers) as pool:
-            futures = {key: pool.submit(peak_rss, command, cap) for key, command in jobs.items()}
-            results.update({key: future.result() for key, future in futures.items()})
+        for name, arguments in commands.items():
+            for size, path in paths.items():
+                command = ["taskset", "-c", str(cpu), str(tool)] + arguments + ["-e", "utf-8",
+                                                                            str(path)]
+                results[(name, kind, size)] = peak_rss(command, cap)
         for path in paths.values():
             path.unlink()
     return results
@@ -292,7 +304,8 @@ def write_widths(w, widths, throughput, speed, width):
 def write_growth(w, growth, medians, width):
     """Time over input size: the input repeated, against the corpus once."""
     w("## Growth\n")
-    w(f"Median wall time of {GROWTH_RUNS} runs at -w {width} on each input repeated "
+    w(f"Wall time at -w {width} ({GROWTH_RUNS} run{'s, the median' if GROWTH_RUNS > 1 else ''}, "
+      "pinned, no warm-up as the file was just written) on each input repeated "
       + ", ".join(f"{t}" for t in GROWTH) + " times (written into the build tree and deleted "
       "afterwards), over the time on the input once: linear time gives the number of "
       "repetitions.\n")
@@ -324,8 +337,8 @@ def write_line_kinds(w, line_kinds, commands, root, cap):
     small, large = LINE_KIND_BYTES
     w("### Lines without a break\n")
     w(f"Each command on one line that offers no break, made at {small >> 20} MiB and "
-      f"{large >> 20} MiB in the build tree and deleted afterwards, UTF-8, run side by side "
-      f"(not pinned); peak RSS (GNU time `%M`) and wall time, runs cut short after {cap} s. "
+      f"{large >> 20} MiB in the build tree and deleted afterwards, UTF-8, one run after another "
+      f"pinned to the CPU of the timed runs; peak RSS (GNU time `%M`) and wall time, runs cut short after {cap} s. "
       f"Linear time gives a ratio of 2.\n")
     w(f"| command | line | peak at {small >> 20} MiB (MiB) | peak at {large >> 20} MiB (MiB) "
       f"| {small >> 20} MiB (s) | {large >> 20} MiB (s) | ratio | verdict |")
@@ -346,7 +359,7 @@ def write_line_kinds(w, line_kinds, commands, root, cap):
               f"| {ratio['ratio']:.2f} | memory {verdicts[0]}; time {verdicts[1]} |")
     w("")
     w("```sh")
-    w(f"/usr/bin/time -f '%M %e' timeout {cap} build-bench/kivrande COMMAND -e utf-8 "
+    w(f"/usr/bin/time -f '%M %e' timeout {cap} taskset -c CPU build-bench/kivrande COMMAND -e utf-8 "
       f"build-bench/line-kinds/line-kind-{small >> 20}MiB >/dev/null   # and {large >> 20}MiB")
     w("```\n")
 
@@ -504,7 +517,7 @@ def main():
                 widths[(f"kivrande {command} -w {columns}", label)] = (
                     pinned + [str(tool), command, "-w", str(columns), "-e", encoding, str(path)],
                     path)
-    print("timing", file=sys.stderr)
+    progress("timing")
     every = {**speed, **widths}
     times = time_runs({key: command for key, (command, _) in every.items()},
                       args.runs, args.budget)
@@ -526,19 +539,19 @@ def main():
                         / throughput[("kivrande fold", label)] for label in INPUTS}
                        if phrases else {})
 
-    print("timing start-up", file=sys.stderr)
+    progress("timing start-up")
     startup_command = [str(tool), "fold"] + width + ["/dev/null"]
     startup = statistics.median(spawn_times(startup_command, STARTUP_RUNS, args.cpu)) * 1e3
     floor_command = [shutil.which("true") or "/bin/true"]
     startup_floor = statistics.median(spawn_times(floor_command, STARTUP_RUNS, args.cpu)) * 1e3
 
-    print("timing growth", file=sys.stderr)
+    progress("timing growth")
     growth_commands = {(f"kivrande {command}", label): (
         [str(tool), command] + width + ["-e", encoding], args.corpus / name)
         for label, (name, encoding) in INPUTS.items() for command in ("fold", "fill")}
     growth = measure_growth(growth_commands, args.build / "growth-inputs", GROWTH_RUNS, args.cpu)
 
-    print("comparing breaks", file=sys.stderr)
+    progress("comparing breaks")
     folds = {}
     for name, program in (("kivrande fold", speed[("kivrande fold", "Japanese UTF-8")][0]),
                           ("ICU", speed[("ICU peer", "Japanese UTF-8")][0])):
@@ -553,10 +566,10 @@ def main():
     for path in folds.values():
         path.unlink()
 
-    print("measuring phrases", file=sys.stderr)
+    progress("measuring phrases")
     phrase_figures, phrase_folds = measure_phrases(tool, peer, utf8, args.build / "phrases")
 
-    print("measuring memory", file=sys.stderr)
+    progress("measuring memory")
     memory_folder = args.build / "memory-inputs"
     needed = LINE_BYTES + TEXT_BYTES
     free = shutil.disk_usage(args.build).free
@@ -573,12 +586,12 @@ def main():
             memory = {key: future.result() for key, future in futures.items()}
         memory_commands = jobs
         shutil.rmtree(memory_folder)
-    print("measuring lines without a break", file=sys.stderr)
-    line_kinds = measure_line_kinds(tool, commands, args.build / "line-kinds", args.cap)
+    progress("measuring lines without a break")
+    line_kinds = measure_line_kinds(tool, commands, args.build / "line-kinds", args.cap, args.cpu)
     every_peak = [(m["kib"], key) for key, m in memory.items()] + [
         (m["kib"], (key[0], f"{key[1]}, {key[2] >> 20} MiB")) for key, m in line_kinds.items()]
 
-    print("profiling", file=sys.stderr)
+    progress("profiling")
     missed = [(f"kivrande {command}", label)
               for command, (_, _, target) in BYTE_PEER_GOALS.items()
               for label, figure in byte_peer_figures[command].items() if figure < target]

@@ -1,11 +1,16 @@
-// Arbitrary bytes through every command of the tool, the way the command
-// runs a file: read in windows, decoded, laid out, written (here to a memory
-// file that the target reads back). Where every line decodes, the output
-// must keep every character that is not white space, in order.
+// Arbitrary bytes, or text made of characters that trouble a layout, through
+// every command of the tool in every Japanese encoding iconv has, the way the
+// command runs a file: read in windows, decoded, laid out, written (here to
+// a memory file that the target reads back). The output must keep every
+// character that is not white space, in order, and the bytes of every line
+// that did not decode.
 //
-// Input: a byte choosing the command, one with the encoding (bits 0-1), the
-// type (bit 2, type 2 or 0), hanging punctuation (bit 3) and phrases (bit
-// 4), one with the width, one with the reader's window, then the text.
+// Input: a byte choosing the command; one with the encoding (bits 0-1 and
+// 5-7), the type (bit 2, type 2 or 0), hanging punctuation (bit 3) and
+// phrases (bit 4); one with the width; one with the reader's window (bits
+// 0-5) and whether the rest is text as it is (bit 7 clear) or indexes into
+// the alphabet below, one character a byte, which is then written in the
+// encoding.
 
 #include "harness.h"
 
@@ -17,6 +22,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,6 +32,32 @@ using namespace kivrande::fuzz;
 namespace tool = kivrande::tool;
 
 namespace {
+
+// Every family of Japanese encodings iconv has that writes ASCII as ASCII;
+// the first four as the seeds of the corpus were made for.
+const std::array<const char*, 12> encodings = {
+    "UTF-8",          "EUC-JP",         "SHIFT_JIS",     "ISO-2022-JP",
+    "EUC-JP-MS",      "EUC-JISX0213",   "CP932",         "SHIFT_JISX0213",
+    "ISO-2022-JP-2",  "ISO-2022-JP-3",  "IBM943",        "IBM932"};
+
+// What a layout has to get right: white space and controls of every kind,
+// quote and list markers, the punctuation the line rules are about, URL
+// punctuation, kana in the pairs JIS X 0213 has for them with a combining
+// mark, characters of one byte in one encoding and two in another, clusters
+// that must stay whole, and characters that only some of the encodings have.
+using namespace std::string_view_literals;
+const std::wstring_view alphabet[] = {
+    L"\n"sv, L"\n"sv, L"\n"sv, L" "sv, L" "sv, L" "sv, L"  "sv, L"\t"sv, L"\r"sv, L"\f"sv,
+    L"\v"sv, L"\0"sv, L"\x01"sv, L"\x1B"sv, L"\x7F"sv, L"\u00A0"sv, L"\u3000"sv, L"\u200B"sv,
+    L"\u200D"sv, L"a"sv, L"b"sv, L"x"sv, L"y"sv, L"Z"sv, L"0"sv, L"1"sv, L"9"sv, L"_"sv, L"word"sv,
+    L">"sv, L">"sv, L"> "sv, L"-"sv, L"*"sv, L"+"sv, L"."sv, L")"sv, L"("sv, L"/"sv, L":"sv,
+    L"?"sv, L"&"sv, L"#"sv, L"="sv, L"~"sv, L"\\"sv, L"\""sv, L"'"sv, L"https://"sv,
+    L"あ"sv, L"い"sv, L"か"sv, L"き"sv, L"ア"sv, L"カ"sv, L"ｱ"sv, L"ｶﾞ"sv, L"漢"sv, L"字"sv,
+    L"語"sv, L"、"sv, L"。"sv, L"，"sv, L"．"sv, L"「"sv, L"」"sv, L"『"sv, L"』"sv, L"（"sv,
+    L"）"sv, L"・"sv, L"ー"sv, L"①"sv, L"か\u309A"sv, L"セ\u309A"sv, L"\u309A"sv,
+    L"e\u0301"sv, L"\u0301"sv, L"\u203E"sv, L"\u00A5"sv, L"α"sv, L"Ω"sv, L"○"sv, L"→"sv,
+    L"※"sv, L"é"sv, L"丂"sv, L"髙"sv, L"𠮷"sv, L"👩"sv, L"👩\u200D👧"sv, L"🇯🇵"sv,
+};
 
 int memory_file(std::string_view contents)
 {
@@ -43,18 +77,56 @@ std::string contents(int fd)
     return bytes;
 }
 
-// The characters of `bytes` that are not white space nor `filler`.
+// The characters of `indices` in the alphabet, written in the encoding, but
+// for those it lacks.
+std::string text_of(std::string_view indices, tool::Codec& codec)
+{
+    std::wstring chars;
+    for (const char index : indices) {
+        const std::wstring_view unit =
+            alphabet[static_cast<unsigned char>(index) % std::size(alphabet)];
+        std::string alone;
+        if (codec.encode_apart(unit, alone))
+            chars += unit;
+    }
+    std::string bytes;
+    codec.encode_apart(chars, bytes);
+    return bytes;
+}
+
+// The characters of `bytes` that are not white space, nor `filler` or
+// `prefix`, with each byte of a sequence that does not decode in place as a
+// value past Unicode's: what a line that was written as it was read keeps.
 std::wstring visible(std::string_view bytes, const std::string& encoding,
                      const tool::Characters& characters, wchar_t filler, wchar_t prefix)
 {
     tool::Codec codec(encoding);
-    tool::Text text;
-    codec.decode(bytes, false, text);
     std::wstring kept;
-    for (wchar_t wc : text.chars)
-        if (!characters.is_space(wc) && wc != filler && wc != prefix && wc != L'\n')
-            kept += wc;
-    return kept;
+    while (true) {
+        tool::Text text;
+        const tool::Codec::Decoded decoded = codec.decode(bytes, false, text);
+        for (const wchar_t wc : text.chars)
+            if (!characters.is_space(wc) && wc != filler && wc != prefix && wc != L'\n')
+                kept += wc;
+        if (!decoded.error)
+            return kept;
+        for (const char c : bytes.substr(decoded.error->offset, decoded.error->length))
+            kept += static_cast<wchar_t>(0x110000 + static_cast<unsigned char>(c));
+        bytes.remove_prefix(decoded.error->offset + decoded.error->length);
+        codec.reset_input();
+    }
+}
+
+// The table of widths for an encoding, made once: it asks the encoding
+// which characters it writes in one byte.
+const tool::Characters& characters_for(tool::Codec& codec)
+{
+    static std::map<std::string, std::unique_ptr<tool::Characters>> made;
+    std::unique_ptr<tool::Characters>& characters = made[codec.name()];
+    if (!characters)
+        characters = std::make_unique<tool::Characters>(
+            !codec.is_utf8(), [&codec](wchar_t wc) { return codec.writes_in_one_byte(wc); });
+    return *characters;
 }
 
 }  // namespace
@@ -67,27 +139,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::array<const char*, 4> encodings = {"UTF-8", "EUC-JP", "SHIFT_JIS",
-                                                         "ISO-2022-JP"};
     if (size < 5)
         return 0;
     const std::span<const tool::CommandInfo> commands = tool::command_table();
     const tool::CommandInfo& info = commands[data[0] % commands.size()];
-    const std::string encoding = encodings[data[1] & 3];
-    // Built once: the module's answers and the character table are fixed
-    // for a run.
+    const unsigned encoding_index = (data[1] & 3u) | (static_cast<unsigned>(data[1] >> 5) << 2);
+    const std::string encoding = encodings[encoding_index % encodings.size()];
+    // Built once: the module's answers are fixed for a run.
     static const tool::Rules type_0(module(), 0), type_2(module(), 2);
-    static const tool::Characters narrow(false), wide(true);
     const tool::Rules& rules = (data[1] & 4) != 0 ? type_2 : type_0;
     tool::Settings settings;
     settings.width = 1 + data[2] % 40;
     settings.hang = (data[1] & 8) != 0;
     settings.phrases = (data[1] & 16) != 0;
     const std::size_t window = 8 + data[3] % 64;
-    const std::string_view input(reinterpret_cast<const char*>(data + 4), size - 4);
+    const bool from_alphabet = (data[3] & 0x80) != 0;
+    const std::string_view rest(reinterpret_cast<const char*>(data + 4), size - 4);
 
     tool::Codec codec(encoding);
-    const tool::Characters& characters = codec.is_utf8() ? narrow : wide;
+    const std::string input = from_alphabet ? text_of(rest, codec) : std::string(rest);
+    const tool::Characters& characters = characters_for(codec);
     const int in = memory_file(input);
     const int out = memory_file("");
     bool complete = false;
@@ -95,22 +166,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tool::Output output(out);
         tool::Writer writer(output, codec);
         const tool::Context context{rules, characters, writer};
-        const std::unique_ptr<tool::Command> command = info.make(settings, context);
+        std::unique_ptr<tool::Command> command;
         try {
-            complete = tool::run_file(in, "input", *command, writer, [](const std::string&) {},
-                                      window);
-            output.flush();
+            command = info.make(settings, context);
         } catch (const std::runtime_error&) {
-            // A filler the encoding lacks: reported, not written.
+            // A filler the encoding lacks, refused before any input is read.
             close(in);
             close(out);
             return 0;
         }
+        complete = tool::run_file(in, "input", *command, writer, [](const std::string&) {},
+                                  window);
+        output.flush();
     }
     const std::string written = contents(out);
     close(in);
     close(out);
-    if (!complete || info.name == "classes")
+    // Text written in the encoding decodes, and a stateless encoding writes
+    // each of its characters as it was read; in a stateful one a character
+    // written apart from its base may have no form (words, classes).
+    check(complete || !from_alphabet || codec.stateful(), "text made of the alphabet is read whole");
+    if (info.name == "classes" || (!complete && codec.stateful()))
         return 0;
     // show adds its filler, fill repeats a quote prefix on every row.
     // The filler as it reads back: in glibc's Shift_JIS, "~" is written as
@@ -120,13 +196,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const wchar_t written_filler = rules.filler();
         std::string bytes;
         tool::Text back;
-        if (codec.encode(std::wstring_view(&written_filler, 1), bytes) &&
+        if (tool::Codec(encoding).encode_apart(std::wstring_view(&written_filler, 1), bytes) &&
             !tool::Codec(encoding).decode(bytes, false, back).error && back.size() == 1)
             filler = back.chars[0];
     }
     const wchar_t prefix = info.name == "fill" ? L'>' : L' ';
     check(visible(written, encoding, characters, filler, prefix) ==
               visible(input, encoding, characters, filler, prefix),
-          "the output keeps every character that is not white space, in order");
+          "the output keeps every character that is not white space, and every byte that does "
+          "not decode, in order");
     return 0;
 }

@@ -37,10 +37,20 @@ std::string message(std::string_view text, const std::string& first, const std::
     return out;
 }
 
+// dlsym also finds a symbol in the libraries the module depends on: one
+// that is not the module's own (a module that only links another) is no
+// entry point of it.
 template <typename Function>
-Function look_up(void* handle, const char* name)
+Function look_up(void* handle, const void* own, const char* name)
 {
-    return reinterpret_cast<Function>(dlsym(handle, name));
+    void* symbol = dlsym(handle, name);
+    if (symbol == nullptr)
+        return nullptr;
+    Dl_info info;
+    void* found = nullptr;
+    if (dladdr1(symbol, &info, &found, RTLD_DL_LINKMAP) == 0 || found != own)
+        return nullptr;
+    return reinterpret_cast<Function>(symbol);
 }
 
 }  // namespace
@@ -53,10 +63,13 @@ Module::Module(std::string path) : path_(std::move(path))
         throw LoadError(message(dgettext("kivrande", "cannot load module %s: %s"), path_,
                                 reason != nullptr ? reason : dgettext("kivrande", "unknown error")));
     }
-    wdchkind_ = look_up<Wdchkind>(handle_, "_wdchkind_");
-    wdbindf_ = look_up<Wdbindf>(handle_, "_wdbindf_");
-    wddelim_ = look_up<Wddelim>(handle_, "_wddelim_");
-    mcfiller_ = look_up<Mcfiller>(handle_, "_mcfiller_");
+    void* own = nullptr;
+    if (dlinfo(handle_, RTLD_DI_LINKMAP, &own) != 0)
+        own = nullptr;
+    wdchkind_ = look_up<Wdchkind>(handle_, own, "_wdchkind_");
+    wdbindf_ = look_up<Wdbindf>(handle_, own, "_wdbindf_");
+    wddelim_ = look_up<Wddelim>(handle_, own, "_wddelim_");
+    mcfiller_ = look_up<Mcfiller>(handle_, own, "_mcfiller_");
 }
 
 Module::~Module()

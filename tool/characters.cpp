@@ -14,9 +14,26 @@ bool is_code_point(wchar_t wc)
 
 }  // namespace
 
-Characters::Characters(bool ambiguous_wide)
+Characters::Characters(bool ambiguous_wide, const std::function<bool(wchar_t)>& one_byte)
     : ambiguous_wide_(ambiguous_wide), bmp_(character_flags::bmp[ambiguous_wide ? 1 : 0])
 {
+    if (!ambiguous_wide || !one_byte)
+        return;
+    const std::uint8_t* narrow = character_flags::bmp[0];
+    for (std::uint32_t c = 0; c < character_flags::bmp_size; ++c) {
+        // Two columns where the narrow table gives one: an ambiguous
+        // character. The private-use ones are not asked about: the legacy
+        // encodings have them only in user-defined areas of two bytes or
+        // more.
+        if ((bmp_[c] & width_mask) != 2 || (narrow[c] & width_mask) != 1 ||
+            (c >= 0xE000 && c <= 0xF8FF) || !one_byte(static_cast<wchar_t>(c)))
+            continue;
+        if (own_bmp_.empty()) {
+            own_bmp_.assign(bmp_, bmp_ + character_flags::bmp_size);
+            bmp_ = own_bmp_.data();
+        }
+        own_bmp_[c] = narrow[c];
+    }
 }
 
 std::uint8_t Characters::look_up(wchar_t wc) const

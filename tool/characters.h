@@ -10,7 +10,9 @@
 #include "character_flags.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 namespace kivrande::tool {
 
@@ -19,8 +21,14 @@ constexpr int tab_stop = 8;
 class Characters {
 public:
     // `ambiguous_wide`: East Asian Ambiguous characters (α, ○, →, ※) take
-    // two columns, as in a terminal set up for a legacy CJK encoding.
-    explicit Characters(bool ambiguous_wide);
+    // two columns, as in a terminal set up for a legacy CJK encoding, but
+    // for those of the Basic Multilingual Plane that `one_byte` says the
+    // encoding writes in a single byte (Shift_JIS's U+203E), which such a
+    // terminal shows in one.
+    explicit Characters(bool ambiguous_wide, const std::function<bool(wchar_t)>& one_byte = {});
+    // The table may be its own, which a copy would point into.
+    Characters(const Characters&) = delete;
+    Characters& operator=(const Characters&) = delete;
 
     // Columns, 0 to 2; a tab is the caller's, since it depends on where it is.
     int width(wchar_t wc) const { return flags(wc) & width_mask; }
@@ -70,6 +78,35 @@ public:
         }
         return cluster_break_slow(c1, c2, state);
     }
+    // joins[i] = 1 where chars[i] goes on the grapheme cluster of
+    // chars[i - 1], else 0; joins[0] = 0. With the table and the text in
+    // locals, which the stores (of a char type, which may alias anything)
+    // would otherwise make the loop load again for every character.
+    void find_clusters(std::wstring_view chars, std::uint8_t* joins) const
+    {
+        if (chars.empty())
+            return;
+        const wchar_t* text = chars.data();
+        const std::size_t size = chars.size();
+        const std::uint8_t* bmp = bmp_;
+        const auto flags_of = [&](wchar_t wc) {
+            const auto c = static_cast<std::uint32_t>(wc);
+            return c < character_flags::bmp_size ? bmp[c] : look_up(wc);
+        };
+        std::int32_t state = 0;
+        std::uint8_t previous = flags_of(text[0]);
+        joins[0] = 0;
+        for (std::size_t i = 1; i < size; ++i) {
+            const std::uint8_t current = flags_of(text[i]);
+            if (((previous | current) & cluster_bit) == 0) {
+                state = 0;
+                joins[i] = 0;
+            } else {
+                joins[i] = cluster_break_slow(text[i - 1], text[i], state) ? 0 : 1;
+            }
+            previous = current;
+        }
+    }
     // Whether wc shows as itself: neither a control, a format character,
     // a separator other than a space, nor unassigned.
     bool is_visible(wchar_t wc) const { return (flags(wc) & visible_bit) != 0; }
@@ -92,6 +129,7 @@ private:
 
     bool ambiguous_wide_;
     const std::uint8_t* bmp_;
+    std::vector<std::uint8_t> own_bmp_;  // the table with the one-byte characters narrow
 };
 
 }  // namespace kivrande::tool

@@ -85,6 +85,38 @@ public:
         return last;
     }
     void abandon_line() override { column_ = 0; }
+    bool splits_clusters() const override { return true; }
+    // In JSON, a line that goes out as it was read is an object of its own:
+    // its line, the column and text of the fault, and its bytes in hex.
+    bool takes_as_read() const override { return json_; }
+    void take_as_read(const AsRead& piece) override
+    {
+        std::string part;
+        if (piece.first) {
+            part = "{\"line\":" + std::to_string(piece.line) +
+                   ",\"column\":" + std::to_string(piece.column) + ",\"error\":\"";
+            for (const char c : piece.error) {
+                if (c == '"' || c == '\\') {
+                    part += '\\';
+                    part += c;
+                } else if (static_cast<unsigned char>(c) < 0x20) {
+                    char escape[8] = "\\u";
+                    part.append(escape, write_hex(escape + 2, static_cast<unsigned char>(c), 4));
+                } else {
+                    part += c;
+                }
+            }
+            part += "\",\"bytes\":\"";
+        } else if (!piece.bytes.empty()) {
+            part = " ";
+        }
+        part += hex_bytes(piece.bytes);
+        if (piece.ends)
+            part += "\"}";
+        writer_.ascii(part);
+        if (piece.ends)
+            writer_.end_row(Ending::lf);
+    }
 
 private:
     void row(const Text& text, std::size_t i, bool has_next, long line)

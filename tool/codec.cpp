@@ -16,6 +16,10 @@ namespace {
 const iconv_t no_conversion = reinterpret_cast<iconv_t>(-1);
 const std::size_t iconv_failed = static_cast<std::size_t>(-1);
 
+// More bytes than any character of a stateless encoding takes: past them, a
+// sequence iconv still calls incomplete is taken as a bad one.
+const std::size_t max_sequence = 8;
+
 std::string normalized(std::string_view name)
 {
     std::string key;
@@ -43,6 +47,22 @@ std::size_t shift_jis_length(unsigned char lead)
     return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
 }
 
+// Eight ASCII bytes at once, which most text has between its other
+// characters: false, with nothing written, where one of them is not ASCII.
+bool ascii_run(const unsigned char* bytes, std::size_t offset, wchar_t* chars,
+               std::uint32_t* offsets)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if ((word & 0x8080808080808080u) != 0)
+        return false;
+    for (std::size_t k = 0; k < 8; ++k) {
+        chars[k] = static_cast<wchar_t>(bytes[k]);
+        offsets[k] = static_cast<std::uint32_t>(offset + k);
+    }
+    return true;
+}
+
 bool is_euc_jp_family(const std::string& key)
 {
     return key == "EUCJP" || key == "EUCJPMS" || key == "EUCJISX0213" || key == "UJIS";
@@ -63,17 +83,23 @@ struct Run {
 
 Run run_to_wide(iconv_t cd, std::string_view in, std::wstring& out)
 {
-    const std::size_t start = out.size();
-    out.resize(start + in.size() + 1);
     char* source = const_cast<char*>(in.data());
     std::size_t source_left = in.size();
-    char* target = reinterpret_cast<char*>(out.data() + start);
-    std::size_t target_left = (out.size() - start) * sizeof(wchar_t);
-    const std::size_t done = iconv(cd, &source, &source_left, &target, &target_left);
     Run run;
-    run.error = done == iconv_failed ? errno : 0;
+    // Room for a character per byte, and more where a sequence stands for
+    // more characters than it has bytes.
+    for (std::size_t room = in.size() + 1;; room *= 2) {
+        const std::size_t filled = out.size();
+        out.resize(filled + room);
+        char* target = reinterpret_cast<char*>(out.data() + filled);
+        std::size_t target_left = room * sizeof(wchar_t);
+        const std::size_t done = iconv(cd, &source, &source_left, &target, &target_left);
+        run.error = done == iconv_failed ? errno : 0;
+        out.resize(out.size() - target_left / sizeof(wchar_t));
+        if (run.error != E2BIG)
+            break;
+    }
     run.consumed = in.size() - source_left;
-    out.resize(out.size() - target_left / sizeof(wchar_t));
     return run;
 }
 
@@ -109,7 +135,8 @@ Codec::Codec(const std::string& name) : name_(name)
     const std::string key = normalized(name);
     decoder_ = iconv_open("WCHAR_T", name.c_str());
     encoder_ = iconv_open(name.c_str(), "WCHAR_T");
-    if (decoder_ == no_conversion || encoder_ == no_conversion) {
+    prober_ = iconv_open(name.c_str(), "WCHAR_T");
+    if (decoder_ == no_conversion || encoder_ == no_conversion || prober_ == no_conversion) {
         close();
         throw std::invalid_argument(
             fill_in(_("unknown encoding '%s' (iconv --list names those there are)"), {name}));
@@ -152,24 +179,38 @@ void Codec::close()
         iconv_close(decoder_);
     if (encoder_ != no_conversion)
         iconv_close(encoder_);
-    decoder_ = encoder_ = no_conversion;
+    if (prober_ != no_conversion)
+        iconv_close(prober_);
+    decoder_ = encoder_ = prober_ = no_conversion;
 }
 
 void Codec::reset_input() { iconv(decoder_, nullptr, nullptr, nullptr, nullptr); }
 
 Codec::Decoded Codec::decode(std::string_view input, bool more, Text& text)
 {
+    const std::size_t before = text.size();
+    Decoded result;
     switch (kind_) {
     case Kind::utf8:
-        return decode_utf8(input, more, text);
+        result = decode_utf8(input, more, text);
+        break;
     case Kind::lead_bytes:
-        return euc_jp_table_ ? decode_euc_jp(input, more, text) : decode_in_bulk(input, more, text);
+        result = euc_jp_table_ ? decode_euc_jp(input, more, text) : decode_in_bulk(input, more, text);
+        break;
     case Kind::per_character:
-        return decode_each(input, more, text);
+        result = decode_each(input, more, text);
+        break;
     case Kind::stateful:
-        return decode_stateful(input, more, text);
+        result = decode_stateful(input, more, text);
+        break;
     }
-    return {};
+    // All of the input is taken but the start of a character that more input
+    // completes, so that a reader that gives that again with more after it
+    // always gets further.
+    const std::size_t waiting = input.size() - result.consumed;
+    if (!result.error && waiting > 0 && (!more || waiting >= max_sequence))
+        result.error = DecodeError{result.consumed, 1, text.size() - before, false};
+    return result;
 }
 
 // Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates,
@@ -191,6 +232,11 @@ Codec::Decoded Codec::decode_utf8(std::string_view input, bool more, Text& text)
     while (at < size) {
         const unsigned char lead = bytes[at];
         if (lead < 0x80) {
+            if (at + 8 <= size && ascii_run(bytes + at, base_bytes + at, chars + count, offsets + count)) {
+                at += 8;
+                count += 8;
+                continue;
+            }
             chars[count] = static_cast<wchar_t>(lead);
             offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
             ++at;
@@ -299,6 +345,11 @@ Codec::Decoded Codec::decode_euc_jp(std::string_view input, bool more, Text& tex
     std::size_t at = 0, count = 0;
     while (at < size) {
         if (bytes[at] < 0x80) {
+            if (at + 8 <= size && ascii_run(bytes + at, base_bytes + at, chars + count, offsets + count)) {
+                at += 8;
+                count += 8;
+                continue;
+            }
             chars[count] = static_cast<wchar_t>(bytes[at]);
             offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
             ++at;
@@ -326,49 +377,47 @@ Codec::Decoded Codec::decode_euc_jp(std::string_view input, bool more, Text& tex
     return {at, std::nullopt};
 }
 
+// One character at a time: iconv is given a byte more of the input until
+// it takes them, so that each character's bytes are known. Its output has
+// room for several characters, since some sequences stand for two (JIS X
+// 0213's combined pairs): given room for one, glibc hands the second back
+// on every later call without taking a byte of input.
 Codec::Decoded Codec::decode_each(std::string_view input, bool more, Text& text)
 {
     Decoded result;
     std::size_t at = 0;
     std::size_t decoded = 0;
     while (at < input.size()) {
-        // Room for one character first, so that iconv stops after it; some
-        // sequences stand for two or more.
-        wchar_t out[4];
-        std::size_t room = 1;
+        const std::size_t left = input.size() - at;
+        wchar_t out[8];
         std::size_t produced = 0;
         std::size_t used = 0;
-        int error = 0;
-        for (; room <= 4; ++room) {
+        std::size_t length = 0;
+        int error = EINVAL;
+        while (error == EINVAL && used == 0 && length < std::min(left, max_sequence)) {
+            ++length;
             char* source = const_cast<char*>(input.data() + at);
-            std::size_t source_left = input.size() - at;
+            std::size_t source_left = length;
             char* target = reinterpret_cast<char*>(out);
-            std::size_t target_left = room * sizeof(wchar_t);
-            const std::size_t done = iconv(decoder_, &source, &source_left, &target, &target_left);
-            error = done == iconv_failed ? errno : 0;
-            used = input.size() - at - source_left;
-            produced = room - target_left / sizeof(wchar_t);
-            if (produced > 0 || error != E2BIG)
-                break;
-        }
-        if (produced == 0) {
-            if (error == EINVAL && more)
-                break;
-            // The shortest prefix that can no longer begin a character.
-            std::size_t length = 1;
-            for (; at + length < input.size() && length < 4; ++length) {
-                reset_input();
-                char* source = const_cast<char*>(input.data() + at);
-                std::size_t source_left = length;
-                char* target = reinterpret_cast<char*>(out);
-                std::size_t target_left = sizeof out;
-                if (iconv(decoder_, &source, &source_left, &target, &target_left) != iconv_failed ||
-                    errno != EINVAL)
-                    break;
+            std::size_t target_left = sizeof out;
+            error = iconv(decoder_, &source, &source_left, &target, &target_left) == iconv_failed
+                        ? errno
+                        : 0;
+            used = length - source_left;
+            produced = std::size(out) - target_left / sizeof(wchar_t);
+            if (used > 0 && produced == 0) {
+                // A converter that holds a character back to see whether
+                // a combining one follows gives it up here.
+                iconv(decoder_, nullptr, nullptr, &target, &target_left);
+                produced = std::size(out) - target_left / sizeof(wchar_t);
             }
+        }
+        if (used == 0 || produced == 0) {
             reset_input();
-            const bool incomplete = error == EINVAL;
-            result.error = DecodeError{at, incomplete ? input.size() - at : length, decoded, incomplete};
+            const bool incomplete = error == EINVAL && length == left;
+            if (incomplete && more)
+                break;
+            result.error = DecodeError{at, incomplete ? left : length, decoded, incomplete};
             break;
         }
         text.append(std::wstring_view(out, produced), input.substr(at, used));
@@ -409,20 +458,28 @@ bool Codec::encode(std::wstring_view chars, std::string& out)
         return true;
     }
     const std::size_t start = out.size();
-    out.resize(start + chars.size() * 8 + 8);
-    char* source = reinterpret_cast<char*>(const_cast<wchar_t*>(chars.data()));
-    std::size_t source_left = chars.size() * sizeof(wchar_t);
-    char* target = out.data() + start;
-    std::size_t target_left = out.size() - start;
-    const std::size_t done = iconv(encoder_, &source, &source_left, &target, &target_left);
-    if (done != 0) {
-        // A failure (iconv_failed), or characters iconv only approximated.
-        iconv(encoder_, nullptr, nullptr, nullptr, nullptr);
-        out.resize(start);
-        return false;
+    // Tried again with more room where it ran out, since iconv counts the
+    // approximated characters only of a call that converts all it is given.
+    for (std::size_t room = chars.size() * 8 + 8;; room *= 2) {
+        out.resize(start + room);
+        char* source = reinterpret_cast<char*>(const_cast<wchar_t*>(chars.data()));
+        std::size_t source_left = chars.size() * sizeof(wchar_t);
+        char* target = out.data() + start;
+        std::size_t target_left = room;
+        const std::size_t done = iconv(encoder_, &source, &source_left, &target, &target_left);
+        const bool full = done == iconv_failed && errno == E2BIG;
+        if (done != 0)
+            iconv(encoder_, nullptr, nullptr, nullptr, nullptr);
+        if (full)
+            continue;
+        if (done != 0) {
+            // A failure (iconv_failed), or characters iconv only approximated.
+            out.resize(start);
+            return false;
+        }
+        out.resize(out.size() - target_left);
+        return true;
     }
-    out.resize(out.size() - target_left);
-    return true;
 }
 
 void Codec::end_row(std::string& out)
@@ -434,6 +491,163 @@ void Codec::end_row(std::string& out)
     std::size_t target_left = sizeof reset;
     iconv(encoder_, nullptr, nullptr, &target, &target_left);
     out.append(reset, sizeof reset - target_left);
+}
+
+bool Codec::encode_apart(std::wstring_view chars, std::string& out)
+{
+    if (kind_ == Kind::utf8)
+        return encode(chars, out);
+    const std::size_t start = out.size();
+    for (std::size_t room = chars.size() * 8 + 16;; room *= 2) {
+        out.resize(start + room);
+        char* source = reinterpret_cast<char*>(const_cast<wchar_t*>(chars.data()));
+        std::size_t source_left = chars.size() * sizeof(wchar_t);
+        char* target = out.data() + start;
+        std::size_t target_left = room;
+        std::size_t done = iconv(prober_, &source, &source_left, &target, &target_left);
+        if (done == 0)
+            done = iconv(prober_, nullptr, nullptr, &target, &target_left);
+        if (done == 0) {
+            out.resize(out.size() - target_left);
+            return true;
+        }
+        const bool full = done == iconv_failed && errno == E2BIG;
+        iconv(prober_, nullptr, nullptr, nullptr, nullptr);
+        if (!full) {
+            // A failure, or characters iconv only approximated.
+            out.resize(start);
+            return false;
+        }
+    }
+}
+
+std::optional<std::size_t> Codec::probe(std::wstring_view chars)
+{
+    if (kind_ == Kind::utf8) {
+        std::string bytes;
+        return encode(chars, bytes) ? std::optional(bytes.size()) : std::nullopt;
+    }
+    // Asked once per character of a table, so without an allocation: room
+    // for the few characters it is asked about, in any state.
+    char buffer[96];
+    char* source = reinterpret_cast<char*>(const_cast<wchar_t*>(chars.data()));
+    std::size_t source_left = chars.size() * sizeof(wchar_t);
+    char* target = buffer;
+    std::size_t target_left = sizeof buffer;
+    std::size_t done = iconv(prober_, &source, &source_left, &target, &target_left);
+    if (done == 0)
+        done = iconv(prober_, nullptr, nullptr, &target, &target_left);
+    if (done != 0) {
+        iconv(prober_, nullptr, nullptr, nullptr, nullptr);
+        return std::nullopt;
+    }
+    return sizeof buffer - target_left;
+}
+
+bool Codec::writes_alone(wchar_t wc)
+{
+    const auto c = static_cast<std::uint32_t>(wc);
+    if (c >= 0x10000) {
+        const auto [known, added] = alone_beyond_bmp_.try_emplace(wc, false);
+        if (added)
+            known->second = probe(std::wstring_view(&wc, 1)).has_value();
+        return known->second;
+    }
+    if (alone_.empty())
+        alone_.assign(0x10000, -1);
+    if (alone_[c] < 0)
+        alone_[c] = probe(std::wstring_view(&wc, 1)) ? 1 : 0;
+    return alone_[c] != 0;
+}
+
+std::size_t Codec::first_unwritable(std::wstring_view chars, std::size_t from, bool with_base)
+{
+    std::size_t base = from > 0 ? from - 1 : 0;
+    for (std::size_t i = from; i < chars.size(); ++i) {
+        if (writes_alone(chars[i])) {
+            base = i;
+            continue;
+        }
+        const std::size_t run = i + 1 - base;
+        if (!with_base || i == 0 || run > 8 || !probe(chars.substr(base, run)))
+            return i;
+    }
+    return std::wstring_view::npos;
+}
+
+bool Codec::writes_in_one_byte(wchar_t wc)
+{
+    const std::optional<std::size_t> one = probe(std::wstring_view(&wc, 1));
+    if (!one || kind_ != Kind::stateful)
+        return one == 1;
+    // The escape into the character's set comes with the first of two only.
+    const wchar_t pair[] = {wc, wc};
+    const std::optional<std::size_t> two = probe(std::wstring_view(pair, 2));
+    return two && *two - *one == 1;
+}
+
+void ShiftState::follow(std::string_view bytes)
+{
+    for (const char c : bytes) {
+        if (!escape_.empty()) {
+            escape_ += c;
+            if (c >= 0x30 && c <= 0x7E)
+                take_escape();
+            else if (c < 0x20 || c > 0x2F || escape_.size() > 4)
+                escape_.clear();  // not an escape sequence
+        } else if (c == '\x1B') {
+            escape_ = c;
+        } else if (c == '\x0E') {
+            shifted_out_ = true;
+        } else if (c == '\x0F') {
+            shifted_out_ = false;
+        }
+    }
+}
+
+// ESC, intermediate bytes, a final byte. The intermediates say which of G0
+// to G3 is designated: ( ) * + for sets of 94 characters, , - . / for sets
+// of 96, after a $ for sets of two bytes, where a $ alone designates G0.
+void ShiftState::take_escape()
+{
+    std::string_view intermediates = std::string_view(escape_).substr(1, escape_.size() - 2);
+    const bool multibyte = intermediates.starts_with('$');
+    if (multibyte)
+        intermediates.remove_prefix(1);
+    int slot = -1;
+    if (intermediates.empty()) {
+        if (multibyte)
+            slot = 0;
+    } else {
+        const std::string_view slots = "()*+,-./";
+        const std::size_t found = slots.find(intermediates[0]);
+        if (found != slots.npos && intermediates.size() == 1)
+            slot = static_cast<int>(found % 4);
+    }
+    if (slot >= 0)
+        designations_[static_cast<std::size_t>(slot)] = escape_;
+    escape_.clear();
+}
+
+std::string ShiftState::escapes() const
+{
+    std::string text;
+    for (std::size_t slot = 0; slot < designations_.size(); ++slot)
+        if (slot > 0 || designations_[slot] != ascii)
+            text += designations_[slot];
+    if (shifted_out_)
+        text += '\x0E';
+    return text;
+}
+
+std::string ShiftState::to_initial() const
+{
+    std::string text;
+    if (shifted_out_)
+        text += '\x0F';
+    if (!designations_[0].empty() && designations_[0] != ascii)
+        text += ascii;
+    return text;
 }
 
 std::optional<std::string> encoding_that_reads(std::string_view bytes, const std::string& current)

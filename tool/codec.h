@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #ifndef __STDC_ISO_10646__
@@ -66,6 +67,21 @@ public:
     // `out`; nothing for a stateless one.
     void end_row(std::string& out);
 
+    // Appends `chars` encoded from the initial state and back to it, with a
+    // converter apart from the one encode() keeps in its state; false, with
+    // nothing appended, where one of them has no form in the encoding.
+    bool encode_apart(std::wstring_view chars, std::string& out);
+
+    // The first of chars[from, end) that cannot be written in this encoding
+    // when it is written on its own, or, where `with_base`, together with
+    // the characters before it back to one that can (a combining mark that
+    // the encoding has only in a pair with its base); npos where there is
+    // none. For a stateful encoding, whose text is encoded afresh.
+    std::size_t first_unwritable(std::wstring_view chars, std::size_t from, bool with_base);
+    // Whether the encoding writes wc in a single byte (Shift_JIS's 7E for
+    // U+203E), in whatever state it takes for it.
+    bool writes_in_one_byte(wchar_t wc);
+
 private:
     enum class Kind {
         utf8,
@@ -75,6 +91,10 @@ private:
     };
 
     void close();
+    // The bytes encode_apart takes for a few `chars`; none where they have no
+    // form.
+    std::optional<std::size_t> probe(std::wstring_view chars);
+    bool writes_alone(wchar_t wc);
     Decoded decode_utf8(std::string_view input, bool more, Text& text) const;
     Decoded decode_in_bulk(std::string_view input, bool more, Text& text);
     Decoded decode_euc_jp(std::string_view input, bool more, Text& text);
@@ -87,7 +107,32 @@ private:
     bool euc_jp_table_ = false;  // EUC-JP itself: glibc's charmap, see euc_jp.h
     iconv_t decoder_;
     iconv_t encoder_;
-    std::wstring scratch_;
+    iconv_t prober_;
+    std::vector<std::int8_t> alone_;  // writes_alone of the BMP: -1 not known yet
+    std::unordered_map<wchar_t, bool> alone_beyond_bmp_;
+};
+
+// Where an ISO 2022 stream stands after the bytes followed so far: the set
+// designated to each of G0 to G3 and whether it is shifted out (SO). A
+// line written as it was read is put back in the state it was read in and
+// returned to the initial state after it.
+class ShiftState {
+public:
+    void follow(std::string_view bytes);
+    // The escapes (and SO) that take a stream from the initial state to
+    // this one; empty for the initial state.
+    std::string escapes() const;
+    // What takes a stream from this state back to the initial one.
+    std::string to_initial() const;
+
+private:
+    static constexpr std::string_view ascii = "\x1B(B";
+
+    void take_escape();
+
+    std::array<std::string, 4> designations_;
+    bool shifted_out_ = false;
+    std::string escape_;  // an escape begun, cut where the bytes end
 };
 
 // The first of the common Japanese encodings other than `current` in which

@@ -1,9 +1,11 @@
 #include "commands.h"
 
 #include "classes_command.h"
+#include "hex.h"
 #include "messages.h"
 #include "phrase_command.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace kivrande::tool {
@@ -34,6 +36,12 @@ public:
     {
         const wchar_t filler = context.rules.filler();
         filler_ = std::wstring(1, filler);
+        // Refused before any input is read, rather than at the first row
+        // that needs it.
+        std::string bytes;
+        if (!context.writer.codec().encode_apart(filler_, bytes))
+            throw std::runtime_error(fill_in(_("MC_FILLER gives %s, which cannot be written in %s"),
+                                             {code_point(filler), context.writer.codec().name()}));
     }
     std::size_t feed(Text& text, const Piece& piece, Ending between) override
     {
@@ -55,7 +63,9 @@ public:
                 used_ += need;
                 continue;
             }
-            if (used_ + need > width_ && used_ > 0) {
+            // A character of no width stays with the one before it, however
+            // far that one went past the width.
+            if (need > 0 && used_ + need > width_ && used_ > 0) {
                 writer_.slice(text, run, i);
                 run = i;
                 if (need > 1 && used_ < width_)
@@ -166,6 +176,12 @@ public:
         trailing_repeats_.clear();
         open_ = false;
     }
+    // Before the line shows a character, the paragraph ends before it.
+    void before_as_read() override
+    {
+        if (!in_line_)
+            flush();
+    }
     void abandon_line() override
     {
         repeats_.write(writer_);
@@ -270,14 +286,26 @@ public:
         // are read in the whole paragraph, which waits for its end as long
         // as it can be held.
         if ((lines_ >= 2 && !whole_paragraphs_) || paragraph_.size() > first_line_held)
-            lay_out(false);
+            lay_out(false, ending_);
         return text.size();
     }
     void flush() override { end_paragraph(); }
+    void before_as_read() override
+    {
+        if (!in_line_) {
+            end_paragraph();
+            return;
+        }
+        // What is held of the paragraph, this line's start included, goes
+        // out in rows, the last left open for the rest of the line.
+        lay_out(true, Ending::none);
+        paragraph_.clear();
+    }
     void abandon_line() override
     {
         paragraph_.clear();
         folder_.reset();
+        prefixes_set_ = false;
         open_ = false;
         in_line_ = false;
     }
@@ -305,7 +333,7 @@ private:
         if (open_ && start.marker == 0 && !start.form_feed && quote == quote_ &&
             continues(indentation, indent)) {
             if (lines_ == 1)
-                rest_prefix_ = prefix_of(text, start.indent_end);
+                set_prefix(rest_prefix_, text, start.indent_end);
             seam(shown_at(chars, start.indent_end));
         } else {
             end_paragraph();
@@ -314,11 +342,10 @@ private:
             quote_ = quote;
             item_ = start.marker > 0;
             first_indentation_ = indentation;
-            first_prefix_ = prefix_of(text, start.indent_end);
-            rest_prefix_ = first_prefix_;
+            set_prefix(first_prefix_, text, start.indent_end);
             if (item_) {
                 // An item's later rows line up under its text.
-                rest_prefix_ = prefix_of(text, start.quote_end);
+                set_prefix(rest_prefix_, text, start.quote_end);
                 const long long under = context_.characters.columns(
                     chars.substr(0, start.indent_end + start.marker));
                 const auto pad = static_cast<std::size_t>(under - rest_prefix_.columns);
@@ -329,7 +356,7 @@ private:
                 std::size_t end = start.indent_end;
                 while (end > start.quote_end && chars[end - 1] == L'\u3000')
                     --end;
-                rest_prefix_ = prefix_of(text, end);
+                set_prefix(rest_prefix_, text, end);
             }
         }
         rest_indent_ = indent;
@@ -363,7 +390,7 @@ private:
         trim_paragraph();
         const std::wstring delimiter = tool::seam(context_.rules, last_, next);
         std::string encoded;
-        context_.writer.codec().encode(delimiter, encoded);
+        context_.writer.codec().encode_apart(delimiter, encoded);
         paragraph_.append(delimiter, encoded);
     }
 
@@ -395,21 +422,24 @@ private:
         }
     }
 
-    RowPrefix prefix_of(const Text& text, std::size_t end) const
+    // In the storage `prefix` already has, so that a line costs no
+    // allocation for it.
+    void set_prefix(RowPrefix& prefix, const Text& text, std::size_t end) const
     {
-        RowPrefix prefix;
+        prefix.text.clear();
         prefix.text.append(text, 0, end);
         prefix.columns = context_.characters.columns(prefix.text.chars);
-        return prefix;
     }
 
-    void lay_out(bool ends)
+    // The paragraph's rows end in the ending of its lines; where `ends`, its
+    // last row in `last`.
+    void lay_out(bool ends, Ending last)
     {
         if (!prefixes_set_) {
             folder_.set_prefixes(first_prefix_, rest_prefix_);
             prefixes_set_ = true;
         }
-        const std::size_t taken = folder_.feed(paragraph_, ends, ending_, ending_);
+        const std::size_t taken = folder_.feed(paragraph_, ends, last, ending_);
         paragraph_.erase_front(taken);
     }
 
@@ -418,7 +448,7 @@ private:
         if (!open_)
             return;
         trim_paragraph();
-        lay_out(true);
+        lay_out(true, ending_);
         paragraph_.clear();
         folder_.reset();
         prefixes_set_ = false;
@@ -478,6 +508,7 @@ public:
         return chars.size();
     }
     void abandon_line() override { in_word_ = false; }
+    bool splits_clusters() const override { return true; }
 
 private:
     void end_word(const Text& text, std::size_t begin, std::size_t end)
@@ -518,7 +549,8 @@ const CommandInfo commands[] = {
      "character of a line has none and shows - for both. Characters that would\n"
      "not show are written as \\t, \\r or \\uXXXX. COLUMN counts characters.\n"
      "  --format json  JSON Lines, keys line, column, character, code, class,\n"
-     "                 label, binding, delimiter (null after a line's last character)\n"),
+     "                 label, binding, delimiter (null after a line's last character);\n"
+     "                 a line written as read: line, column, error, bytes (in hex)\n"),
      Width::none, 0, true, false, make_classes},
     {"fold", N_("break lines at most COLUMNS (default 80) wide where the line rules allow"),
      N_("usage: kivrande fold [-w COLUMNS] [--hang] [--phrases] [OPTION...] [FILE...]\n"

@@ -29,6 +29,19 @@ struct Context {
     Writer& writer;
 };
 
+// A line, or the rest of one, that goes out as it was read, since it did
+// not decode or holds a character the output cannot write; it comes in
+// pieces, the first with `first`, the last with `ends`.
+struct AsRead {
+    long line = 0;
+    std::size_t column = 0;  // of the character at fault, counted from 1
+    std::string_view error;  // in English, without the place
+    std::string_view bytes;
+    bool first = true;
+    bool ends = false;
+    Ending ending = Ending::none;  // when ends
+};
+
 class Command {
 public:
     virtual ~Command() = default;
@@ -38,13 +51,27 @@ public:
     // What it leaves is bounded: a long run of one white space character
     // at its end it may shorten, keeping a count of the rest.
     virtual std::size_t feed(Text& text, const Piece& piece, Ending between) = 0;
-    // Whatever is held goes out: at the end of a file, and before a line
-    // that did not decode is written as it was read.
+    // Whatever is held goes out: at the end of a file.
     virtual void flush() {}
+    // The rest of the current line is about to go out as it was read: what
+    // the command holds from before the text still held of the line goes
+    // out first, the lines before it ended as flush() ends them where the
+    // line has shown the command nothing yet, what it laid out of the line
+    // on a row left open.
+    virtual void before_as_read() {}
     // The rest of the current line is written as it was read: what the
     // text still held of it is written already, what the command holds of
     // its own goes after it, and then the command forgets the line.
     virtual void abandon_line() {}
+    // Whether the command writes a character apart from those it clusters
+    // with (a word or a row of its own), so that in a stateful encoding,
+    // which writes what it is given afresh, each must have a form of its own.
+    virtual bool splits_clusters() const { return false; }
+    // Whether the command has a form of its own for a line that goes out as
+    // it was read, and takes its bytes at take_as_read; else the driver
+    // writes them.
+    virtual bool takes_as_read() const { return false; }
+    virtual void take_as_read(const AsRead&) {}
 };
 
 struct CommandInfo {

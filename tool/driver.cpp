@@ -4,6 +4,7 @@
 #include "messages.h"
 
 #include <new>
+#include <optional>
 
 namespace kivrande::tool {
 
@@ -17,18 +18,41 @@ std::string upper(std::string text)
     return text;
 }
 
-std::string describe(const DecodeError& error, std::string_view bytes, const Codec& codec,
-                     const std::string& place)
+const char* const incomplete_pattern = N_("incomplete %s character %s at end of line");
+const char* const invalid_pattern = N_("invalid %s byte sequence %s");
+const char* const unwritable_pattern = N_("%s cannot be written in %s");
+
+// What is wrong with a line, in the user's language for the message and in
+// English for output that programs read.
+struct Fault {
+    std::size_t index = 0;  // of the character at fault among those just decoded
+    const char* pattern = nullptr;
+    std::string first, second;
+
+    std::string text(bool translated) const
+    {
+        return fill_in(translated ? _(pattern) : pattern, {first, second});
+    }
+};
+
+Fault bad_bytes(const DecodeError& error, std::string_view bytes, const Codec& codec)
 {
-    const std::string bad = hex_bytes(bytes.substr(error.offset, error.length));
-    const std::string encoding = upper(codec.name());
-    std::string message =
-        place + (error.incomplete
-                     ? fill_in(_("incomplete %s character %s at end of line"), {encoding, bad})
-                     : fill_in(_("invalid %s byte sequence %s"), {encoding, bad}));
-    if (const auto other = encoding_that_reads(bytes, codec.name()))
-        message += fill_in(_(" (the file looks like %s: try -e %s)"), {*other, *other});
-    return message;
+    Fault fault;
+    fault.index = error.decoded;
+    fault.pattern = error.incomplete ? incomplete_pattern : invalid_pattern;
+    fault.first = upper(codec.name());
+    fault.second = hex_bytes(bytes.substr(error.offset, error.length));
+    return fault;
+}
+
+Fault unwritable(const Text& text, std::size_t index, const Codec& codec, std::size_t held)
+{
+    Fault fault;
+    fault.index = index - held;
+    fault.pattern = unwritable_pattern;
+    fault.first = code_point(text.chars[index]);
+    fault.second = upper(codec.name());
+    return fault;
 }
 
 }  // namespace
@@ -39,54 +63,106 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     Codec& codec = writer.codec();
     codec.reset_input();
     LineReader reader(fd, name, window);
+    ShiftState state;  // of the input where the bytes still to be decoded begin
     Text text;
     Piece piece;
     Ending last_ending = Ending::lf;  // for the rows of a line whose end is still to come
     bool complete = true;
-    bool as_read = false;        // the rest of the current line goes out as it was read
-    std::size_t line_chars = 0;  // characters of the current line laid out already
-    std::size_t line_read = 0;   // and read, of which a command may hold some as a count
+    // The rest of the current line goes out as it was read, to the command
+    // where it takes it.
+    bool as_read = false;
+    bool command_takes = false;
+    AsRead fault_piece;
+    std::string fault_text;
+    std::size_t line_read = 0;  // characters of the current line read, before this piece
+    const auto pass_on = [&](std::string_view bytes, bool ends, Ending ending) {
+        fault_piece.bytes = bytes;
+        fault_piece.ends = ends;
+        fault_piece.ending = ending;
+        if (command_takes) {
+            command.take_as_read(fault_piece);
+        } else {
+            writer.as_read(bytes);
+            if (ends)
+                writer.end_as_read(ending);
+        }
+        fault_piece.first = false;
+    };
     try {
         while (reader.next(piece)) {
+            const Ending ending = piece.line_ends ? piece.ending : Ending::none;
             if (as_read) {
-                writer.raw(piece.bytes);
+                pass_on(piece.bytes, piece.line_ends, ending);
             } else {
                 const std::size_t held_bytes = text.bytes.size();
                 const std::size_t held_chars = text.size();
                 const Codec::Decoded decoded = codec.decode(piece.bytes, !piece.line_ends, text);
+                std::optional<Fault> fault;
                 if (decoded.error) {
-                    const std::string place = name + ":" + std::to_string(piece.line) + ":" +
-                                              std::to_string(line_read + decoded.error->decoded + 1) +
-                                              ": ";
-                    report(describe(*decoded.error, piece.bytes, codec, place));
+                    fault = bad_bytes(*decoded.error, piece.bytes, codec);
+                } else if (codec.stateful()) {
+                    const std::size_t at =
+                        codec.first_unwritable(text.chars, held_chars, !command.splits_clusters());
+                    if (at != std::wstring_view::npos)
+                        fault = unwritable(text, at, codec, held_chars);
+                }
+                if (fault) {
+                    const std::size_t column = line_read + fault->index + 1;
+                    std::string message = name + ":" + std::to_string(piece.line) + ":" +
+                                          std::to_string(column) + ": " + fault->text(true);
+                    if (decoded.error)
+                        if (const auto other = encoding_that_reads(piece.bytes, codec.name()))
+                            message += fill_in(_(" (the file looks like %s: try -e %s)"),
+                                               {*other, *other});
+                    report(message);
                     complete = false;
-                    const bool line_untouched = line_chars == 0 && held_bytes == 0;
-                    if (line_untouched)
-                        command.flush();
-                    writer.raw(std::string_view(text.bytes).substr(0, held_bytes));
-                    if (!line_untouched)
+                    fault_text = fault->text(false);
+                    fault_piece = AsRead{};
+                    fault_piece.line = piece.line;
+                    fault_piece.column = column;
+                    fault_piece.error = fault_text;
+                    command_takes = command.takes_as_read();
+                    // What the command holds from before the line's held
+                    // characters, then those, in a stateful encoding encoded
+                    // afresh, since the bytes they were read from are not
+                    // kept apart; then what the command holds after them,
+                    // and the line's own bytes after the escapes of the
+                    // state they were read in.
+                    command.before_as_read();
+                    std::string held;
+                    if (codec.stateful())
+                        codec.encode_apart(std::wstring_view(text.chars).substr(0, held_chars), held);
+                    else
+                        held = text.bytes.substr(0, held_bytes);
+                    if (command_takes) {
                         command.abandon_line();
-                    writer.raw(piece.bytes);
+                        pass_on(held + state.escapes() + std::string(piece.bytes), piece.line_ends,
+                                ending);
+                    } else {
+                        writer.start_as_read();
+                        writer.as_read(held);
+                        command.abandon_line();
+                        writer.start_as_read();
+                        pass_on(state.escapes() + std::string(piece.bytes), piece.line_ends, ending);
+                    }
                     codec.reset_input();
+                    state = ShiftState{};
                     text.clear();
                     as_read = true;
                 } else {
+                    if (codec.stateful())
+                        state.follow(piece.bytes.substr(0, decoded.consumed));
                     if (decoded.consumed < piece.bytes.size())
                         reader.keep(piece.bytes.size() - decoded.consumed);
                     line_read += text.size() - held_chars;
                     const Ending between =
                         piece.line_ends && piece.ending != Ending::none ? piece.ending : last_ending;
-                    const std::size_t taken = command.feed(text, piece, between);
-                    line_chars += taken;
-                    text.erase_front(taken);
+                    text.erase_front(command.feed(text, piece, between));
                 }
             }
             if (piece.line_ends) {
-                if (as_read)
-                    writer.raw(bytes_of(piece.ending));
                 as_read = false;
                 text.clear();
-                line_chars = 0;
                 line_read = 0;
                 if (piece.ending != Ending::none)
                     last_ending = piece.ending;

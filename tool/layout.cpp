@@ -149,17 +149,22 @@ Folder::Folder(const FoldOptions& options, const Rules& rules, const Characters&
 {
 }
 
-void Folder::set_prefixes(RowPrefix first, RowPrefix rest)
+// Copied into storage kept from the paragraph before, as reset() keeps it:
+// a paragraph costs no allocation for its prefixes.
+void Folder::set_prefixes(const RowPrefix& first, const RowPrefix& rest)
 {
     prefixed_ = true;
-    first_prefix_ = std::move(first);
-    rest_prefix_ = std::move(rest);
+    first_prefix_ = first;
+    rest_prefix_ = rest;
 }
 
 void Folder::reset()
 {
     prefixed_ = false;
-    first_prefix_ = rest_prefix_ = RowPrefix{};
+    for (RowPrefix* prefix : {&first_prefix_, &rest_prefix_}) {
+        prefix->text.clear();
+        prefix->columns = 0;
+    }
     line_start_ = first_row_ = true;
     row_started_ = false;
     row_columns_ = 0;
@@ -333,7 +338,7 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
         std::size_t back = at_width;
         while (back > begin + 1 && keeps(back, all))
             --back;
-        if (!keeps(back, all)) {
+        if (back > begin && !keeps(back, all)) {
             cut = back;
             break;
         }
@@ -373,11 +378,7 @@ void Folder::end_row(Ending ending)
 void Folder::find_clusters(std::wstring_view chars)
 {
     joins_.resize(chars.size());
-    std::int32_t state = 0;
-    for (std::size_t i = 1; i < chars.size(); ++i)
-        joins_[i] = characters_.cluster_break(chars[i - 1], chars[i], state) ? 0 : 1;
-    if (!chars.empty())
-        joins_[0] = 0;
+    characters_.find_clusters(chars, joins_.data());
 }
 
 void Folder::write(const Text& text, std::size_t begin, std::size_t end)

@@ -95,7 +95,7 @@ public:
 
     // Rows of a filled paragraph begin with these instead of with the
     // line's own indentation.
-    void set_prefixes(RowPrefix first, RowPrefix rest);
+    void set_prefixes(const RowPrefix& first, const RowPrefix& rest);
     // Forgets the line laid out so far and the prefixes.
     void reset();
     // The line goes on as it was read: what is held of it at the end of the

@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -56,7 +55,8 @@ int run(const Options& options, const CommandInfo& info)
 
     const ConfiguredModule configured(options, line_rules);
 
-    const Characters characters(options.ambiguous.value_or(codec.is_utf8() ? 1 : 2) == 2);
+    const Characters characters(options.ambiguous.value_or(codec.is_utf8() ? 1 : 2) == 2,
+                                [&codec](wchar_t wc) { return codec.writes_in_one_byte(wc); });
     const Rules rules(configured.module(), options.type);
     Writer writer(standard_output, codec);
     Settings settings;

@@ -172,6 +172,8 @@ const CommandInfo& check_options(const Options& options)
         throw UsageError{_("-w needs a width of at least 1")};
     if (options.format && !command->takes_format)
         throw UsageError{fill_in(_("--format is not an option of %s"), {options.command})};
+    if (options.encoding && options.encoding->empty())
+        throw UsageError{_("-e needs the name of an encoding")};
     if (options.hang && !command->takes_hang)
         throw UsageError{fill_in(_("--hang is not an option of %s"), {options.command})};
     if (options.phrases && !command->takes_hang)

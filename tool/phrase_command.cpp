@@ -51,6 +51,8 @@ public:
         return take;
     }
     void abandon_line() override { before_.clear(); }
+    // A phrase may begin inside a cluster.
+    bool splits_clusters() const override { return true; }
 
 private:
     Writer& writer_;

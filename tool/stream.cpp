@@ -178,11 +178,26 @@ void Writer::end_row(Ending ending)
     out_.write(bytes_of(ending));
 }
 
-void Writer::raw(std::string_view bytes)
+void Writer::start_as_read()
+{
+    if (codec_.stateful()) {
+        shift_back();
+        as_read_state_ = ShiftState{};
+    }
+}
+
+void Writer::as_read(std::string_view bytes)
+{
+    out_.write(bytes);
+    if (codec_.stateful())
+        as_read_state_.follow(bytes);
+}
+
+void Writer::end_as_read(Ending ending)
 {
     if (codec_.stateful())
-        shift_back();
-    out_.write(bytes);
+        out_.write(as_read_state_.to_initial());
+    out_.write(bytes_of(ending));
 }
 
 }  // namespace kivrande::tool

@@ -133,8 +133,13 @@ public:
         out_.write(bytes);
     }
     void end_row(Ending ending);
-    // Bytes exactly as they were read, after a line that did not decode.
-    void raw(std::string_view bytes);
+    // A line, or the rest of one, written as it was read: start_as_read,
+    // its bytes in as many pieces as it comes in, and end_as_read with its
+    // ending. In a stateful encoding the bytes say their state themselves,
+    // and the stream is returned to the initial state before the ending.
+    void start_as_read();
+    void as_read(std::string_view bytes);
+    void end_as_read(Ending ending);
 
     Codec& codec() { return codec_; }
 
@@ -144,6 +149,7 @@ private:
     Output& out_;
     Codec& codec_;
     std::string encoded_;
+    ShiftState as_read_state_;  // of the bytes written as read
 };
 
 }  // namespace kivrande::tool

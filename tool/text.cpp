@@ -39,9 +39,12 @@ void Text::append(const Text& other, std::size_t begin, std::size_t end)
     const std::uint32_t start = other.offsets[begin];
     bytes.append(other.slice(begin, end));
     chars.append(other.chars, begin, end - begin);
-    offsets.pop_back();
+    // Sized once and filled in one loop, not a push_back per character.
+    const std::size_t at = offsets.size() - 1;
+    offsets.resize(at + end - begin + 1);
+    std::uint32_t* out = offsets.data() + at;
     for (std::size_t i = begin; i <= end; ++i)
-        offsets.push_back(base + other.offsets[i] - start);
+        *out++ = base + other.offsets[i] - start;
 }
 
 void Text::truncate(std::size_t count)

@@ -27,9 +27,10 @@ public:
 
 class Module {
 public:
-    // Loads the module and looks its entry points up. A missing entry point
-    // is reported only when it is called, so a module that offers some of
-    // them still serves those.
+    // Loads the module and looks its entry points up: those it defines
+    // itself, not one a library it depends on defines. A missing entry
+    // point is reported only when it is called, so a module that offers
+    // some of them still serves those.
     explicit Module(std::string path);
     ~Module();
     Module(const Module&) = delete;

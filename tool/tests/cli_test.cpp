@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +87,10 @@ protected:
             dup2(in_fd, 0);
             dup2(out_fd, 1);
             dup2(err_fd, 2);
+            if (address_space_ > 0) {
+                const rlimit limit{address_space_, address_space_};
+                setrlimit(RLIMIT_AS, &limit);
+            }
             execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
@@ -100,6 +105,7 @@ protected:
     }
 
     fs::path dir_;
+    rlim_t address_space_ = 0;  // the tool's limit, where not 0
 };
 
 std::string convert(const std::string& text, const char* to, const char* from)
@@ -603,6 +609,119 @@ TEST_F(Cli, TheModulesEnvironmentReachesIt)
                   {"CTYPE_ITOL.ja_JP.eucJP="})
                   .out,
               "あいうえお\n。\n");
+}
+
+std::string to_sjis(const std::string& utf8) { return convert(utf8, "SHIFT_JIS", "UTF-8"); }
+
+// Input that is legal but unusual, or hostile: what each command must write,
+// byte for byte, with its status and its message.
+TEST_F(Cli, UnusualInputCostsNothingElse)
+{
+    const std::string jis3 = convert("か゚x\nmore\n", "ISO-2022-JP-3", "UTF-8");
+    const std::string jis3_first = jis3.substr(0, jis3.find('\n') + 1);
+    const std::string usage = "\nusage: kivrande COMMAND [OPTION...] [FILE...]\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::vector<std::string> env;
+        std::string output;
+        int status;
+        std::string message;  // what standard error begins with
+    } const cases[] = {
+        // A combined pair of JIS X 0213: two characters from one sequence.
+        {{"fold", "-w", "5", "-e", "EUC-JISX0213"}, "\xA4\xF7x\n", {}, "\xA4\xF7x\n", 0, ""},
+        {{"join", "-e", "SHIFT_JISX0213"}, "\x82\xF5x\n", {}, "\x82\xF5x\n", 0, ""},
+        // Its mark has no form of its own in ISO-2022-JP-3: words would write
+        // it alone, so the line goes out as it was read. fold keeps the pair.
+        {{"words", "-e", "ISO-2022-JP-3"}, jis3, {}, jis3_first + "more\n", 1,
+         "kivrande: (standard input):1:2: U+309A cannot be written in ISO-2022-JP-3\n"},
+        {{"fold", "-w", "5", "-e", "ISO-2022-JP-3"}, jis3, {}, jis3, 0, ""},
+        // A seam between lines of a paragraph leaves the row in the state
+        // of the indentation before it.
+        {{"fill", "-e", "ISO-2022-JP"}, convert("　b\nc\nd\n", "ISO-2022-JP", "UTF-8"), {},
+         convert("　b c d\n", "ISO-2022-JP", "UTF-8"), 0, ""},
+        {{"show", "-w", "3", "-e", "SHIFT_JIS"}, to_sjis("abあcd\nsecond line\n"),
+         {"MC_FILLER=\x8F\xB0\xA1"}, "", 1,
+         "kivrande: MC_FILLER gives U+4E02, which cannot be written in SHIFT_JIS\n"},
+        // The bad line was read in JIS X 0208, and goes out in it.
+        {{"fold", "-w", "80", "-e", "ISO-2022-JP"}, "\x1B$B$\"\n$$\x80\n", {},
+         "\x1B$B$\"\x1B(B\n\x1B$B$$\x80\x1B(B\n", 1,
+         "kivrande: (standard input):2:2: invalid ISO-2022-JP byte sequence 80\n"},
+        {{"classes", "--format", "json", "-e", "utf-8"}, "ab\nc\xFF" "d\ne\n", {},
+         "{\"line\":1,\"column\":1,\"character\":\"a\",\"code\":\"U+0061\",\"class\":1,"
+         "\"label\":\"ASCII word\",\"binding\":6,\"delimiter\":\" \"}\n"
+         "{\"line\":1,\"column\":2,\"character\":\"b\",\"code\":\"U+0062\",\"class\":1,"
+         "\"label\":\"ASCII word\",\"binding\":null,\"delimiter\":null}\n"
+         "{\"line\":2,\"column\":2,\"error\":\"invalid UTF-8 byte sequence FF\","
+         "\"bytes\":\"63 FF 64\"}\n"
+         "{\"line\":3,\"column\":1,\"character\":\"e\",\"code\":\"U+0065\",\"class\":1,"
+         "\"label\":\"ASCII word\",\"binding\":null,\"delimiter\":null}\n",
+         1, "kivrande: (standard input):2:2: invalid UTF-8 byte sequence FF\n"},
+        // Shift_JIS writes U+203E in one byte, α in two.
+        {{"fold", "-w", "10", "-e", "SHIFT_JIS"}, "~~~~~~~~~~\n", {}, "~~~~~~~~~~\n", 0, ""},
+        {{"fold", "-w", "10", "-e", "SHIFT_JIS"}, to_sjis("αααααα\n"), {},
+         to_sjis("ααααα\nα\n"), 0, ""},
+        {{"fold", "-w", "10", "-e", ""}, "x\n", {}, "", 2,
+         "kivrande: -e needs the name of an encoding" + usage},
+        {{"fold", "-w", "10", "-e", "utf-8", "--module", KIVRANDE_SHIM_MODULE}, "x\n", {}, "", 1,
+         "kivrande: module " KIVRANDE_SHIM_MODULE " lacks the entry points _wdchkind_, _wdbindf_,"
+         " _wddelim_ and _mcfiller_\n"},
+    };
+    for (const Case& c : cases) {
+        const Result result = run(c.args, c.input, c.env);
+        const std::string what = ::testing::PrintToString(c.args);
+        EXPECT_EQ(result.out, c.output) << what;
+        EXPECT_EQ(result.status, c.status) << what;
+        EXPECT_TRUE(result.err.starts_with(c.message)) << what << result.err;
+        if (c.message.empty()) {
+            EXPECT_EQ(result.err, "") << what;
+        }
+    }
+}
+
+// A bad byte after the reader's first window of a line: what every command
+// held of the line goes out before the rest of it.
+TEST_F(Cli, ALongLineWithABadByteKeepsEveryCharacter)
+{
+    std::string line;
+    for (int i = 0; i < 87382; ++i)
+        line += "あ";
+    line += "\xFF\n";
+    for (const char* command : {"fold", "fill", "join", "words", "show", "classes"}) {
+        std::vector<std::string> args{command, "-e", "utf-8"};
+        if (std::string_view(command) == "fold" || std::string_view(command) == "show")
+            args.insert(args.end(), {"-w", "40"});
+        const Result result = run(args, line);
+        long kept = 0;
+        for (std::size_t at = result.out.find("あ"); at != std::string::npos;
+             at = result.out.find("あ", at + 1))
+            ++kept;
+        EXPECT_EQ(kept, 87382) << command;
+        EXPECT_EQ(result.err, "kivrande: (standard input):1:87383: invalid UTF-8 byte sequence FF\n")
+            << command;
+        EXPECT_EQ(result.status, 1);
+    }
+}
+
+// Out of memory before any input is read is said in words, at whatever
+// limit the tool first fails under; below it the dynamic loader fails first.
+TEST_F(Cli, OutOfMemoryAtStartIsSaidInWords)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's runtime needs more address space than is given here";
+#else
+    const fs::path input = file("input", "abc def\n");
+    bool said = false;
+    for (rlim_t kibibytes = 64 << 10; kibibytes >= 1024 && !said; kibibytes -= 256) {
+        address_space_ = kibibytes << 10;
+        const Result result = run({"fold", "-w", "10", "-e", "utf-8", input.string()});
+        if (result.status == 0)
+            continue;
+        EXPECT_EQ(result.err.find("bad_alloc"), std::string::npos) << result.err;
+        said = result.err == "kivrande: out of memory\n";
+    }
+    EXPECT_TRUE(said);
+#endif
 }
 
 }  // namespace

@@ -153,5 +153,59 @@ TEST(Codec, AHintNamesTheEncodingTheBytesReadIn)
     EXPECT_EQ(encoding_that_reads("\xFF\xFF\xFF", "UTF-8"), std::nullopt);
 }
 
+// A sequence that stands for two characters: JIS X 0213's kana with the
+// combining semi-voiced mark. glibc hands the second one back on every call
+// that has room for one character only.
+TEST(Codec, ACombinedPairIsTwoCharactersOfOneSequence)
+{
+    for (const auto& [name, pair] : {std::pair{"EUC-JISX0213", "\xA4\xF7"},
+                                     std::pair{"SHIFT_JISX0213", "\x82\xF5"}}) {
+        Codec codec(name);
+        const Text text = decoded(codec, std::string(pair) + "x");
+        EXPECT_EQ(text.chars, L"か\u309Ax") << name;
+        EXPECT_EQ(text.offsets, (std::vector<std::uint32_t>{0, 2, 2, 3})) << name;
+    }
+}
+
+TEST(Codec, ShiftStateSaysHowToGetBackIntoAStateAndOutOfIt)
+{
+    struct Case {
+        std::string bytes, escapes, to_initial;
+    } const cases[] = {
+        {"", "", ""},
+        {"\x1B$B$\"", "\x1B$B", "\x1B(B"},
+        {"\x1B$B$\"\x1B(Bx", "", ""},
+        {"\x1B(J~", "\x1B(J", "\x1B(B"},
+        {"\x1B$(Q$w", "\x1B$(Q", "\x1B(B"},
+        // ISO-2022-JP-2's G2 for single shifts, which need no return.
+        {"\x1B.A\x1BN" "A", "\x1B.A", ""},
+        {"\x1B$)C\x0E!!", "\x1B$)C\x0E", "\x0F"},
+    };
+    for (const Case& c : cases) {
+        ShiftState state;
+        // An escape cut between two pieces is followed all the same.
+        for (const char byte : c.bytes)
+            state.follow(std::string_view(&byte, 1));
+        EXPECT_EQ(hex_bytes(state.escapes()), hex_bytes(c.escapes)) << hex_bytes(c.bytes);
+        EXPECT_EQ(hex_bytes(state.to_initial()), hex_bytes(c.to_initial)) << hex_bytes(c.bytes);
+    }
+}
+
+TEST(Codec, WhatIsWrittenInOneByteAndWhatCannotBeWritten)
+{
+    Codec shift_jis("SHIFT_JIS"), jis("ISO-2022-JP"), utf8("UTF-8");
+    EXPECT_TRUE(shift_jis.writes_in_one_byte(L'\u203E'));
+    EXPECT_FALSE(shift_jis.writes_in_one_byte(L'α'));
+    EXPECT_TRUE(jis.writes_in_one_byte(L'\u203E'));
+    EXPECT_FALSE(jis.writes_in_one_byte(L'あ'));
+    EXPECT_FALSE(utf8.writes_in_one_byte(L'é'));
+
+    Codec jis3("ISO-2022-JP-3");
+    const std::wstring_view pair = L"xか\u309Ay";
+    EXPECT_EQ(jis3.first_unwritable(pair, 0, true), std::wstring_view::npos);
+    EXPECT_EQ(jis3.first_unwritable(pair, 0, false), 2u);
+    EXPECT_EQ(jis3.first_unwritable(L"x\u309A", 0, true), 1u);
+}
+
 }  // namespace
 }  // namespace kivrande::tool

@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cwctype>
 #include <fstream>
@@ -574,6 +575,57 @@ TEST_F(Layout, ABadByteInALongLineIsPlacedInTheWholeLine)
         EXPECT_EQ(messages, std::vector<std::string>{"test:1:301: invalid UTF-8 byte sequence FF"})
             << command;
         EXPECT_NE(out.find("\xFF" + std::string(50, 'b') + "\n"), std::string::npos) << command;
+    }
+}
+
+// A line that goes out as it was read after the reader's first windows of
+// it: what every command held of it goes out first, and what was before it
+// ends as it would have.
+TEST_F(Layout, ALongLineThatGoesOutAsReadKeepsWhatWasHeld)
+{
+    std::string kana;
+    for (int i = 0; i < 100; ++i)
+        kana += "あ";
+    const std::string inputs[] = {kana + "\xFF" "tail\n", "first line\n" + kana + "\xFF\n"};
+    for (const std::string& input : inputs) {
+        for (const char* command : {"fold", "fill", "show", "join", "words", "classes"}) {
+            std::vector<std::string> messages;
+            Settings settings;
+            settings.width = 30;
+            const std::string out = run(command, input, settings, "UTF-8", false, 64, &messages);
+            long kept = 0;
+            for (std::size_t at = out.find("あ"); at != std::string::npos; at = out.find("あ", at + 1))
+                ++kept;
+            EXPECT_EQ(kept, 100) << command << ' ' << input.substr(0, 10);
+            EXPECT_EQ(messages.size(), 1u);
+        }
+    }
+    // Blank so far, the line ends the paragraph before it, newline and all.
+    std::vector<std::string> messages;
+    const std::string blank = "one\n" + std::string(300, ' ') + "\xFF\n";
+    EXPECT_EQ(run("join", blank, {}, "UTF-8", false, 64, &messages), blank);
+}
+
+// In a stateful encoding such a line goes out in the state it was read in,
+// after the characters held from its earlier windows: read back, it gives
+// the characters that were read.
+TEST_F(Layout, ALongLineThatGoesOutAsReadKeepsItsShiftState)
+{
+    std::string line = "\x1B$B";
+    for (int i = 0; i < 100; ++i)
+        line += "$\"";  // あ
+    const std::string input = line + "\x80\x1B(B\n";
+    for (const char* command : {"fold", "fill", "join", "words"}) {
+        std::vector<std::string> messages;
+        Settings settings;
+        settings.width = 30;
+        const std::string out = run(command, input, settings, "ISO-2022-JP", false, 64, &messages);
+        Codec codec("ISO-2022-JP");
+        Text text;
+        const Codec::Decoded decoded = codec.decode(out, false, text);
+        ASSERT_TRUE(decoded.error) << command;
+        EXPECT_EQ(hex_bytes(out.substr(decoded.error->offset)), "80 1B 28 42 0A") << command;
+        EXPECT_EQ(std::count(text.chars.begin(), text.chars.end(), L'あ'), 100) << command;
     }
 }
 
