@@ -5,7 +5,7 @@ Each mutant of the list replaces one piece of text of one file by another.
 They are applied one at a time to a copy of the working tree, which is built
 (the default preset) and run through ctest without the manual-page test; a
 mutant is reported with the tests that failed, or as SURVIVED where none did.
-Exits 1 when a mutant survived or could not be applied.
+Exits 1 when a mutant survived, could not be applied or did not build.
 
 The list (default checks/mutants.txt) holds blocks of four lines, a blank
 line after each: a description, the file, the text as it is, and the text
@@ -110,6 +110,7 @@ def main():
             built = run(build, source)
             if built.returncode != 0:
                 print(f"NO BUILD     {description}")
+                bad += 1
                 continue
             tested = run(test, source)
             caught = failed_tests(tested.stdout)

@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     using Block = std::array<std::uint8_t, flags::block_size>;
     std::map<Block, std::uint16_t> numbers;
     std::vector<const Block*> blocks;
-    std::uint16_t supplementary[2][flags::supplementary_blocks];
+    std::uint16_t supplementary[2][flags::supplementary_blocks]{};
     out << "const std::uint8_t bmp[2][bmp_size] = {\n";
     for (const bool ambiguous_wide : {false, true}) {
         std::vector<std::uint8_t> plane(flags::bmp_size);
