@@ -242,6 +242,16 @@ Codec::Decoded Codec::decode_utf8(std::string_view input, bool more, Text& text)
             ++at;
             continue;
         }
+        // Three bytes whose lead puts no bound on the second byte beyond
+        // that of any continuation byte: kana, kanji and most of the BMP.
+        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && at + 2 < size &&
+            (bytes[at + 1] & 0xC0u) == 0x80 && (bytes[at + 2] & 0xC0u) == 0x80) {
+            chars[count] = static_cast<wchar_t>((lead & 0x0Fu) << 12 | (bytes[at + 1] & 0x3Fu) << 6 |
+                                                (bytes[at + 2] & 0x3Fu));
+            offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
+            at += 3;
+            continue;
+        }
         std::size_t length;
         char32_t value;
         unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte

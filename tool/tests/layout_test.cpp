@@ -499,6 +499,7 @@ TEST_F(Layout, ALongRowWithNoBreakComesOutWhole)
         {"fill", "x" + nuls + "y\nz\n", "x" + nuls + "y z\n"},
         {"fill", "a" + marks + "b\n", "a" + marks + "b\n"},
         {"join", "x" + spaces + "\ny\n", "x y\n"},
+        {"join", "x" + spaces + "\n\ny\n", "x" + spaces + "\n\ny\n"},
         {"join", "x\n" + spaces + "\ny\n", "x\n" + spaces + "\ny\n"},
         {"join", "x" + spaces + "y\n", "x" + spaces + "y\n"},
         {"join", "x" + tabs_and_spaces + "\n", "x" + tabs_and_spaces + "\n"},
