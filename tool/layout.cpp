@@ -74,9 +74,16 @@ bool Folder::parts(std::wstring_view chars, std::size_t at) const
 
 bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
 {
-    return options_.strict && (ascii_no_start.find(c2) != ascii_no_start.npos ||
-            ascii_no_end.find(c1) != ascii_no_end.npos ||
-            tool_no_start.find(c2) != tool_no_start.npos);
+    // Asked about every pair a row may end at: each list is looked in only
+    // for characters of its range.
+    if (!options_.strict)
+        return false;
+    const auto a = static_cast<std::uint32_t>(c1), b = static_cast<std::uint32_t>(c2);
+    if (b < 0x80)
+        return ascii_no_start.find(c2) != ascii_no_start.npos ||
+               (a < 0x80 && ascii_no_end.find(c1) != ascii_no_end.npos);
+    return (a < 0x80 && ascii_no_end.find(c1) != ascii_no_end.npos) ||
+           (b >= 0x30A0 && tool_no_start.find(c2) != tool_no_start.npos);
 }
 
 void SpaceRepeats::take(Text& text, std::size_t from, const Characters& characters)

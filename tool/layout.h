@@ -144,6 +144,7 @@ private:
     bool cuts_phrase(std::wstring_view chars, std::size_t at) const;
     static constexpr int cuts_a_phrase = 1, splits_word = 2;
     int break_harm(std::wstring_view chars, std::size_t at) const;
+    bool splits(std::wstring_view chars, std::size_t at) const;
     std::size_t prefer_phrase(const Text& text, std::size_t begin, std::size_t last) const;
     void plan_rows(const Text& text, std::size_t first, long long first_columns);
     std::size_t planned_break(const Text& text, std::size_t begin, std::size_t at) const;

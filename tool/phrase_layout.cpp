@@ -85,17 +85,25 @@ int Folder::break_harm(std::wstring_view chars, std::size_t at) const
 {
     if (!japanese_ || characters_.is_space(chars[at - 1]))
         return 0;
-    const wchar_t before = chars[at - 1], after = chars[at];
-    if ((is_katakana(before) && is_katakana(after)) || (is_kanji(before) && is_kanji(after)))
+    if (splits(chars, at))
         return splits_word;
     return cuts_phrase(chars, at) ? cuts_a_phrase : 0;
+}
+
+// Whether a row that ends before chars[at] splits a katakana or kanji word.
+bool Folder::splits(std::wstring_view chars, std::size_t at) const
+{
+    const wchar_t before = chars[at - 1], after = chars[at];
+    return japanese_ && ((is_katakana(before) && is_katakana(after)) ||
+                         (is_kanji(before) && is_kanji(after)));
 }
 
 // `last` is the last place within the width where the row may end. Where
 // it cuts a phrase, the nearest earlier place between two phrases is taken
 // instead, as long as the row stays more than three quarters full. Where
 // it splits a word, failing that, the nearest place that cuts only a
-// phrase, or else between two phrases with the row more than half full.
+// phrase, or else between two phrases with the row more than two thirds
+// full.
 std::size_t Folder::prefer_phrase(const Text& text, std::size_t begin, std::size_t last) const
 {
     const std::wstring_view chars = text.chars;
@@ -104,19 +112,22 @@ std::size_t Folder::prefer_phrase(const Text& text, std::size_t begin, std::size
         return last;
     const long long width = options_.width;
     const long long full = width - width / 4 + 1;
-    const long long half = width / 2 + 1;
+    const long long two_thirds = width * 2 / 3 + 1;
     const auto row_columns = [&](std::size_t end) {
         return row_columns_ + characters_.columns(chars.substr(begin, end - begin), row_columns_);
     };
-    std::size_t phrase_only = 0, half_full = 0;  // 0: none found
+    std::size_t phrase_only = 0, two_thirds_full = 0;  // 0: none found
     // The columns of chars[begin, at), the white space before `at` too, so
     // never fewer than the row ending there has.
     long long reached = row_columns(last);
     for (std::size_t at = last - 1; at > begin; --at) {
         reached = chars[at] == L'\t' ? row_columns(at) : reached - characters_.width(chars[at]);
-        if (reached < (harm == splits_word && phrase_only == 0 ? half : full))
+        if (reached < (harm == splits_word && phrase_only == 0 ? two_thirds : full))
             break;
-        if (characters_.is_space(chars[at]) || !break_preferred(text, begin, at))
+        // The cheap questions first: a split word is no better.
+        if (characters_.is_space(chars[at]) || (harm == splits_word && splits(chars, at)))
+            continue;
+        if (!break_preferred(text, begin, at))
             continue;
         const int here = break_harm(chars, at);
         if (here >= harm || (here > 0 && phrase_only != 0))
@@ -126,10 +137,10 @@ std::size_t Folder::prefer_phrase(const Text& text, std::size_t begin, std::size
             return at;
         if (columns >= full && phrase_only == 0)
             phrase_only = at;
-        else if (columns >= half && here == 0 && half_full == 0)
-            half_full = at;
+        else if (columns >= two_thirds && here == 0 && two_thirds_full == 0)
+            two_thirds_full = at;
     }
-    return phrase_only != 0 ? phrase_only : half_full != 0 ? half_full : last;
+    return phrase_only != 0 ? phrase_only : two_thirds_full != 0 ? two_thirds_full : last;
 }
 
 // The rows of a whole paragraph, from the row that begins at `first` with

@@ -37,7 +37,8 @@ void PhraseModel::Table<Groups>::add(std::uint64_t key, std::size_t group, int s
     slots_[slot].scores[group] = score;
 }
 
-PhraseModel::PhraseModel() : places_(0x10000, 0), total_(phrase_score_total)
+PhraseModel::PhraseModel()
+    : places_(0x10000, 0), single_row_of_(0x10000, 0), total_(phrase_score_total)
 {
     std::array<std::size_t, 3> counts{};
     for (const PhraseFeature& feature : phrase_features)
@@ -55,6 +56,13 @@ PhraseModel::PhraseModel() : places_(0x10000, 0), total_(phrase_score_total)
         if (group < 6) {
             singles_.add(key_of(c1), group, feature.score);
             mark(c1, in_single);
+            if (c1 < single_row_of_.size()) {
+                if (single_row_of_[c1] == 0) {
+                    single_rows_.emplace_back();
+                    single_row_of_[c1] = static_cast<std::uint16_t>(single_rows_.size());
+                }
+                single_rows_[single_row_of_[c1] - 1u][group] = feature.score;
+            }
         } else if (group < 9) {
             pairs_.add(key_of(c1, c2), group - 6, feature.score);
             mark(c1, pair_first);
@@ -70,6 +78,8 @@ PhraseModel::PhraseModel() : places_(0x10000, 0), total_(phrase_score_total)
 
 const std::array<int, 6>* PhraseModel::single_of(char32_t c) const
 {
+    if (c < single_row_of_.size())
+        return single_row_of_[c] != 0 ? &single_rows_[single_row_of_[c] - 1u] : nullptr;
     return (places(c) & in_single) != 0 ? singles_.find(key_of(c)) : nullptr;
 }
 

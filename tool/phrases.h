@@ -80,6 +80,10 @@ private:
     const std::array<int, 3>* pair_of(char32_t c1, char32_t c2) const;
     const std::array<int, 4>* triple_of(char32_t c1, char32_t c2, char32_t c3) const;
     std::vector<std::uint8_t> places_;
+    // The single characters' scores of the Basic Multilingual Plane, by
+    // character: the index in single_rows_ plus 1, 0 for none.
+    std::vector<std::uint16_t> single_row_of_;
+    std::vector<std::array<int, 6>> single_rows_;
 
     Table<6> singles_;  // UW1-UW6
     Table<3> pairs_;    // BW1-BW3

@@ -248,7 +248,8 @@ TEST_F(Layout, FoldKeepsGraphemeClustersWhole)
 
 // Among the places the rules allow, --phrases takes one between two
 // phrases where the row stays more than three quarters full, and keeps a
-// katakana or kanji word whole where the row stays more than half full.
+// katakana or kanji word whole where the row stays more than two thirds
+// full.
 TEST_F(Layout, PhrasesMoveABreakBackToTheEndOfAPhrase)
 {
     struct Folded {
@@ -260,8 +261,8 @@ TEST_F(Layout, PhrasesMoveABreakBackToTheEndOfAPhrase)
          "古い図書館の|二階には、誰も|読まない辞書が|並ぶ。"},
         {"最小ユーザー数を超えると、キャンセル待ちの一覧に名前が載ります。", 20,
          "最小ユーザー数を|超えると、キャンセル|待ちの一覧に名前が|載ります。"},
-        {"あとで、サービスを再起動してください。", 14,
-         "あとで、|サービスを|再起動してくだ|さい。"},
+        {"この機能を使うと、インストーラーが自動で起動します。", 22,
+         "この機能を使うと、|インストーラーが自動で|起動します。"},
         // Where the phrase would leave the row too short, the rules alone.
         {"設定ファイルを書き換えた", 20, "設定ファイルを書き換|えた"},
     };
