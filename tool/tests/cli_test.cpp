@@ -707,7 +707,7 @@ TEST_F(Cli, ALongLineWithABadByteKeepsEveryCharacter)
 // limit the tool first fails under; below it the dynamic loader fails first.
 TEST_F(Cli, OutOfMemoryAtStartIsSaidInWords)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if KIVRANDE_TOOL_SANITIZED
     GTEST_SKIP() << "a sanitizer's runtime needs more address space than is given here";
 #else
     const fs::path input = file("input", "abc def\n");

@@ -94,8 +94,11 @@ check_pages() {
 }
 export -f check_pages without_space
 export tool scratch compare_py
-printf '%s\0' "${pages[@]}" | xargs -0 -n 16 -P "$(nproc)" bash -c 'check_pages "$@"' _ \
-  >"$scratch/report"
+# Each batch writes a report of its own: batches that ran at once would
+# otherwise mix their lines, since Python may write a line in pieces.
+printf '%s\0' "${pages[@]}" | xargs -0 -n 16 -P "$(nproc)" \
+  bash -c 'check_pages "$@" >"$scratch/report.$$"' _ || true
+cat "$scratch"/report.* >"$scratch/report"
 grep -v '^cut ' "$scratch/report" >&2 || true
 failed=$(grep -vc '^cut ' "$scratch/report" || true)
 # Most pages end in a URL longer than 40 columns less their indentation.
