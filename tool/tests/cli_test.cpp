@@ -7,6 +7,11 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -710,6 +715,8 @@ TEST_F(Cli, OutOfMemoryAtStartIsSaidInWords)
 #if KIVRANDE_TOOL_SANITIZED
     GTEST_SKIP() << "a sanitizer's runtime needs more address space than is given here";
 #else
+    if (RUNNING_ON_VALGRIND)
+        GTEST_SKIP() << "valgrind, which runs the tool too, needs more address space than is given here";
     const fs::path input = file("input", "abc def\n");
     bool said = false;
     for (rlim_t kibibytes = 64 << 10; kibibytes >= 1024 && !said; kibibytes -= 256) {
