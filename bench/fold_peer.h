@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <string_view>
+#include <vector>
 
 namespace fold_peer {
 
@@ -61,6 +63,46 @@ void fold_stream(Fold& fold, std::FILE* in, const std::string& name)
     std::free(line);
     if (failed)
         fail(name + ": read error");
+}
+
+struct Options {
+    int width = 0;
+    std::string encoding = "euc-jp";
+    std::string locale;  // empty for a peer that takes no -l
+    std::vector<std::string> files;
+};
+
+// -w COLUMNS (or -wCOLUMNS), -e utf-8|euc-jp, -l LOCALE for a peer that has
+// a default `locale`, and files (standard input where there are none);
+// `usage` and status 2 for anything else.
+inline Options parse_options(int argc, char** argv, const char* usage, std::string locale = {})
+{
+    Options options;
+    options.locale = std::move(locale);
+    const auto refuse = [usage] {
+        std::fputs(usage, stderr);
+        std::exit(2);
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-w" && i + 1 < argc)
+            options.width = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+        else if (arg.rfind("-w", 0) == 0 && arg.size() > 2)
+            options.width = static_cast<int>(std::strtol(arg.c_str() + 2, nullptr, 10));
+        else if (arg == "-e" && i + 1 < argc)
+            options.encoding = argv[++i];
+        else if (arg == "-l" && i + 1 < argc && !options.locale.empty())
+            options.locale = argv[++i];
+        else if (arg.rfind('-', 0) == 0 && arg != "-")
+            refuse();
+        else
+            options.files.push_back(arg);
+    }
+    if (options.width <= 0 || (options.encoding != "utf-8" && options.encoding != "euc-jp"))
+        refuse();
+    if (options.files.empty())
+        options.files.emplace_back("-");
+    return options;
 }
 
 }  // namespace fold_peer

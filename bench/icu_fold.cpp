@@ -283,47 +283,20 @@ void fold_files(int width, const char* encoding, const std::string& locale,
         fail(std::string("write error: ") + std::strerror(errno));
 }
 
-[[noreturn]] void usage()
-{
-    std::fputs("usage: icu_fold -w COLUMNS [-e utf-8|euc-jp] [-l LOCALE] [FILE...]\n", stderr);
-    std::exit(2);
-}
-
 }  // namespace
 
 const char* const fold_peer::program = "icu_fold";
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> files;
-    int width = 0;
-    std::string encoding = "euc-jp";
-    std::string locale = "ja@lb=strict";
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-w" && i + 1 < argc)
-            width = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
-        else if (arg.rfind("-w", 0) == 0 && arg.size() > 2)
-            width = static_cast<int>(std::strtol(arg.c_str() + 2, nullptr, 10));
-        else if (arg == "-e" && i + 1 < argc)
-            encoding = argv[++i];
-        else if (arg == "-l" && i + 1 < argc)
-            locale = argv[++i];
-        else if (arg.rfind('-', 0) == 0 && arg != "-")
-            usage();
-        else
-            files.push_back(arg);
-    }
-    if (width <= 0 || (encoding != "utf-8" && encoding != "euc-jp"))
-        usage();
-    if (files.empty())
-        files.push_back("-");
-
+    const fold_peer::Options options = fold_peer::parse_options(
+        argc, argv, "usage: icu_fold -w COLUMNS [-e utf-8|euc-jp] [-l LOCALE] [FILE...]\n",
+        "ja@lb=strict");
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    if (encoding == "utf-8")
-        fold_files<Utf8Line>(width, "UTF-8", locale, files);
+    if (options.encoding == "utf-8")
+        fold_files<Utf8Line>(options.width, "UTF-8", options.locale, options.files);
     else
-        fold_files<EucJpLine>(width, "EUC-JP", locale, files);
+        fold_files<EucJpLine>(options.width, "EUC-JP", options.locale, options.files);
     return 0;
 }

@@ -189,42 +189,19 @@ private:
     std::vector<char> breaks_;
 };
 
-[[noreturn]] void usage()
-{
-    std::fputs("usage: unibreak_fold -w COLUMNS [-e utf-8|euc-jp] [FILE...]\n", stderr);
-    std::exit(2);
-}
-
 }  // namespace
 
 const char* const fold_peer::program = "unibreak_fold";
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> files;
-    int width = 0;
-    std::string encoding = "euc-jp";
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-w" && i + 1 < argc)
-            width = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
-        else if (arg == "-e" && i + 1 < argc)
-            encoding = argv[++i];
-        else if (arg.rfind('-', 0) == 0 && arg != "-")
-            usage();
-        else
-            files.push_back(arg);
-    }
-    if (width <= 0 || (encoding != "utf-8" && encoding != "euc-jp"))
-        usage();
-    if (files.empty())
-        files.push_back("-");
-
+    const fold_peer::Options options = fold_peer::parse_options(
+        argc, argv, "usage: unibreak_fold -w COLUMNS [-e utf-8|euc-jp] [FILE...]\n");
     init_linebreak();
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    Folder folder(width, encoding == "euc-jp");
-    for (const std::string& file : files) {
+    Folder folder(options.width, options.encoding == "euc-jp");
+    for (const std::string& file : options.files) {
         std::FILE* in = file == "-" ? stdin : std::fopen(file.c_str(), "rb");
         if (in == nullptr)
             fail(file + ": " + std::strerror(errno));
