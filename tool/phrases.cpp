@@ -1,5 +1,6 @@
 #include "phrases.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace kivrande::tool {
@@ -132,39 +133,48 @@ void PhraseModel::boundaries(std::wstring_view chars, std::vector<std::uint8_t>&
     starts.assign(n + 1, 1);
     if (n < 2)
         return;
-    single_at_.resize(n);
-    pair_at_.resize(n);
-    triple_at_.resize(n);
     const auto c = [&](std::size_t j) { return static_cast<char32_t>(chars[j]); };
-    for (std::size_t j = 0; j < n; ++j) {
-        single_at_[j] = single_of(c(j));
-        pair_at_[j] = j + 1 < n ? pair_of(c(j), c(j + 1)) : nullptr;
-        triple_at_[j] = j + 2 < n ? triple_of(c(j), c(j + 1), c(j + 2)) : nullptr;
-    }
-    const auto single = [&](std::size_t j, std::size_t group) {
-        return single_at_[j] != nullptr ? (*single_at_[j])[group] : 0;
-    };
-    const auto pair = [&](std::size_t j, std::size_t group) {
-        return pair_at_[j] != nullptr ? (*pair_at_[j])[group] : 0;
-    };
-    const auto triple = [&](std::size_t j, std::size_t group) {
-        return triple_at_[j] != nullptr ? (*triple_at_[j])[group] : 0;
-    };
-    // The features of the gap before chars[i] that the sentence has room
-    // for: characters i-3 to i+2, pairs from i-2 to i, triples from i-3 to i.
-    for (std::size_t i = 1; i < n; ++i) {
-        long long score = 0;
-        if (i > 2)
-            score += single(i - 3, 0) + triple(i - 3, 0);
-        if (i > 1)
-            score += single(i - 2, 1) + pair(i - 2, 0) + triple(i - 2, 1);
-        score += single(i - 1, 2) + single(i, 3) + pair(i - 1, 1);
-        if (i + 1 < n)
-            score += single(i + 1, 4) + pair(i, 2) + triple(i - 1, 2);
-        if (i + 2 < n)
-            score += single(i + 2, 5) + triple(i, 3);
-        // Above minus half the total, in whole numbers.
-        starts[i] = 2 * score > total_ ? 1 : 0;
+    // The features are looked up for a block of gaps at a time, so that what
+    // is held of them stays small however long the sentence.
+    for (std::size_t first = 1; first < n; first += gaps_per_block) {
+        const std::size_t last = std::min(n, first + gaps_per_block);  // gaps [first, last)
+        // The characters their features read: from three before the first
+        // gap to two after the last.
+        const std::size_t low = first >= 3 ? first - 3 : 0;
+        const std::size_t high = std::min(n, last + 2);
+        single_at_.resize(high - low);
+        pair_at_.resize(high - low);
+        triple_at_.resize(high - low);
+        for (std::size_t j = low; j < high; ++j) {
+            single_at_[j - low] = single_of(c(j));
+            pair_at_[j - low] = j + 1 < n ? pair_of(c(j), c(j + 1)) : nullptr;
+            triple_at_[j - low] = j + 2 < n ? triple_of(c(j), c(j + 1), c(j + 2)) : nullptr;
+        }
+        const auto single = [&](std::size_t j, std::size_t group) {
+            return single_at_[j - low] != nullptr ? (*single_at_[j - low])[group] : 0;
+        };
+        const auto pair = [&](std::size_t j, std::size_t group) {
+            return pair_at_[j - low] != nullptr ? (*pair_at_[j - low])[group] : 0;
+        };
+        const auto triple = [&](std::size_t j, std::size_t group) {
+            return triple_at_[j - low] != nullptr ? (*triple_at_[j - low])[group] : 0;
+        };
+        // The features of the gap before chars[i] that the sentence has room
+        // for: characters i-3 to i+2, pairs from i-2 to i, triples from i-3 to i.
+        for (std::size_t i = first; i < last; ++i) {
+            long long score = 0;
+            if (i > 2)
+                score += single(i - 3, 0) + triple(i - 3, 0);
+            if (i > 1)
+                score += single(i - 2, 1) + pair(i - 2, 0) + triple(i - 2, 1);
+            score += single(i - 1, 2) + single(i, 3) + pair(i - 1, 1);
+            if (i + 1 < n)
+                score += single(i + 1, 4) + pair(i, 2) + triple(i - 1, 2);
+            if (i + 2 < n)
+                score += single(i + 2, 5) + triple(i, 3);
+            // Above minus half the total, in whole numbers.
+            starts[i] = 2 * score > total_ ? 1 : 0;
+        }
     }
 }
 

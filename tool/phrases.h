@@ -90,8 +90,9 @@ private:
     Table<4> triples_;  // TW1-TW4
     long long total_;   // of every score: the base score is minus half of it
 
-    // Per character of the sentence being read: its single, and the pair
-    // and triple it begins.
+    static constexpr std::size_t gaps_per_block = 4096;
+    // Per character of the block of the sentence being read: its single,
+    // and the pair and triple it begins.
     mutable std::vector<const std::array<int, 6>*> single_at_;
     mutable std::vector<const std::array<int, 3>*> pair_at_;
     mutable std::vector<const std::array<int, 4>*> triple_at_;

@@ -4,6 +4,7 @@
 #include "driver.h"
 #include "hex.h"
 #include "line_rules.h"
+#include "phrases.h"
 
 #include <gtest/gtest.h>
 
@@ -390,6 +391,27 @@ TEST_F(Layout, WordsAreRunsOfOneClass)
 {
     EXPECT_EQ(run("words", "  Hello, 世界です。ｶﾀｶﾅ１２３ abc_1 コーヒー  \n"),
               "Hello|,|世界|です|。|ｶﾀｶﾅ|１２３|abc_1|コーヒー");
+}
+
+// A sentence's boundaries are found a block of gaps at a time; at every gap,
+// at the seams of the blocks too, they are the model's answer for that gap.
+TEST(PhraseModel, BoundariesOfALongSentenceAreThoseOfEachGap)
+{
+    const PhraseModel model;
+    std::wstring sentence;
+    while (sentence.size() < 20000)
+        sentence += L"最小ユーザー数を超えると、キャンセル待ちの一覧に名前が載ります。"
+                    L"今日はとても天気がいいので公園まで歩いた";
+    std::vector<std::uint8_t> starts;
+    model.boundaries(sentence, starts);
+    ASSERT_EQ(starts.size(), sentence.size() + 1);
+    std::size_t mismatches = 0, phrases = 0;
+    for (std::size_t at = 1; at < sentence.size(); ++at) {
+        mismatches += (starts[at] != 0) != model.starts_phrase(sentence, at);
+        phrases += starts[at];
+    }
+    EXPECT_EQ(mismatches, 0U);
+    EXPECT_GT(phrases, sentence.size() / 10);
 }
 
 // Text without kana is not Japanese: --phrases leaves English and Chinese
