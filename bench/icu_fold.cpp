@@ -17,6 +17,8 @@
 // conversion a UTF-8 reader would not make. EUC-JP goes through ICU's
 // converter to UTF-16 and back.
 
+#include "fold_peer.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -35,36 +37,17 @@
 #include <string_view>
 #include <vector>
 
-namespace {
+using fold_peer::fail;
+using fold_peer::fold_stream;
+using fold_peer::write;
+using fold_peer::columns_of;
 
-[[noreturn]] void fail(const std::string& message)
-{
-    std::fprintf(stderr, "icu_fold: %s\n", message.c_str());
-    std::exit(1);
-}
+namespace {
 
 void check(UErrorCode status, const char* what)
 {
     if (U_FAILURE(status))
         fail(std::string(what) + ": " + u_errorName(status));
-}
-
-void write(const void* data, size_t size)
-{
-    if (std::fwrite(data, 1, size, stdout) != size)
-        fail(std::string("write error: ") + std::strerror(errno));
-}
-
-int columns_of(UChar32 c)
-{
-    switch (u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH)) {
-    case U_EA_WIDE:
-    case U_EA_FULLWIDTH:
-    case U_EA_AMBIGUOUS:
-        return 2;
-    default:
-        return 1;
-    }
 }
 
 // A line as UTF-8 bytes, indexed by byte.
@@ -281,24 +264,6 @@ private:
 };
 
 template <class Line>
-void fold_stream(Folder<Line>& folder, std::FILE* in, const std::string& name)
-{
-    char* line = nullptr;
-    size_t capacity = 0;
-    long number = 0;
-    for (ssize_t got; (got = getline(&line, &capacity, in)) >= 0;) {
-        size_t length = static_cast<size_t>(got);
-        if (length > 0 && line[length - 1] == '\n')
-            --length;
-        folder.fold({line, length}, name, ++number);
-    }
-    const bool failed = std::ferror(in) != 0;
-    std::free(line);
-    if (failed)
-        fail(name + ": read error");
-}
-
-template <class Line>
 void fold_files(int width, const char* encoding, const std::string& locale,
                 const std::vector<std::string>& files)
 {
@@ -318,45 +283,20 @@ void fold_files(int width, const char* encoding, const std::string& locale,
         fail(std::string("write error: ") + std::strerror(errno));
 }
 
-[[noreturn]] void usage()
-{
-    std::fputs("usage: icu_fold -w COLUMNS [-e utf-8|euc-jp] [-l LOCALE] [FILE...]\n", stderr);
-    std::exit(2);
-}
-
 }  // namespace
+
+const char* const fold_peer::program = "icu_fold";
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> files;
-    int width = 0;
-    std::string encoding = "euc-jp";
-    std::string locale = "ja@lb=strict";
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-w" && i + 1 < argc)
-            width = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
-        else if (arg.rfind("-w", 0) == 0 && arg.size() > 2)
-            width = static_cast<int>(std::strtol(arg.c_str() + 2, nullptr, 10));
-        else if (arg == "-e" && i + 1 < argc)
-            encoding = argv[++i];
-        else if (arg == "-l" && i + 1 < argc)
-            locale = argv[++i];
-        else if (arg.rfind('-', 0) == 0 && arg != "-")
-            usage();
-        else
-            files.push_back(arg);
-    }
-    if (width <= 0 || (encoding != "utf-8" && encoding != "euc-jp"))
-        usage();
-    if (files.empty())
-        files.push_back("-");
-
+    const fold_peer::Options options = fold_peer::parse_options(
+        argc, argv, "usage: icu_fold -w COLUMNS [-e utf-8|euc-jp] [-l LOCALE] [FILE...]\n",
+        "ja@lb=strict");
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    if (encoding == "utf-8")
-        fold_files<Utf8Line>(width, "UTF-8", locale, files);
+    if (options.encoding == "utf-8")
+        fold_files<Utf8Line>(options.width, "UTF-8", options.locale, options.files);
     else
-        fold_files<EucJpLine>(width, "EUC-JP", locale, files);
+        fold_files<EucJpLine>(options.width, "EUC-JP", options.locale, options.files);
     return 0;
 }

@@ -7,6 +7,8 @@
 // place; EUC-JP is converted to UTF-8 by iconv a line at a time, and each
 // row back.
 
+#include "fold_peer.h"
+
 #include <linebreak.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -22,31 +24,12 @@
 #include <string_view>
 #include <vector>
 
+using fold_peer::fail;
+using fold_peer::fold_stream;
+using fold_peer::write;
+using fold_peer::columns_of;
+
 namespace {
-
-[[noreturn]] void fail(const std::string& message)
-{
-    std::fprintf(stderr, "unibreak_fold: %s\n", message.c_str());
-    std::exit(1);
-}
-
-void write(const void* data, size_t size)
-{
-    if (std::fwrite(data, 1, size, stdout) != size)
-        fail(std::string("write error: ") + std::strerror(errno));
-}
-
-int columns_of(UChar32 c)
-{
-    switch (u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH)) {
-    case U_EA_WIDE:
-    case U_EA_FULLWIDTH:
-    case U_EA_AMBIGUOUS:
-        return 2;
-    default:
-        return 1;
-    }
-}
 
 // Converts whole lines between two encodings; false where iconv cannot.
 class Converter {
@@ -206,57 +189,19 @@ private:
     std::vector<char> breaks_;
 };
 
-void fold_stream(Folder& folder, std::FILE* in, const std::string& name)
-{
-    char* line = nullptr;
-    size_t capacity = 0;
-    long number = 0;
-    for (ssize_t got; (got = getline(&line, &capacity, in)) >= 0;) {
-        size_t length = static_cast<size_t>(got);
-        if (length > 0 && line[length - 1] == '\n')
-            --length;
-        folder.fold({line, length}, name, ++number);
-    }
-    const bool failed = std::ferror(in) != 0;
-    std::free(line);
-    if (failed)
-        fail(name + ": read error");
-}
-
-[[noreturn]] void usage()
-{
-    std::fputs("usage: unibreak_fold -w COLUMNS [-e utf-8|euc-jp] [FILE...]\n", stderr);
-    std::exit(2);
-}
-
 }  // namespace
+
+const char* const fold_peer::program = "unibreak_fold";
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> files;
-    int width = 0;
-    std::string encoding = "euc-jp";
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-w" && i + 1 < argc)
-            width = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
-        else if (arg == "-e" && i + 1 < argc)
-            encoding = argv[++i];
-        else if (arg.rfind('-', 0) == 0 && arg != "-")
-            usage();
-        else
-            files.push_back(arg);
-    }
-    if (width <= 0 || (encoding != "utf-8" && encoding != "euc-jp"))
-        usage();
-    if (files.empty())
-        files.push_back("-");
-
+    const fold_peer::Options options = fold_peer::parse_options(
+        argc, argv, "usage: unibreak_fold -w COLUMNS [-e utf-8|euc-jp] [FILE...]\n");
     init_linebreak();
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-    Folder folder(width, encoding == "euc-jp");
-    for (const std::string& file : files) {
+    Folder folder(options.width, options.encoding == "euc-jp");
+    for (const std::string& file : options.files) {
         std::FILE* in = file == "-" ? stdin : std::fopen(file.c_str(), "rb");
         if (in == nullptr)
             fail(file + ": " + std::strerror(errno));
