@@ -78,34 +78,35 @@ public:
         }
         return cluster_break_slow(c1, c2, state);
     }
-    // joins[i] = 1 where chars[i] goes on the grapheme cluster of
-    // chars[i - 1], else 0; joins[0] = 0. With the table and the text in
-    // locals, which the stores (of a char type, which may alias anything)
-    // would otherwise make the loop load again for every character.
-    void find_clusters(std::wstring_view chars, std::uint8_t* joins) const
+    // Whether chars[i] and chars[i - 1] may be parts of one cluster at all:
+    // where neither may join one, as with most pairs, a cluster ends there
+    // and the state of the pairs after it starts afresh.
+    bool may_join(wchar_t c1, wchar_t c2) const
     {
-        if (chars.empty())
-            return;
-        const wchar_t* text = chars.data();
-        const std::size_t size = chars.size();
-        const std::uint8_t* bmp = bmp_;
-        const auto flags_of = [&](wchar_t wc) {
-            const auto c = static_cast<std::uint32_t>(wc);
-            return c < character_flags::bmp_size ? bmp[c] : look_up(wc);
-        };
-        std::int32_t state = 0;
-        std::uint8_t previous = flags_of(text[0]);
-        joins[0] = 0;
-        for (std::size_t i = 1; i < size; ++i) {
-            const std::uint8_t current = flags_of(text[i]);
-            if (((previous | current) & cluster_bit) == 0) {
-                state = 0;
-                joins[i] = 0;
-            } else {
-                joins[i] = cluster_break_slow(text[i - 1], text[i], state) ? 0 : 1;
+        return ((flags(c1) | flags(c2)) & cluster_bit) != 0;
+    }
+    // Whether chars[at] goes on the grapheme cluster of chars[at - 1], with
+    // the answers for the run of pairs that may join before it remembered:
+    // known[i] is 0 where pair i is not asked about yet, 1 where a cluster
+    // ends there and 2 where it goes on, with the state after it in
+    // states[i]. Each pair is asked about once, however the pairs of a text
+    // are looked at, and only those in runs that may join clusters.
+    bool joins_cluster(std::wstring_view chars, std::size_t at, std::uint8_t* known,
+                       std::int32_t* states) const
+    {
+        if (!may_join(chars[at - 1], chars[at]))
+            return false;
+        if (known[at] == 0) {
+            std::size_t from = at;
+            while (from > 1 && known[from - 1] == 0 && may_join(chars[from - 2], chars[from - 1]))
+                --from;
+            std::int32_t state = from > 1 && known[from - 1] != 0 ? states[from - 1] : 0;
+            for (std::size_t i = from; i <= at; ++i) {
+                known[i] = cluster_break_slow(chars[i - 1], chars[i], state) ? 1 : 2;
+                states[i] = state;
             }
-            previous = current;
         }
+        return known[at] == 2;
     }
     // Whether wc shows as itself: neither a control, a format character,
     // a separator other than a space, nor unassigned.

@@ -69,7 +69,7 @@ wchar_t shown_at(std::wstring_view chars, std::size_t at)
 // characters go: not inside a cluster, nor on either side of a backspace.
 bool Folder::parts(std::wstring_view chars, std::size_t at) const
 {
-    return chars[at] != L'\b' && chars[at - 1] != L'\b' && !joins_cluster(at);
+    return chars[at] != L'\b' && chars[at - 1] != L'\b' && !joins_cluster(chars, at);
 }
 
 bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
@@ -373,12 +373,13 @@ void Folder::end_row(Ending ending)
     first_row_ = false;
 }
 
-// A run's clusters from its start, which a row begins with: the rows of a
-// line begin where a cluster does.
-void Folder::find_clusters(std::wstring_view chars)
+// The rows of a line begin where a cluster does, so a text fed begins one.
+// The states are read only where the answers are known, so only grow.
+void Folder::forget_clusters(std::size_t size)
 {
-    joins_.resize(chars.size());
-    characters_.find_clusters(chars, joins_.data());
+    joins_.assign(size, 0);
+    if (cluster_states_.size() < size)
+        cluster_states_.resize(size);
 }
 
 void Folder::write(const Text& text, std::size_t begin, std::size_t end)
@@ -440,7 +441,7 @@ std::size_t Folder::hold(Text& text, std::size_t begin)
 
 std::size_t Folder::feed(Text& text, bool ends, Ending ending, Ending between)
 {
-    find_clusters(text.chars);
+    forget_clusters(text.size());
     const std::wstring_view chars = text.chars;
     const std::size_t size = chars.size();
     std::size_t begin = 0;
