@@ -45,6 +45,47 @@ public:
             end += columns(wc, end);
         return end - at;
     }
+    // The first of chars[at, size) that would take a row that has `reached`
+    // columns past `columns`. White space may pass the width: it goes
+    // at the break. A backspace takes back the column of the character it
+    // strikes over.
+    std::size_t fit(std::wstring_view chars, std::size_t at, long long reached,
+                    long long columns) const
+    {
+        const wchar_t* text = chars.data();
+        const std::size_t size = chars.size();
+        const std::uint8_t* bmp = bmp_;
+        const bool ascii_blocks = printable_ascii_narrow_;
+        while (at < size) {
+            const wchar_t wc = text[at];
+            const auto c = static_cast<std::uint32_t>(wc);
+            // Eight printable ASCII characters, a column each, as most of
+            // a Latin text is, where all of them fit.
+            if (c - 0x20u < 0x5Fu && ascii_blocks && at + 8 <= size && reached + 8 <= columns) {
+                bool printable = true;
+                for (std::size_t k = 1; k < 8; ++k)
+                    printable &= static_cast<std::uint32_t>(text[at + k]) - 0x20u < 0x5Fu;
+                if (printable) {
+                    at += 8;
+                    reached += 8;
+                    continue;
+                }
+            }
+            const std::uint8_t found = c < character_flags::bmp_size ? bmp[c] : look_up(wc);
+            long long need = found & width_mask;
+            if (c < 0x20u) {
+                if (wc == L'\b' && at > 0)
+                    need = -width(text[at - 1]);
+                else if (wc == L'\t')
+                    need = tab_stop - reached % tab_stop;
+            }
+            if (reached + need > columns && (found & space_bit) == 0)
+                break;
+            reached += need;
+            ++at;
+        }
+        return at;
+    }
     // White space where a line may break: not the no-break spaces.
     bool is_space(wchar_t wc) const { return (flags(wc) & space_bit) != 0; }
     // The first position from `at` on that is not white space.
@@ -129,6 +170,7 @@ private:
     std::uint8_t look_up(wchar_t wc) const;
 
     bool ambiguous_wide_;
+    bool printable_ascii_narrow_ = true;  // U+0020 to U+007E take a column each
     const std::uint8_t* bmp_;
     std::vector<std::uint8_t> own_bmp_;  // the table with the one-byte characters narrow
 };

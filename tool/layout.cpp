@@ -269,21 +269,10 @@ bool Folder::is_hanging(wchar_t wc) const
 }
 
 // The first character from `begin` on that does not fit a row that has
-// `reached` columns already. White space may pass the width: it goes at the
-// break.
+// `reached` columns already.
 std::size_t Folder::fit(std::wstring_view chars, std::size_t begin, long long reached) const
 {
-    std::size_t at = begin;
-    for (; at < chars.size(); ++at) {
-        const wchar_t wc = chars[at];
-        // A backspace takes back the column of the character it strikes over.
-        const long long need = wc == L'\b' && at > 0 ? -characters_.width(chars[at - 1])
-                                                     : characters_.columns(wc, reached);
-        if (reached + need > options_.width && !characters_.is_space(wc))
-            break;
-        reached += need;
-    }
-    return at;
+    return characters_.fit(chars, begin, reached, options_.width);
 }
 
 // No preferred break lets the row end within the width. A row that its
