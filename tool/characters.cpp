@@ -18,7 +18,8 @@ Characters::Characters(bool ambiguous_wide, const std::function<bool(wchar_t)>& 
     : ambiguous_wide_(ambiguous_wide), bmp_(character_flags::bmp[ambiguous_wide ? 1 : 0])
 {
     for (std::uint32_t c = 0x20; c < 0x7F; ++c)
-        printable_ascii_narrow_ = printable_ascii_narrow_ && (bmp_[c] & width_mask) == 1;
+        plain_printable_ascii_ = plain_printable_ascii_ && (bmp_[c] & width_mask) == 1 &&
+                                 ((bmp_[c] & space_bit) != 0) == (c == 0x20);
     if (!ambiguous_wide || !one_byte)
         return;
     const std::uint8_t* narrow = character_flags::bmp[0];

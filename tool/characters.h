@@ -55,21 +55,32 @@ public:
         const wchar_t* text = chars.data();
         const std::size_t size = chars.size();
         const std::uint8_t* bmp = bmp_;
-        const bool ascii_blocks = printable_ascii_narrow_;
+        const bool plain_ascii = plain_printable_ascii_;
+        std::size_t next_block = at;  // where eight at once are tried again
         while (at < size) {
             const wchar_t wc = text[at];
             const auto c = static_cast<std::uint32_t>(wc);
-            // Eight printable ASCII characters, a column each, as most of
-            // a Latin text is, where all of them fit.
-            if (c - 0x20u < 0x5Fu && ascii_blocks && at + 8 <= size && reached + 8 <= columns) {
-                bool printable = true;
-                for (std::size_t k = 1; k < 8; ++k)
-                    printable &= static_cast<std::uint32_t>(text[at + k]) - 0x20u < 0x5Fu;
-                if (printable) {
-                    at += 8;
-                    reached += 8;
-                    continue;
+            if (plain_ascii && c - 0x20u < 0x5Fu) {
+                // Eight at once, as most of a Latin text goes, where they
+                // fit; after eight that are not all printable ASCII, as in
+                // Japanese text with a word of English, one at a time for
+                // as many.
+                if (at >= next_block && at + 8 <= size && reached + 8 <= columns) {
+                    bool printable = true;
+                    for (std::size_t k = 1; k < 8; ++k)
+                        printable &= static_cast<std::uint32_t>(text[at + k]) - 0x20u < 0x5Fu;
+                    if (printable) {
+                        at += 8;
+                        reached += 8;
+                        continue;
+                    }
+                    next_block = at + 8;
                 }
+                if (reached + 1 > columns && wc != L' ')
+                    break;
+                ++reached;
+                ++at;
+                continue;
             }
             const std::uint8_t found = c < character_flags::bmp_size ? bmp[c] : look_up(wc);
             long long need = found & width_mask;
@@ -170,7 +181,8 @@ private:
     std::uint8_t look_up(wchar_t wc) const;
 
     bool ambiguous_wide_;
-    bool printable_ascii_narrow_ = true;  // U+0020 to U+007E take a column each
+    // U+0020 to U+007E take a column each, and only U+0020 is white space.
+    bool plain_printable_ascii_ = true;
     const std::uint8_t* bmp_;
     std::vector<std::uint8_t> own_bmp_;  // the table with the one-byte characters narrow
 };

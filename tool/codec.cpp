@@ -242,15 +242,22 @@ Codec::Decoded Codec::decode_utf8(std::string_view input, bool more, Text& text)
             ++at;
             continue;
         }
-        // Three bytes whose lead puts no bound on the second byte beyond
-        // that of any continuation byte: kana, kanji and most of the BMP.
-        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && at + 2 < size &&
-            (bytes[at + 1] & 0xC0u) == 0x80 && (bytes[at + 2] & 0xC0u) == 0x80) {
-            chars[count] = static_cast<wchar_t>((lead & 0x0Fu) << 12 | (bytes[at + 1] & 0x3Fu) << 6 |
-                                                (bytes[at + 2] & 0x3Fu));
-            offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
-            at += 3;
-            continue;
+        // Runs of three bytes whose lead puts no bound on the second byte
+        // beyond that of any continuation byte: kana, kanji and most of the
+        // BMP. A continuation byte less 0x80 is its six bits.
+        if (lead >= 0xE1) {
+            const std::size_t run_start = at;
+            while (at + 3 <= size) {
+                const unsigned first = bytes[at];
+                const unsigned second = bytes[at + 1] ^ 0x80u, third = bytes[at + 2] ^ 0x80u;
+                if (first - 0xE1u > 0x0Eu || first == 0xED || (second | third) > 0x3Fu)
+                    break;
+                chars[count] = static_cast<wchar_t>((first & 0x0Fu) << 12 | second << 6 | third);
+                offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
+                at += 3;
+            }
+            if (at > run_start)
+                continue;
         }
         std::size_t length;
         char32_t value;
@@ -365,6 +372,21 @@ Codec::Decoded Codec::decode_euc_jp(std::string_view input, bool more, Text& tex
             ++at;
             continue;
         }
+        // Runs of two-byte codes of JIS X 0208, the most of Japanese text.
+        const std::size_t run_start = at;
+        while (at + 2 <= size) {
+            const unsigned first = bytes[at] - 0xA1u, second = bytes[at + 1] - 0xA1u;
+            if (first >= euc_jp::row || second >= euc_jp::row)
+                break;
+            const std::uint16_t value = euc_jp::jis_x0208[first * euc_jp::row + second];
+            if (value == 0)
+                break;
+            chars[count] = static_cast<wchar_t>(value);
+            offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
+            at += 2;
+        }
+        if (at > run_start)
+            continue;
         wchar_t character = 0;
         std::size_t length = 0;
         const euc_jp::Found found = euc_jp::next(bytes + at, size - at, character, length);
