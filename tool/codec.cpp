@@ -151,6 +151,14 @@ Codec::Codec(const std::string& name) : name_(name)
         // Not its relatives: EUC-JP-MS and EUC-JISX0213 read other codes.
         euc_jp_table_ = key == "EUCJP" || key == "UJIS";
     }
+    // UTF-8 by its definition; EUC-JP where its charmap says so. Shift_JIS
+    // reads 5C and 7E as the yen sign and the overline.
+    printable_ascii_as_itself_ = kind_ == Kind::utf8;
+    if (euc_jp_table_) {
+        printable_ascii_as_itself_ = true;
+        for (int byte = 0x20; byte < 0x7F; ++byte)
+            printable_ascii_as_itself_ = printable_ascii_as_itself_ && euc_jp::single_byte[byte] == byte;
+    }
 
     // Lines are found by their 0A bytes and written back with them.
     std::string ascii;

@@ -48,6 +48,9 @@ public:
     // then what is written is encoded afresh and each row stands alone.
     bool stateful() const { return kind_ == Kind::stateful; }
     bool is_utf8() const { return kind_ == Kind::utf8; }
+    // Whether each byte 20 to 7E reads as the ASCII character itself and
+    // alone, in any context: then a line of them is known without decoding.
+    bool reads_printable_ascii_as_itself() const { return printable_ascii_as_itself_; }
 
     // Appends the characters of `input` to `text`. Where `more` follows, a
     // character cut at the end is left for the next call: `consumed` says
@@ -105,6 +108,7 @@ private:
     Kind kind_ = Kind::per_character;
     std::array<std::uint8_t, 256> lead_length_{};  // for Kind::lead_bytes
     bool euc_jp_table_ = false;  // EUC-JP itself: glibc's charmap, see euc_jp.h
+    bool printable_ascii_as_itself_ = false;
     iconv_t decoder_;
     iconv_t encoder_;
     iconv_t prober_;

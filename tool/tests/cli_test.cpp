@@ -421,6 +421,19 @@ TEST_F(Cli, WhiteSpaceIsKeptButAtBreaks)
     }
 }
 
+// A line of printable ASCII no wider than the width goes out as it came in,
+// ending and all, in the encodings that read those bytes as themselves and
+// in the others; a column wider, it folds.
+TEST_F(Cli, LinesThatFitStandAsRead)
+{
+    const std::string input = "abcde\r\nab cd\nabc def\nxyz";
+    for (const char* encoding : {"utf-8", "EUC-JP", "SHIFT_JIS"}) {
+        const Result result = run({"fold", "-w", "5", "-e", encoding}, input);
+        EXPECT_EQ(result.out, "abcde\r\nab cd\nabc\ndef\nxyz") << encoding;
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
 TEST_F(Cli, ManyTabsFoldWithoutOverflow)
 {
     const std::string line = std::string(1 << 20, '\t') + "x\n";
