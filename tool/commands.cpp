@@ -25,7 +25,8 @@ public:
         return folder_.feed(text, piece.line_ends, piece.ending, between);
     }
     void abandon_line() override { folder_.abandon_line(); }
-    // A column a character: a line that fits stands as it is.
+    // No character of such a line takes more columns than it has bytes: a
+    // line of no more bytes than the width fits, and stands as it is.
     bool keeps_line(std::string_view bytes) const override
     {
         return bytes.size() <= static_cast<std::size_t>(width_);

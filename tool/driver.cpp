@@ -55,14 +55,6 @@ Fault unwritable(const Text& text, std::size_t index, const Codec& codec, std::s
     return fault;
 }
 
-bool is_printable_ascii(std::string_view bytes)
-{
-    bool outside = false;
-    for (const char byte : bytes)
-        outside |= static_cast<unsigned char>(byte - 0x20) >= 0x5F;
-    return !outside;
-}
-
 }  // namespace
 
 bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
@@ -84,7 +76,6 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     std::string fault_text;
     std::size_t line_read = 0;  // characters of the current line read, before this piece
     bool line_start = true;     // the piece begins a line
-    const bool whole_lines = codec.reads_printable_ascii_as_itself() && !codec.stateful();
     const auto pass_on = [&](std::string_view bytes, bool ends, Ending ending) {
         fault_piece.bytes = bytes;
         fault_piece.ends = ends;
@@ -101,8 +92,8 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     try {
         while (reader.next(piece)) {
             const Ending ending = piece.line_ends ? piece.ending : Ending::none;
-            if (whole_lines && line_start && piece.line_ends && command.keeps_line(piece.bytes) &&
-                is_printable_ascii(piece.bytes)) {
+            if (line_start && piece.line_ends && command.keeps_line(piece.bytes) &&
+                codec.reads_plainly(piece.bytes)) {
                 writer.as_read(piece.bytes);
                 writer.end_row(piece.ending);
             } else if (as_read) {
