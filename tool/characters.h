@@ -10,6 +10,7 @@
 #include "character_flags.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -66,10 +67,7 @@ public:
                 // Japanese text with a word of English, one at a time for
                 // as many.
                 if (at >= next_block && at + 8 <= size && reached + 8 <= columns) {
-                    bool printable = true;
-                    for (std::size_t k = 1; k < 8; ++k)
-                        printable &= static_cast<std::uint32_t>(text[at + k]) - 0x20u < 0x5Fu;
-                    if (printable) {
+                    if (printable_ascii(text + at)) {
                         at += 8;
                         reached += 8;
                         continue;
@@ -173,6 +171,21 @@ private:
 
     static bool cluster_break_slow(wchar_t c1, wchar_t c2, std::int32_t& state);
 
+    // Whether text[0, 8) are all printable ASCII: a lane is negative where
+    // its character is outside U+0020 to U+007E, four lanes to a vector
+    // (which the compiler lowers to plain integers where there are none).
+    static bool printable_ascii(const wchar_t* text)
+    {
+        using Lanes = std::int32_t __attribute__((vector_size(16)));
+        static_assert(sizeof(wchar_t) == sizeof(std::int32_t));
+        Lanes low, high;
+        std::memcpy(&low, text, sizeof low);
+        std::memcpy(&high, text + 4, sizeof high);
+        const Lanes outside = (low - 0x20) | (0x7E - low) | (high - 0x20) | (0x7E - high);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &outside, sizeof halves);
+        return ((halves[0] | halves[1]) & 0x8000000080000000u) == 0;
+    }
     std::uint8_t flags(wchar_t wc) const
     {
         const auto c = static_cast<std::uint32_t>(wc);
