@@ -94,9 +94,12 @@ int run(const Options& options, const CommandInfo& info)
 
 int main(int argc, char** argv)
 {
-    // The user's locale says the default encoding; the module's own locale
-    // is set for LC_CTYPE once options are read.
-    std::setlocale(LC_ALL, "");
+    // The user's locale says the default encoding and the language of the
+    // messages, the system's among them; nothing else the tool does reads a
+    // locale, so the other categories, each a file to load, stay "C". The
+    // module's own locale is set for LC_CTYPE once options are read.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
     keep_user_locale();
     bind_messages(nl_langinfo(CODESET));
     try {
