@@ -17,6 +17,9 @@ bool is_code_point(wchar_t wc)
 Characters::Characters(bool ambiguous_wide, const std::function<bool(wchar_t)>& one_byte)
     : ambiguous_wide_(ambiguous_wide), bmp_(character_flags::bmp[ambiguous_wide ? 1 : 0])
 {
+    for (std::uint32_t c = 0x20; c < 0x7F; ++c)
+        plain_printable_ascii_ = plain_printable_ascii_ && (bmp_[c] & width_mask) == 1 &&
+                                 ((bmp_[c] & space_bit) != 0) == (c == 0x20);
     if (!ambiguous_wide || !one_byte)
         return;
     const std::uint8_t* narrow = character_flags::bmp[0];

@@ -10,6 +10,7 @@
 #include "character_flags.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,55 @@ public:
             end += columns(wc, end);
         return end - at;
     }
+    // The first of chars[at, size) that would take a row that has `reached`
+    // columns past `columns`. White space may pass the width: it goes
+    // at the break. A backspace takes back the column of the character it
+    // strikes over.
+    std::size_t fit(std::wstring_view chars, std::size_t at, long long reached,
+                    long long columns) const
+    {
+        const wchar_t* text = chars.data();
+        const std::size_t size = chars.size();
+        const std::uint8_t* bmp = bmp_;
+        const bool plain_ascii = plain_printable_ascii_;
+        std::size_t next_block = at;  // where eight at once are tried again
+        while (at < size) {
+            const wchar_t wc = text[at];
+            const auto c = static_cast<std::uint32_t>(wc);
+            if (plain_ascii && c - 0x20u < 0x5Fu) {
+                // Eight at once, as most of a Latin text goes, where they
+                // fit; after eight that are not all printable ASCII, as in
+                // Japanese text with a word of English, one at a time for
+                // as many.
+                if (at >= next_block && at + 8 <= size && reached + 8 <= columns) {
+                    if (printable_ascii(text + at)) {
+                        at += 8;
+                        reached += 8;
+                        continue;
+                    }
+                    next_block = at + 8;
+                }
+                if (reached + 1 > columns && wc != L' ')
+                    break;
+                ++reached;
+                ++at;
+                continue;
+            }
+            const std::uint8_t found = c < character_flags::bmp_size ? bmp[c] : look_up(wc);
+            long long need = found & width_mask;
+            if (c < 0x20u) {
+                if (wc == L'\b' && at > 0)
+                    need = -width(text[at - 1]);
+                else if (wc == L'\t')
+                    need = tab_stop - reached % tab_stop;
+            }
+            if (reached + need > columns && (found & space_bit) == 0)
+                break;
+            reached += need;
+            ++at;
+        }
+        return at;
+    }
     // White space where a line may break: not the no-break spaces.
     bool is_space(wchar_t wc) const { return (flags(wc) & space_bit) != 0; }
     // The first position from `at` on that is not white space.
@@ -78,34 +128,35 @@ public:
         }
         return cluster_break_slow(c1, c2, state);
     }
-    // joins[i] = 1 where chars[i] goes on the grapheme cluster of
-    // chars[i - 1], else 0; joins[0] = 0. With the table and the text in
-    // locals, which the stores (of a char type, which may alias anything)
-    // would otherwise make the loop load again for every character.
-    void find_clusters(std::wstring_view chars, std::uint8_t* joins) const
+    // Whether chars[i] and chars[i - 1] may be parts of one cluster at all:
+    // where neither may join one, as with most pairs, a cluster ends there
+    // and the state of the pairs after it starts afresh.
+    bool may_join(wchar_t c1, wchar_t c2) const
     {
-        if (chars.empty())
-            return;
-        const wchar_t* text = chars.data();
-        const std::size_t size = chars.size();
-        const std::uint8_t* bmp = bmp_;
-        const auto flags_of = [&](wchar_t wc) {
-            const auto c = static_cast<std::uint32_t>(wc);
-            return c < character_flags::bmp_size ? bmp[c] : look_up(wc);
-        };
-        std::int32_t state = 0;
-        std::uint8_t previous = flags_of(text[0]);
-        joins[0] = 0;
-        for (std::size_t i = 1; i < size; ++i) {
-            const std::uint8_t current = flags_of(text[i]);
-            if (((previous | current) & cluster_bit) == 0) {
-                state = 0;
-                joins[i] = 0;
-            } else {
-                joins[i] = cluster_break_slow(text[i - 1], text[i], state) ? 0 : 1;
+        return ((flags(c1) | flags(c2)) & cluster_bit) != 0;
+    }
+    // Whether chars[at] goes on the grapheme cluster of chars[at - 1], with
+    // the answers for the run of pairs that may join before it remembered:
+    // known[i] is 0 where pair i is not asked about yet, 1 where a cluster
+    // ends there and 2 where it goes on, with the state after it in
+    // states[i]. Each pair is asked about once, however the pairs of a text
+    // are looked at, and only those in runs that may join clusters.
+    bool joins_cluster(std::wstring_view chars, std::size_t at, std::uint8_t* known,
+                       std::int32_t* states) const
+    {
+        if (!may_join(chars[at - 1], chars[at]))
+            return false;
+        if (known[at] == 0) {
+            std::size_t from = at;
+            while (from > 1 && known[from - 1] == 0 && may_join(chars[from - 2], chars[from - 1]))
+                --from;
+            std::int32_t state = from > 1 && known[from - 1] != 0 ? states[from - 1] : 0;
+            for (std::size_t i = from; i <= at; ++i) {
+                known[i] = cluster_break_slow(chars[i - 1], chars[i], state) ? 1 : 2;
+                states[i] = state;
             }
-            previous = current;
         }
+        return known[at] == 2;
     }
     // Whether wc shows as itself: neither a control, a format character,
     // a separator other than a space, nor unassigned.
@@ -120,6 +171,21 @@ private:
 
     static bool cluster_break_slow(wchar_t c1, wchar_t c2, std::int32_t& state);
 
+    // Whether text[0, 8) are all printable ASCII: a lane is negative where
+    // its character is outside U+0020 to U+007E, four lanes to a vector
+    // (which the compiler lowers to plain integers where there are none).
+    static bool printable_ascii(const wchar_t* text)
+    {
+        using Lanes = std::int32_t __attribute__((vector_size(16)));
+        static_assert(sizeof(wchar_t) == sizeof(std::int32_t));
+        Lanes low, high;
+        std::memcpy(&low, text, sizeof low);
+        std::memcpy(&high, text + 4, sizeof high);
+        const Lanes outside = (low - 0x20) | (0x7E - low) | (high - 0x20) | (0x7E - high);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &outside, sizeof halves);
+        return ((halves[0] | halves[1]) & 0x8000000080000000u) == 0;
+    }
     std::uint8_t flags(wchar_t wc) const
     {
         const auto c = static_cast<std::uint32_t>(wc);
@@ -128,6 +194,8 @@ private:
     std::uint8_t look_up(wchar_t wc) const;
 
     bool ambiguous_wide_;
+    // U+0020 to U+007E take a column each, and only U+0020 is white space.
+    bool plain_printable_ascii_ = true;
     const std::uint8_t* bmp_;
     std::vector<std::uint8_t> own_bmp_;  // the table with the one-byte characters narrow
 };

@@ -47,6 +47,19 @@ std::size_t shift_jis_length(unsigned char lead)
     return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
 }
 
+// Three bytes of UTF-8 whose lead puts no bound on the second byte beyond
+// that of any continuation byte (kana, kanji and most of the BMP), and the
+// character they stand for. A continuation byte less 0x80 is its six bits.
+bool common_three_bytes(const unsigned char* bytes, wchar_t& value)
+{
+    const unsigned first = bytes[0];
+    const unsigned second = bytes[1] ^ 0x80u, third = bytes[2] ^ 0x80u;
+    if (first - 0xE1u > 0x0Eu || first == 0xED || (second | third) > 0x3Fu)
+        return false;
+    value = static_cast<wchar_t>((first & 0x0Fu) << 12 | second << 6 | third);
+    return true;
+}
+
 // Eight ASCII bytes at once, which most text has between its other
 // characters: false, with nothing written, where one of them is not ASCII.
 bool ascii_run(const unsigned char* bytes, std::size_t offset, wchar_t* chars,
@@ -151,6 +164,14 @@ Codec::Codec(const std::string& name) : name_(name)
         // Not its relatives: EUC-JP-MS and EUC-JISX0213 read other codes.
         euc_jp_table_ = key == "EUCJP" || key == "UJIS";
     }
+    // UTF-8 by its definition; EUC-JP where its charmap says so. Shift_JIS
+    // reads 5C and 7E as the yen sign and the overline.
+    printable_ascii_as_itself_ = kind_ == Kind::utf8;
+    if (euc_jp_table_) {
+        printable_ascii_as_itself_ = true;
+        for (int byte = 0x20; byte < 0x7F; ++byte)
+            printable_ascii_as_itself_ = printable_ascii_as_itself_ && euc_jp::single_byte[byte] == byte;
+    }
 
     // Lines are found by their 0A bytes and written back with them.
     std::string ascii;
@@ -213,6 +234,29 @@ Codec::Decoded Codec::decode(std::string_view input, bool more, Text& text)
     return result;
 }
 
+bool Codec::reads_plainly(std::string_view input) const
+{
+    if (!printable_ascii_as_itself_)
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
+    const std::size_t size = input.size();
+    for (std::size_t at = 0; at < size;) {
+        if (bytes[at] - 0x20u < 0x5Fu) {
+            ++at;
+        } else if (kind_ == Kind::utf8) {
+            wchar_t value = 0;
+            if (at + 3 > size || !common_three_bytes(bytes + at, value))
+                return false;
+            at += 3;
+        } else {
+            if (at + 2 > size || euc_jp::jis_x0208_at(bytes[at], bytes[at + 1]) == 0)
+                return false;
+            at += 2;
+        }
+    }
+    return true;
+}
+
 // Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates,
 // nothing past U+10FFFF. A bad sequence is as long as its longest prefix
 // that could still begin a character.
@@ -242,15 +286,16 @@ Codec::Decoded Codec::decode_utf8(std::string_view input, bool more, Text& text)
             ++at;
             continue;
         }
-        // Three bytes whose lead puts no bound on the second byte beyond
-        // that of any continuation byte: kana, kanji and most of the BMP.
-        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && at + 2 < size &&
-            (bytes[at + 1] & 0xC0u) == 0x80 && (bytes[at + 2] & 0xC0u) == 0x80) {
-            chars[count] = static_cast<wchar_t>((lead & 0x0Fu) << 12 | (bytes[at + 1] & 0x3Fu) << 6 |
-                                                (bytes[at + 2] & 0x3Fu));
-            offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
-            at += 3;
-            continue;
+        if (lead >= 0xE1) {
+            const std::size_t run_start = at;
+            wchar_t value = 0;
+            while (at + 3 <= size && common_three_bytes(bytes + at, value)) {
+                chars[count] = value;
+                offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
+                at += 3;
+            }
+            if (at > run_start)
+                continue;
         }
         std::size_t length;
         char32_t value;
@@ -365,6 +410,18 @@ Codec::Decoded Codec::decode_euc_jp(std::string_view input, bool more, Text& tex
             ++at;
             continue;
         }
+        // Runs of two-byte codes of JIS X 0208, the most of Japanese text.
+        const std::size_t run_start = at;
+        while (at + 2 <= size) {
+            const std::uint16_t value = euc_jp::jis_x0208_at(bytes[at], bytes[at + 1]);
+            if (value == 0)
+                break;
+            chars[count] = static_cast<wchar_t>(value);
+            offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
+            at += 2;
+        }
+        if (at > run_start)
+            continue;
         wchar_t character = 0;
         std::size_t length = 0;
         const euc_jp::Found found = euc_jp::next(bytes + at, size - at, character, length);

@@ -48,6 +48,13 @@ public:
     // then what is written is encoded afresh and each row stands alone.
     bool stateful() const { return kind_ == Kind::stateful; }
     bool is_utf8() const { return kind_ == Kind::utf8; }
+    // Whether `bytes` are known to decode without decoding them: each
+    // character printable ASCII, in an encoding that reads those bytes as
+    // themselves in any context, or a common one of two bytes or more (a
+    // kanji or kana of UTF-8's three-byte forms, or of JIS X 0208 in
+    // EUC-JP). None of them is a control, and none takes more columns than
+    // it has bytes.
+    bool reads_plainly(std::string_view bytes) const;
 
     // Appends the characters of `input` to `text`. Where `more` follows, a
     // character cut at the end is left for the next call: `consumed` says
@@ -105,6 +112,7 @@ private:
     Kind kind_ = Kind::per_character;
     std::array<std::uint8_t, 256> lead_length_{};  // for Kind::lead_bytes
     bool euc_jp_table_ = false;  // EUC-JP itself: glibc's charmap, see euc_jp.h
+    bool printable_ascii_as_itself_ = false;
     iconv_t decoder_;
     iconv_t encoder_;
     iconv_t prober_;

@@ -15,7 +15,8 @@ namespace {
 class Fold : public Command {
 public:
     Fold(const Settings& settings, const Context& context)
-        : folder_({settings.width, settings.hang, settings.strict, settings.phrases, false},
+        : width_(settings.width),
+          folder_({settings.width, settings.hang, settings.strict, settings.phrases, false},
                   context.rules, context.characters, context.writer)
     {
     }
@@ -24,8 +25,15 @@ public:
         return folder_.feed(text, piece.line_ends, piece.ending, between);
     }
     void abandon_line() override { folder_.abandon_line(); }
+    // No character of such a line takes more columns than it has bytes: a
+    // line of no more bytes than the width fits, and stands as it is.
+    bool keeps_line(std::string_view bytes) const override
+    {
+        return bytes.size() <= static_cast<std::size_t>(width_);
+    }
 
 private:
+    int width_;
     Folder folder_;
 };
 

@@ -72,6 +72,11 @@ public:
     // writes them.
     virtual bool takes_as_read() const { return false; }
     virtual void take_as_read(const AsRead&) {}
+    // Whether the command, at the start of a line, writes this whole line
+    // as it was read with its ending after it, and is then at the start of
+    // the next as after any line: then the driver writes it so without
+    // decoding it. Asked only of lines that Codec::reads_plainly.
+    virtual bool keeps_line(std::string_view /*bytes*/) const { return false; }
 };
 
 struct CommandInfo {

@@ -75,6 +75,7 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     AsRead fault_piece;
     std::string fault_text;
     std::size_t line_read = 0;  // characters of the current line read, before this piece
+    bool line_start = true;     // the piece begins a line
     const auto pass_on = [&](std::string_view bytes, bool ends, Ending ending) {
         fault_piece.bytes = bytes;
         fault_piece.ends = ends;
@@ -91,7 +92,11 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     try {
         while (reader.next(piece)) {
             const Ending ending = piece.line_ends ? piece.ending : Ending::none;
-            if (as_read) {
+            if (line_start && piece.line_ends && command.keeps_line(piece.bytes) &&
+                codec.reads_plainly(piece.bytes)) {
+                writer.as_read(piece.bytes);
+                writer.end_row(piece.ending);
+            } else if (as_read) {
                 pass_on(piece.bytes, piece.line_ends, ending);
             } else {
                 const std::size_t held_bytes = text.bytes.size();
@@ -160,6 +165,7 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                     text.erase_front(command.feed(text, piece, between));
                 }
             }
+            line_start = piece.line_ends;
             if (piece.line_ends) {
                 as_read = false;
                 text.clear();

@@ -20,6 +20,14 @@ enum class Found {
     cut,         // the bytes end inside what could still be a code
 };
 
+// The character of the two-byte code of JIS X 0208 `first` `second`; 0
+// where the bytes are no such code or the charmap does not list it.
+inline std::uint16_t jis_x0208_at(unsigned first, unsigned second)
+{
+    const unsigned row_index = first - 0xA1u, cell = second - 0xA1u;
+    return row_index < row && cell < row ? jis_x0208[row_index * row + cell] : 0;
+}
+
 // The character of the code that begins `bytes`, and its length in bytes.
 inline Found next(const unsigned char* bytes, std::size_t size, wchar_t& character,
                   std::size_t& length)

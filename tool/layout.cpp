@@ -69,7 +69,7 @@ wchar_t shown_at(std::wstring_view chars, std::size_t at)
 // characters go: not inside a cluster, nor on either side of a backspace.
 bool Folder::parts(std::wstring_view chars, std::size_t at) const
 {
-    return chars[at] != L'\b' && chars[at - 1] != L'\b' && !joins_cluster(at);
+    return chars[at] != L'\b' && chars[at - 1] != L'\b' && !joins_cluster(chars, at);
 }
 
 bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
@@ -269,21 +269,10 @@ bool Folder::is_hanging(wchar_t wc) const
 }
 
 // The first character from `begin` on that does not fit a row that has
-// `reached` columns already. White space may pass the width: it goes at the
-// break.
+// `reached` columns already.
 std::size_t Folder::fit(std::wstring_view chars, std::size_t begin, long long reached) const
 {
-    std::size_t at = begin;
-    for (; at < chars.size(); ++at) {
-        const wchar_t wc = chars[at];
-        // A backspace takes back the column of the character it strikes over.
-        const long long need = wc == L'\b' && at > 0 ? -characters_.width(chars[at - 1])
-                                                     : characters_.columns(wc, reached);
-        if (reached + need > options_.width && !characters_.is_space(wc))
-            break;
-        reached += need;
-    }
-    return at;
+    return characters_.fit(chars, begin, reached, options_.width);
 }
 
 // No preferred break lets the row end within the width. A row that its
@@ -373,12 +362,13 @@ void Folder::end_row(Ending ending)
     first_row_ = false;
 }
 
-// A run's clusters from its start, which a row begins with: the rows of a
-// line begin where a cluster does.
-void Folder::find_clusters(std::wstring_view chars)
+// The rows of a line begin where a cluster does, so a text fed begins one.
+// The states are read only where the answers are known, so only grow.
+void Folder::forget_clusters(std::size_t size)
 {
-    joins_.resize(chars.size());
-    characters_.find_clusters(chars, joins_.data());
+    joins_.assign(size, 0);
+    if (cluster_states_.size() < size)
+        cluster_states_.resize(size);
 }
 
 void Folder::write(const Text& text, std::size_t begin, std::size_t end)
@@ -440,7 +430,7 @@ std::size_t Folder::hold(Text& text, std::size_t begin)
 
 std::size_t Folder::feed(Text& text, bool ends, Ending ending, Ending between)
 {
-    find_clusters(text.chars);
+    forget_clusters(text.size());
     const std::wstring_view chars = text.chars;
     const std::size_t size = chars.size();
     std::size_t begin = 0;

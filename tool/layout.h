@@ -122,8 +122,13 @@ private:
     std::size_t last_break(const Text& text, std::size_t begin, std::size_t at,
                            bool preferred) const;
     bool parts(std::wstring_view chars, std::size_t at) const;
-    bool joins_cluster(std::size_t at) const { return joins_[at] != 0; }
-    void find_clusters(std::wstring_view chars);
+    bool joins_cluster(std::wstring_view chars, std::size_t at) const
+    {
+        return characters_.joins_cluster(chars, at, joins_.data(), cluster_states_.data());
+    }
+    // Forgets the clusters of the text before: each feed finds them afresh,
+    // from the start of the row that its text begins.
+    void forget_clusters(std::size_t size);
     // Leaves text[begin, size) for the next call, or no more of it than
     // held_limit allows; says how much was consumed.
     std::size_t hold(Text& text, std::size_t begin);
@@ -165,8 +170,11 @@ private:
     bool row_written_ = false;
     std::optional<wchar_t> row_last_;
 
-    // joins_[i]: text.chars[i] goes on the grapheme cluster of chars[i - 1].
-    std::vector<std::uint8_t> joins_;
+    // Whether text.chars[i] goes on the grapheme cluster of chars[i - 1],
+    // for the pairs asked about so far (Characters::joins_cluster). Found
+    // only where asked, since most text has no character that joins one.
+    mutable std::vector<std::uint8_t> joins_;
+    mutable std::vector<std::int32_t> cluster_states_;
     SpaceRepeats repeats_;
 
     std::shared_ptr<const PhraseModel> phrase_model_;  // with options_.phrases

@@ -4,9 +4,32 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace kivrande::tool {
+
+// Leaves the elements a vector grows by as they are, for the decoders,
+// which write every offset they make room for before it is read: zeroing
+// them first costs as much as writing them.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    template <typename U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
 
 // A stretch of a line: its characters and, for a stateless encoding, the
 // bytes each was read from, chars[i] from bytes[offsets[i], offsets[i + 1]),
@@ -14,7 +37,8 @@ namespace kivrande::tool {
 struct Text {
     std::string bytes;
     std::wstring chars;
-    std::vector<std::uint32_t> offsets{0};  // chars.size() + 1 of them
+    using Offsets = std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>>;
+    Offsets offsets{0};  // chars.size() + 1 of them
 
     std::size_t size() const { return chars.size(); }
     std::string_view slice(std::size_t begin, std::size_t end) const

@@ -421,6 +421,23 @@ TEST_F(Cli, WhiteSpaceIsKeptButAtBreaks)
     }
 }
 
+// A line that fits the width goes out as it came in, ending and all,
+// whether it is known to fit by its bytes or by its columns; a column
+// wider, or with a tab, it folds.
+TEST_F(Cli, LinesThatFitStandAsRead)
+{
+    const std::string input = "abcde\r\nab cd\nabc def\na\tb c\nxyz";
+    for (const char* encoding : {"utf-8", "EUC-JP", "SHIFT_JIS"}) {
+        const Result result = run({"fold", "-w", "5", "-e", encoding}, input);
+        EXPECT_EQ(result.out, "abcde\r\nab cd\nabc\ndef\na\nb c\nxyz") << encoding;
+        EXPECT_EQ(result.status, 0);
+        const std::string japanese = convert("あいう\nあいうえ\n", encoding, "UTF-8");
+        EXPECT_EQ(run({"fold", "-w", "6", "-e", encoding}, japanese).out,
+                  convert("あいう\nあいう\nえ\n", encoding, "UTF-8"))
+            << encoding;
+    }
+}
+
 TEST_F(Cli, ManyTabsFoldWithoutOverflow)
 {
     const std::string line = std::string(1 << 20, '\t') + "x\n";

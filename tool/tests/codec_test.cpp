@@ -72,7 +72,7 @@ TEST(Codec, OffsetsOfEveryKindOfCharacterAcrossNulBytes)
     Codec codec("euc-jp");
     const Text text = decoded(codec, bytes);
     EXPECT_EQ(text.chars, std::wstring(L"a\0\uFF71\u4E02\0\u3042\u0090", 7));
-    EXPECT_EQ(text.offsets, (std::vector<std::uint32_t>{0, 1, 2, 4, 7, 8, 10, 11}));
+    EXPECT_EQ(text.offsets, (Text::Offsets{0, 1, 2, 4, 7, 8, 10, 11}));
     EXPECT_EQ(text.slice(2, 4), "\x8E\xB1\x8F\xB0\xA1");
 }
 
@@ -163,7 +163,7 @@ TEST(Codec, ACombinedPairIsTwoCharactersOfOneSequence)
         Codec codec(name);
         const Text text = decoded(codec, std::string(pair) + "x");
         EXPECT_EQ(text.chars, L"か\u309Ax") << name;
-        EXPECT_EQ(text.offsets, (std::vector<std::uint32_t>{0, 2, 2, 3})) << name;
+        EXPECT_EQ(text.offsets, (Text::Offsets{0, 2, 2, 3})) << name;
     }
 }
 

@@ -242,6 +242,8 @@ TEST_F(Layout, FoldKeepsGraphemeClustersWhole)
         {family + family, 6, family + "|" + family},
         {flag + flag + flag, 2, flag + "|" + flag + "|" + flag},
         {flag + flag + flag, 5, flag + flag + "|" + flag},
+        // Each row asks about pairs from the middle of the run of flags.
+        {flag + flag + flag + flag, 3, flag + "|" + flag + "|" + flag + "|" + flag},
         {"a" + flag + flag, 4, "a" + flag + "|" + flag},
         {"e\u0301\u0301\u0301xy", 1, "e\u0301\u0301\u0301|x|y"},
     });
