@@ -57,29 +57,23 @@ public:
         const std::size_t size = chars.size();
         const std::uint8_t* bmp = bmp_;
         const bool plain_ascii = plain_printable_ascii_;
-        std::size_t next_block = at;  // where eight at once are tried again
+        // Eight at once, as most of a Latin text goes, where they fit;
+        // after eight that are not all printable ASCII, as in Japanese text,
+        // one at a time for as many: which way it goes changes seldom, so
+        // it costs the processor few guesses that fail.
+        std::size_t next_block = at;
         while (at < size) {
+            if (at >= next_block) {
+                if (plain_ascii && at + 8 <= size && reached + 8 <= columns &&
+                    printable_ascii(text + at)) {
+                    at += 8;
+                    reached += 8;
+                    continue;
+                }
+                next_block = at + 8;
+            }
             const wchar_t wc = text[at];
             const auto c = static_cast<std::uint32_t>(wc);
-            if (plain_ascii && c - 0x20u < 0x5Fu) {
-                // Eight at once, as most of a Latin text goes, where they
-                // fit; after eight that are not all printable ASCII, as in
-                // Japanese text with a word of English, one at a time for
-                // as many.
-                if (at >= next_block && at + 8 <= size && reached + 8 <= columns) {
-                    if (printable_ascii(text + at)) {
-                        at += 8;
-                        reached += 8;
-                        continue;
-                    }
-                    next_block = at + 8;
-                }
-                if (reached + 1 > columns && wc != L' ')
-                    break;
-                ++reached;
-                ++at;
-                continue;
-            }
             const std::uint8_t found = c < character_flags::bmp_size ? bmp[c] : look_up(wc);
             long long need = found & width_mask;
             if (c < 0x20u) {

@@ -45,6 +45,20 @@ std::wstring decode_option(Codec& codec, const std::string& option, const std::s
     return text.chars;
 }
 
+// The user's locale says the default encoding and the language of the
+// messages, the system's among them; nothing else the tool does reads a
+// locale, so the other categories, each a file to load, stay "C". Where the
+// system lacks the locale of either, both stay "C", lest messages be
+// translated into characters the encoding cannot write. The module's own
+// locale is set for LC_CTYPE once options are read.
+void set_user_locale()
+{
+    if (std::setlocale(LC_CTYPE, "") == nullptr || std::setlocale(LC_MESSAGES, "") == nullptr) {
+        std::setlocale(LC_CTYPE, "C");
+        std::setlocale(LC_MESSAGES, "C");
+    }
+}
+
 int run(const Options& options, const CommandInfo& info)
 {
     Codec codec(options.encoding.value_or(locale_encoding()));
@@ -94,9 +108,7 @@ int run(const Options& options, const CommandInfo& info)
 
 int main(int argc, char** argv)
 {
-    // The user's locale says the default encoding; the module's own locale
-    // is set for LC_CTYPE once options are read.
-    std::setlocale(LC_ALL, "");
+    set_user_locale();
     keep_user_locale();
     bind_messages(nl_langinfo(CODESET));
     try {

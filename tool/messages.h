@@ -20,7 +20,7 @@ namespace kivrande::tool {
 std::string fill_in(const char* pattern, std::initializer_list<std::string_view> values);
 
 // Keeps the user's locale as it is now, before the module's locale becomes
-// LC_CTYPE, for error_text. Call once, right after setlocale(LC_ALL, "").
+// LC_CTYPE, for error_text. Call once, right after the user's locale is set.
 void keep_user_locale();
 
 // The encoding of the user's locale, which the messages are written in.

@@ -99,6 +99,14 @@ got=$?
 printf 'kivrande: %s: ディレクトリです\n' "$work" >"$work/expected"
 check "a directory" 1 "$got"
 
+# Japanese messages need the user's encoding: where the system lacks the
+# LC_CTYPE locale, they stay in English rather than in characters ASCII
+# cannot write.
+LC_CTYPE=xx_XX.bogus "$kivrande" fold -w 10 "$work/nonexistent" 2>"$work/stderr"
+got=$?
+printf 'kivrande: %s: No such file or directory\n' "$work/nonexistent" >"$work/expected"
+check "no LC_CTYPE locale" 1 "$got"
+
 if [ -w /dev/full ]; then
   echo ok | "$kivrande" fold -w 10 >/dev/full 2>"$work/stderr"
   got=$?
