@@ -9,6 +9,7 @@
 
 #include "character_flags.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -57,41 +58,27 @@ public:
         const std::size_t size = chars.size();
         const std::uint8_t* bmp = bmp_;
         const bool plain_ascii = plain_printable_ascii_;
-        std::size_t next_block = at;  // where eight at once are tried again
+        // Eight at once, as most of a Latin text goes, where they fit; else
+        // the next eight one at a time, in a loop of its own, so that text
+        // that goes from ASCII to Japanese and back often costs the
+        // processor few guesses that fail.
         while (at < size) {
-            const wchar_t wc = text[at];
-            const auto c = static_cast<std::uint32_t>(wc);
-            if (plain_ascii && c - 0x20u < 0x5Fu) {
-                // Eight at once, as most of a Latin text goes, where they
-                // fit; after eight that are not all printable ASCII, as in
-                // Japanese text with a word of English, one at a time for
-                // as many.
-                if (at >= next_block && at + 8 <= size && reached + 8 <= columns) {
-                    if (printable_ascii(text + at)) {
-                        at += 8;
-                        reached += 8;
-                        continue;
-                    }
-                    next_block = at + 8;
-                }
-                if (reached + 1 > columns && wc != L' ')
-                    break;
-                ++reached;
-                ++at;
+            if (plain_ascii && at + 8 <= size && reached + 8 <= columns &&
+                printable_ascii(text + at)) {
+                at += 8;
+                reached += 8;
                 continue;
             }
-            const std::uint8_t found = c < character_flags::bmp_size ? bmp[c] : look_up(wc);
-            long long need = found & width_mask;
-            if (c < 0x20u) {
-                if (wc == L'\b' && at > 0)
-                    need = -width(text[at - 1]);
-                else if (wc == L'\t')
-                    need = tab_stop - reached % tab_stop;
+            const std::size_t stop = std::min(at + 8, size);
+            for (; at < stop; ++at) {
+                const auto c = static_cast<std::uint32_t>(text[at]);
+                const std::uint8_t found = c < character_flags::bmp_size ? bmp[c] : look_up(text[at]);
+                const long long need =
+                    c < 0x20u ? control_columns(text, at, reached) : found & width_mask;
+                if (reached + need > columns && (found & space_bit) == 0)
+                    return at;
+                reached += need;
             }
-            if (reached + need > columns && (found & space_bit) == 0)
-                break;
-            reached += need;
-            ++at;
         }
         return at;
     }
@@ -171,6 +158,16 @@ private:
 
     static bool cluster_break_slow(wchar_t c1, wchar_t c2, std::int32_t& state);
 
+    // Columns of the control text[at] at column `reached`: a tab's to the
+    // next tab stop, a backspace's taken back from what it strikes over.
+    long long control_columns(const wchar_t* text, std::size_t at, long long reached) const
+    {
+        if (text[at] == L'\b' && at > 0)
+            return -width(text[at - 1]);
+        if (text[at] == L'\t')
+            return tab_stop - reached % tab_stop;
+        return width(text[at]);
+    }
     // Whether text[0, 8) are all printable ASCII: a lane is negative where
     // its character is outside U+0020 to U+007E, four lanes to a vector
     // (which the compiler lowers to plain integers where there are none).

@@ -396,10 +396,15 @@ private:
     void seam(wchar_t next)
     {
         trim_paragraph();
-        const std::wstring delimiter = tool::seam(context_.rules, last_, next);
-        std::string encoded;
-        context_.writer.codec().encode_apart(delimiter, encoded);
-        paragraph_.append(delimiter, encoded);
+        const std::wstring_view delimiter = tool::seam(context_.rules, last_, next);
+        // Encoded once for each delimiter in turn (" " or "", mostly the
+        // same one line after line), not at every line.
+        if (delimiter != seam_chars_) {
+            seam_chars_ = delimiter;
+            seam_bytes_.clear();
+            context_.writer.codec().encode_apart(delimiter, seam_bytes_);
+        }
+        paragraph_.append(delimiter, seam_bytes_);
     }
 
     void trim_paragraph()
@@ -409,25 +414,44 @@ private:
 
     // The line's text after its prefix, each run of white space in it one
     // space, as fmt has it, so that filling filled text changes nothing.
+    // What needs no change, words and the single spaces between them, goes
+    // on in stretches as long as it lasts rather than a word at a time.
     void append(const Text& text, std::size_t from)
     {
         const Characters& characters = context_.characters;
+        const std::wstring_view chars = text.chars;
+        const std::size_t size = chars.size();
+        // A space goes before the next word: the paragraph, or the text
+        // taken since `from`, ends in a character that is not white space.
+        bool word_before = paragraph_.size() > 0 && !characters.is_space(paragraph_.chars.back());
+        std::size_t stretch = from;  // chars[stretch, at) go on as they were read
         std::size_t at = from;
-        while (at < text.size()) {
-            if (characters.is_space(text.chars[at])) {
-                if (paragraph_.size() > 0 && !characters.is_space(paragraph_.chars.back()))
-                    paragraph_.append(L" ", " ");
-                while (at < text.size() && characters.is_space(text.chars[at]))
-                    ++at;
+        std::size_t last = size;  // of the last character that is not white space
+        while (at < size) {
+            if (!characters.is_space(chars[at])) {
+                last = at;
+                word_before = true;
+                ++at;
                 continue;
             }
-            std::size_t end = at;
-            while (end < text.size() && !characters.is_space(text.chars[end]))
+            std::size_t end = at + 1;
+            while (end < size && characters.is_space(chars[end]))
                 ++end;
-            paragraph_.append(text, at, end);
-            last_ = text.chars[end - 1];
+            // A run that is one space, read as the byte " ", is already
+            // what it becomes.
+            const bool as_read = word_before && text.slice(at, end) == " ";
+            if (!as_read) {
+                paragraph_.append(text, stretch, at);
+                if (word_before)
+                    paragraph_.append(L" ", " ");
+                stretch = end;
+            }
+            word_before = false;
             at = end;
         }
+        paragraph_.append(text, stretch, size);
+        if (last < size)
+            last_ = chars[last];
     }
 
     // In the storage `prefix` already has, so that a line costs no
@@ -479,6 +503,8 @@ private:
     std::size_t indent_end_ = 0;
     wchar_t last_ = 0;
     Ending ending_ = Ending::lf;
+    std::wstring seam_chars_;  // the latest seam's delimiter
+    std::string seam_bytes_;   // and its bytes in the output's encoding
 };
 
 class Words : public Command {

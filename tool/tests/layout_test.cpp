@@ -341,6 +341,9 @@ TEST_F(Layout, FillReflowsParagraphs)
 {
     expect("fill", {
         {"This is\na test of\nfill.\n", 20, "This is a test of\nfill.\n"},
+        // Each run of white space one space; a single space stays as read.
+        {"one  two\tthree\u3000four \t five \nsix  seven \n", 80,
+         "one two three four five six seven\n"},
         {"日本語の\n文章です。\n\nnext\n", 20, "日本語の文章です。\n\nnext\n"},
         // A change of indentation ends a paragraph: a heading stays apart.
         {"説明\n   本文の一行目\n   二行目\n", 30, "説明\n   本文の一行目二行目\n"},
@@ -472,16 +475,21 @@ TEST_F(Layout, FillWithPhrasesLaysOutAParagraphAsOneLine)
 
 TEST_F(Layout, ALineLongerThanTheWindowComesOutAsAShortOneDoes)
 {
-    std::string line;
-    for (int i = 0; i < 300; ++i)
+    std::string line, spaced;
+    for (int i = 0; i < 300; ++i) {
         line += "日本語の文章と English words, 「括弧」。";
+        // Runs of white space that a window's edge cuts anywhere.
+        spaced += "日本語の  文章と English \t words,\u3000 「括弧」。 ";
+    }
     line += "\n";
+    spaced += "\n";
     for (const char* command : {"fold", "fill", "show", "join", "words", "classes", "phrases"}) {
         Settings settings;
         settings.width = 40;
-        EXPECT_EQ(run(command, line, settings, "UTF-8", false, 97),
-                  run(command, line, settings, "UTF-8", false))
-            << command;
+        for (const std::string& input : {line, spaced})
+            EXPECT_EQ(run(command, input, settings, "UTF-8", false, 97),
+                      run(command, input, settings, "UTF-8", false))
+                << command;
         // A last line without a newline that fills the window exactly.
         std::string exact;
         while (exact.size() < 97)
