@@ -241,6 +241,19 @@ bool Codec::reads_plainly(std::string_view input) const
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t size = input.size();
     for (std::size_t at = 0; at < size;) {
+        // Eight bytes at once: one below 20 borrows into its high bit when
+        // 20 is taken from each, one from 7F on carries into it or has it
+        // when 1 is added; a borrow or carry between bytes comes only from
+        // such a byte.
+        if (at + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + at, sizeof word);
+            if ((((word - 0x2020202020202020u) | (word + 0x0101010101010101u)) &
+                 0x8080808080808080u) == 0) {
+                at += 8;
+                continue;
+            }
+        }
         if (bytes[at] - 0x20u < 0x5Fu) {
             ++at;
         } else if (kind_ == Kind::utf8) {

@@ -5,30 +5,71 @@
 #include <kivrande/kivrande.h>
 
 #include <langinfo.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wctype.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace kivrande::tool {
 
 namespace {
 
+// The paths here are plain strings, with POSIX calls on them: std::filesystem
+// would bring libstdc++'s locales and streams into the tool, data that the
+// dynamic loader relocates at every start.
+
+// `name` in `directory`, an absolute name standing for itself.
+std::string in_directory(const std::string& directory, std::string_view name)
+{
+    if (name.starts_with('/') || directory.empty())
+        return std::string(name);
+    return directory + (directory.ends_with('/') ? "" : "/") + std::string(name);
+}
+
+// `relative` taken from the absolute directory `directory`, its ".." parts
+// taking back parts of `directory` as written, without asking the file
+// system.
+std::string from_directory(std::string directory, std::string_view relative)
+{
+    while (!relative.empty()) {
+        const std::size_t end = std::min(relative.find('/'), relative.size());
+        const std::string_view part = relative.substr(0, end);
+        relative.remove_prefix(std::min(end + 1, relative.size()));
+        if (part == "..")
+            directory.erase(std::max<std::size_t>(directory.rfind('/'), 1));
+        else if (!part.empty() && part != ".")
+            directory = in_directory(directory, part);
+    }
+    return directory;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0;
+}
+
 // The directory the tool runs from, read once; empty where the system does
 // not say.
-const fs::path& tool_directory()
+const std::string& tool_directory()
 {
-    static const fs::path directory = [] {
-        std::error_code error;
-        const fs::path self = fs::read_symlink("/proc/self/exe", error);
-        return error ? fs::path() : self.parent_path();
+    static const std::string directory = [] {
+        std::array<char, PATH_MAX> self{};
+        const ssize_t length = readlink("/proc/self/exe", self.data(), self.size());
+        if (length <= 0 || static_cast<std::size_t>(length) == self.size())
+            return std::string();
+        const std::string_view path(self.data(), static_cast<std::size_t>(length));
+        return std::string(path.substr(0, std::max<std::size_t>(path.rfind('/'), 1)));
     }();
     return directory;
 }
@@ -36,12 +77,12 @@ const fs::path& tool_directory()
 // The tool's own directory and where an installed tool keeps the module and
 // the locale: beside it in the build tree, under the library directory of
 // its prefix once installed.
-std::vector<fs::path> own_directories()
+std::vector<std::string> own_directories()
 {
-    const fs::path& bin = tool_directory();
+    const std::string& bin = tool_directory();
     if (bin.empty())
         return {};
-    return {bin, (bin / KIVRANDE_LIBDIR_FROM_BINDIR).lexically_normal()};
+    return {bin, from_directory(bin, KIVRANDE_LIBDIR_FROM_BINDIR)};
 }
 
 std::string list(const std::vector<std::string>& items)
@@ -56,8 +97,8 @@ std::string list(const std::vector<std::string>& items)
 std::string find_module(const Options& options)
 {
     if (options.module) {
-        const fs::path given = *options.module;
-        std::string path = given.has_parent_path() ? given.string() : (fs::path(".") / given).string();
+        const std::string& given = *options.module;
+        std::string path = given.find('/') != std::string::npos ? given : "./" + given;
         // The loader's own text for a missing file is in English only.
         if (access(path.c_str(), R_OK) != 0)
             throw std::runtime_error(
@@ -65,11 +106,11 @@ std::string find_module(const Options& options)
         return path;
     }
     std::vector<std::string> looked;
-    for (const fs::path& directory : own_directories()) {
-        fs::path candidate = directory / "kivrande.so";
-        if (fs::exists(candidate))
-            return candidate.string();
-        looked.push_back(candidate.string());
+    for (const std::string& directory : own_directories()) {
+        std::string candidate = in_directory(directory, "kivrande.so");
+        if (exists(candidate))
+            return candidate;
+        looked.push_back(std::move(candidate));
     }
     throw std::runtime_error(
         fill_in(_("module not found: looked for %s (use --module PATH)"), {list(looked)}));
@@ -89,13 +130,13 @@ void set_module_locale(const Options& options)
     const bool user_path = given != nullptr && *given != '\0';
     if (!user_path) {
         unsetenv("LOCPATH");
-        for (const fs::path& directory : own_directories()) {
-            const fs::path tree = directory / "locale";
-            if (fs::exists(tree / options.locale)) {
+        for (const std::string& directory : own_directories()) {
+            std::string tree = in_directory(directory, "locale");
+            if (exists(in_directory(tree, options.locale))) {
                 setenv("LOCPATH", tree.c_str(), 1);
                 break;
             }
-            looked.push_back(tree.string());
+            looked.push_back(std::move(tree));
         }
     }
     if (std::setlocale(LC_CTYPE, options.locale.c_str()) == nullptr) {
@@ -136,11 +177,12 @@ void bind_messages(const char* user_codeset)
     // Messages are written in the user's encoding, not in that of the
     // module's locale, which becomes LC_CTYPE later.
     bind_textdomain_codeset("kivrande", user_codeset);
-    if (const fs::path& bin = tool_directory(); !bin.empty()) {
-        const fs::path build_tree = bin / "locale";
-        const fs::path catalogs = fs::is_directory(build_tree)
-                                      ? build_tree
-                                      : (bin / KIVRANDE_LOCALEDIR_FROM_BINDIR).lexically_normal();
+    if (const std::string& bin = tool_directory(); !bin.empty()) {
+        const std::string build_tree = in_directory(bin, "locale");
+        struct stat status {};
+        const std::string catalogs = stat(build_tree.c_str(), &status) == 0 && S_ISDIR(status.st_mode)
+                                         ? build_tree
+                                         : from_directory(bin, KIVRANDE_LOCALEDIR_FROM_BINDIR);
         bindtextdomain("kivrande", catalogs.c_str());
     }
     textdomain("kivrande");

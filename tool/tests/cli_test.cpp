@@ -431,6 +431,10 @@ TEST_F(Cli, LinesThatFitStandAsRead)
         const Result result = run({"fold", "-w", "5", "-e", encoding}, input);
         EXPECT_EQ(result.out, "abcde\r\nab cd\nabc\ndef\na\nb c\nxyz") << encoding;
         EXPECT_EQ(result.status, 0);
+        // Tabs that take it past the width, after eight bytes and among them.
+        EXPECT_EQ(run({"fold", "-w", "20", "-e", encoding}, "abcdefghij\tkl\tmn\n").out,
+                  "abcdefghij\tkl\nmn\n")
+            << encoding;
         const std::string japanese = convert("あいう\nあいうえ\n", encoding, "UTF-8");
         EXPECT_EQ(run({"fold", "-w", "6", "-e", encoding}, japanese).out,
                   convert("あいう\nあいう\nえ\n", encoding, "UTF-8"))
