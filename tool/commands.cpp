@@ -440,12 +440,13 @@ private:
             std::size_t end = at + 1;
             while (end < size && characters.is_space(chars[end]))
                 ++end;
-            // A run that is one space, read as the byte " ", is already
-            // what it becomes.
-            const bool as_read = word_before && text.slice(at, end) == " ";
-            if (!as_read) {
-                paragraph_.append(text, stretch, at);
-                if (word_before)
+            // A run after a word that begins with a space read as the byte
+            // " " keeps that space, which is what the run becomes, and only
+            // the rest of the run is cut out.
+            const bool space_kept = word_before && text.slice(at, at + 1) == " ";
+            if (!space_kept || end > at + 1) {
+                paragraph_.append(text, stretch, space_kept ? at + 1 : at);
+                if (word_before && !space_kept)
                     paragraph_.append(L" ", " ");
                 stretch = end;
             }
