@@ -428,11 +428,14 @@ private:
         std::size_t at = from;
         std::size_t last = size;  // of the last character that is not white space
         while (at < size) {
-            if (!characters.is_space(chars[at])) {
-                last = at;
-                word_before = true;
+            const std::size_t word = at;
+            while (at < size && !characters.is_space(chars[at]))
                 ++at;
-                continue;
+            if (at > word) {
+                last = at - 1;
+                word_before = true;
+                if (at == size)
+                    break;
             }
             std::size_t end = at + 1;
             while (end < size && characters.is_space(chars[end]))
@@ -455,9 +458,13 @@ private:
     }
 
     // In the storage `prefix` already has, so that a line costs no
-    // allocation for it.
+    // allocation for it; and not copied again where it is the same, as the
+    // paragraphs of a text mostly are.
     void set_prefix(RowPrefix& prefix, const Text& text, std::size_t end) const
     {
+        if (std::wstring_view(prefix.text.chars) == std::wstring_view(text.chars).substr(0, end) &&
+            prefix.text.bytes == text.slice(0, end))
+            return;
         prefix.text.clear();
         prefix.text.append(text, 0, end);
         prefix.columns = context_.characters.columns(prefix.text.chars);

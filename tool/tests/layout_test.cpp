@@ -366,6 +366,10 @@ TEST_F(Layout, FillReflowsParagraphs)
         // An item's second line sets the hanging indent of its rows.
         {"- item text\n    goes on here\n", 14, "- item text\n    goes on\n    here\n"},
         {"crlf\r\nlines\r\n", 20, "crlf lines\r\n"},
+        // Each paragraph's rows take its own prefix, of as many characters
+        // as the one before it or not.
+        {"  aaa bbb ccc\n  ddd\n\n\t aaa bbb\n\t ccc\n\n  aaa bbb ccc\n", 12,
+         "  aaa bbb\n  ccc ddd\n\n\t aaa\n\t bbb\n\t ccc\n\n  aaa bbb\n  ccc\n"},
         // Only breaks that joining undoes: none after a hyphen in a word,
         // and a token wider than a row runs past the width, whole.
         {"burn track-at-once now\n", 14, "burn\ntrack-at-once\nnow\n"},
