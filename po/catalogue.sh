@@ -35,7 +35,8 @@ msgids() {
 case "${1:-}" in
   pot)
     xgettext "${xgettext_common[@]}" "${keywords[@]}" \
-      --package-version="$(sed -n 's/^project(kivrande VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" \
+      --package-version="$(sed -n 's/^#define KIVRANDE_VERSION_[A-Z]* \([0-9]*\)$/\1/p' \
+                             include/kivrande/kivrande.h | paste -sd.)" \
       -o po/kivrande.pot "${sources[@]}"
     ;;
   check)

@@ -271,7 +271,7 @@ public:
     Fill(const Settings& settings, const Context& context)
         : context_(context),
           folder_({settings.width, settings.hang, settings.strict, settings.phrases,
-                   settings.phrases},
+                   settings.phrases, true},
                   context.rules, context.characters, context.writer),
           whole_paragraphs_(settings.phrases)
     {
@@ -625,10 +625,10 @@ const CommandInfo commands[] = {
      "a list item (- * + 1. 1) (1) ・ （1） ① ...). An item's second line may be\n"
      "indented deeper: its rows after the first take that indentation, or line up\n"
      "under its text; a first-line indent of ideographic spaces (字下げ) stays on\n"
-     "the first row. The quote prefix is on every row. Filling filled text changes\n"
-     "nothing, but where a token longer than the width had to be cut. As an\n"
-     "editor's filter: Vim :set formatprg=kivrande\\ fill, then gq; Emacs\n"
-     "M-| kivrande fill RET with C-u to replace the region.\n"
+     "the first row. The quote prefix is on every row. A word, URL or path wider\n"
+     "than a row runs past the width whole, never cut, so filling filled text\n"
+     "changes nothing. As an editor's filter: Vim :set formatprg=kivrande\\ fill,\n"
+     "then gq; Emacs M-| kivrande fill RET with C-u to replace the region.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"
      "      --hang           let 、。，． hang past the width (2 columns; ､｡ 1)\n"
      "      --phrases        in Japanese text, choose each paragraph's breaks\n"

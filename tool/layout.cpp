@@ -301,9 +301,12 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
     const std::size_t last = last_break(text, begin, at, false);
     if (last > begin)
         return characters_.trim_space(chars, begin, last);
+    // Inside the token: a "?" after white space is a character the rules
+    // keep from a row's start, not a place in a URL.
     for (std::size_t s = at; s > begin + 1; --s)
         if (is_token_break(chars[s - 1], chars[s]) && !characters_.is_space(chars[s]) &&
-            parts(chars, s) && !(options_.strict && kept_together(chars[s - 1], chars[s])))
+            !characters_.is_space(chars[s - 1]) && parts(chars, s) &&
+            !(options_.strict && kept_together(chars[s - 1], chars[s])))
             return s;
     // At the width, but not inside a cluster, and where it can be, not
     // before ")" or "、" nor after "(" or "「".
@@ -339,6 +342,30 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
     while (cut < chars.size() && !parts(chars, cut))
         ++cut;
     return cut == chars.size() ? need_more : cut;
+}
+
+// A row that its indentation or prefix has already filled takes what
+// follows up to its last preferred break within the width, as if it had
+// the width to itself, as forced_cut has it.
+std::size_t Folder::run_past(const Text& text, std::size_t begin, std::size_t at, bool ends) const
+{
+    const std::wstring_view chars = text.chars;
+    if (at == begin && row_columns_ > 0 && !row_written_) {
+        const std::size_t end = fit(chars, begin, 0);
+        if (end == chars.size())
+            return need_more;
+        const std::size_t last = last_break(text, begin, end, true);
+        if (last > begin)
+            return characters_.trim_space(chars, begin, last);
+        at = end;
+    }
+    // Whether a row may end before a character depends on what follows it,
+    // a list marker being a few characters long.
+    const std::size_t limit = ends ? chars.size() : chars.size() - std::min(chars.size(), marker_lookahead);
+    for (std::size_t next = std::max(at, begin) + 1; next < limit; ++next)
+        if (break_preferred(text, begin, next))
+            return characters_.trim_space(chars, begin, next);
+    return need_more;
 }
 
 void Folder::start_row()
@@ -495,7 +522,7 @@ std::size_t Folder::feed(Text& text, bool ends, Ending ending, Ending between)
                     last = prefer_phrase(text, begin, last);
                 cut = characters_.trim_space(text.chars, begin, last);
             } else {
-                cut = forced_cut(text, begin, at);
+                cut = options_.run_past ? run_past(text, begin, at, ends) : forced_cut(text, begin, at);
                 if (cut == need_more)
                     return ends ? finish_line(begin) : hold(text, begin);
             }
@@ -521,8 +548,8 @@ std::size_t list_marker_length(std::wstring_view text, const Characters& charact
         return 0;
     const wchar_t first = text[0];
     // Bullets that need a space after them.
-    if ((first == L'-' || first == L'*' || first == L'+') && text.size() > 1 &&
-        characters.is_space(text[1]))
+    if ((first == L'-' || first == L'*' || first == L'+') &&
+        (text.size() == 1 || characters.is_space(text[1])))
         return spaces_after(1);
     // Bullets and numbers that stand by themselves.
     if (first == L'・' || first == L'•' || first == L'●' || first == L'○' || first == L'◆' ||
@@ -549,7 +576,7 @@ std::size_t list_marker_length(std::wstring_view text, const Characters& charact
         const bool full_width = close == L'）' || close == L'．';
         if (full_width)
             return spaces_after(at + 1);
-        if (at + 1 < text.size() && characters.is_space(text[at + 1]))
+        if (at + 1 == text.size() || characters.is_space(text[at + 1]))
             return spaces_after(at + 1);
     }
     return 0;

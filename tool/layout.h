@@ -31,6 +31,11 @@ struct FoldOptions {
     // together leave the fewest columns unused and cut the fewest phrases,
     // rather than one row at a time.
     bool plan_paragraph = false;
+    // Where no break that joining undoes lets a row end within the width,
+    // the row runs past it to the next such break, as a filled paragraph's
+    // does, rather than being cut where joining would not give the text
+    // back (inside a URL, a path or a long word).
+    bool run_past = false;
 };
 
 class PhraseModel;
@@ -141,6 +146,9 @@ private:
     // Where a row that no preferred break lets end within the width ends.
     std::size_t forced_cut(const Text& text, std::size_t begin, std::size_t at) const;
     std::size_t fit(std::wstring_view chars, std::size_t begin, long long reached) const;
+    // With run_past: where the row ends, at the first preferred break after
+    // `at`; need_more where the text held has none yet.
+    std::size_t run_past(const Text& text, std::size_t begin, std::size_t at, bool ends) const;
     void start_row();
     void end_row(Ending ending);
 
@@ -188,7 +196,8 @@ private:
 
 // A list item's marker at the start of `text` (after its indentation):
 // "- ", "1. ", "(1) ", "・", "（1）", "①" and the like, with the white space
-// after it; 0 where there is none.
+// after it, or at the end of the text, as a filled item's first row is
+// where its first word does not fit after it; 0 where there is none.
 std::size_t list_marker_length(std::wstring_view text, const Characters& characters);
 
 }  // namespace kivrande::tool

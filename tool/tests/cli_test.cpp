@@ -233,6 +233,14 @@ TEST_F(Cli, SecondPassesGiveTheTextBack)
          "see the page at https://gnu.org/software/coreutils/ today\n"},
         {{{"fold", "-w", "16"}, {"join"}}, "設定は、 ~/.profile、「続き」と書く。\n",
          "設定は、 ~/.profile、「続き」と書く。\n"},
+        // A token wider than a row runs past the width whole, and a marker
+        // whose first word does not fit after it still marks the item.
+        {{fill20, fill20}, "see https://www.gnu.org/software/coreutils/manual/ there\n",
+         "see\nhttps://www.gnu.org/software/coreutils/manual/\nthere\n"},
+        {{fill20, fill20}, "  (42) delay_blkio_ticks_total is the delay.\n",
+         "  (42)\n       delay_blkio_ticks_total\n       is the delay.\n"},
+        {{fill20, {"fill", "-w", "72"}}, "  (42) delay_blkio_ticks_total is the delay.\n",
+         "  (42) delay_blkio_ticks_total is the delay.\n"},
         // A form feed is kept, and begins a paragraph.
         {{{"fill"}}, "end of page one\n\fstart of page two\n", "end of page one\n\fstart of page two\n"},
         {{{"join"}}, "end of page one\n\fstart of page two\n", "end of page one\n\fstart of page two\n"},

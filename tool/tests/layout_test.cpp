@@ -185,6 +185,8 @@ TEST_F(Layout, FoldCutsAtTheWidthWhereNoBreakIsAllowed)
          "https://|www.example.co.jp/docs/|guide/index.html?lang=ja"},
         {"well-known-long-word", 12, "well-known-|long-word"},
         {"/usr/share/doc/kivrande/README", 12, "/usr/share/|doc/|kivrande/|README"},
+        // Not before a "?" that white space leaves outside the token.
+        {"MAILPATH='/var/mail/bfox ?\"You", 26, "MAILPATH='/var/mail/|bfox ?\"You"},
     });
 }
 
@@ -368,8 +370,12 @@ TEST_F(Layout, FillReflowsParagraphs)
         // as the one before it or not.
         {"  aaa bbb ccc\n  ddd\n\n\t aaa bbb\n\t ccc\n\n  aaa bbb ccc\n", 12,
          "  aaa bbb\n  ccc ddd\n\n\t aaa\n\t bbb\n\t ccc\n\n  aaa bbb\n  ccc\n"},
-        // Only breaks that joining undoes: none after a hyphen in a word.
+        // Only breaks that joining undoes: none after a hyphen in a word,
+        // and a token wider than a row runs past the width, whole.
         {"burn track-at-once now\n", 14, "burn\ntrack-at-once\nnow\n"},
+        {"see https://www.example.org/docs/guide/ and\nthis\n", 20,
+         "see\nhttps://www.example.org/docs/guide/\nand this\n"},
+        {"    /usr/share/doc/kivrande/README.md\n", 12, "    /usr/share/doc/kivrande/README.md\n"},
     }, false);
 }
 
@@ -1010,10 +1016,10 @@ std::string squeezed(const std::string& line)
     return out;
 }
 
-// Every break fold and fill take is one that joining undoes, but where a
-// token is longer than a row: so joining folded rows gives the line back,
-// filling filled text changes nothing, and filling at 72 columns what was
-// filled at 40 is filling the original at 72.
+// Every break fill takes is one that joining undoes, and so is every break
+// fold takes but where a token is longer than a row: so joining folded rows
+// gives the line back, filling filled text changes nothing, and filling at
+// 72 columns what was filled at 40 is filling the original at 72.
 TEST_P(TextProperties, BreaksAreUndoneByJoining)
 {
     const Characters characters(false);
@@ -1051,14 +1057,15 @@ TEST_P(TextProperties, BreaksAreUndoneByJoining)
             ASSERT_EQ(refilled.size(), paragraphs.size());
             ASSERT_EQ(widened.size(), paragraphs.size());
             for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+                // A filled row runs past the width rather than cut a token.
+                EXPECT_EQ(refilled[i], once[i]) << width;
+                EXPECT_EQ(widened[i], filled72[i]) << width;
                 if (has_long_token(paragraphs[i].chars, width, characters)) {
                     ++exempt;
                     continue;
                 }
                 ++checked;
                 EXPECT_EQ(squeezed(joined[i]), squeezed(paragraphs[i].text)) << width;
-                EXPECT_EQ(refilled[i], once[i]) << width;
-                EXPECT_EQ(widened[i], filled72[i]) << width;
             }
         }
     }

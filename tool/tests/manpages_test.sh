@@ -5,10 +5,8 @@
 #   white space at its breaks;
 # - fills at 40 and at 72 columns keeping every character but white space;
 # - filled, gives its paragraphs back when filled again at a width that
-#   breaks nothing, but where a token longer than a row had to be cut (the
-#   count of such tokens is written);
-# - in every other paragraph, filled twice is filled once, and filled at 72
-#   after 40 is filled at 72.
+#   breaks nothing, since a token longer than a row runs past the width;
+# - filled twice is filled once, and filled at 72 after 40 is filled at 72.
 #   manpages_test.sh KIVRANDE
 set -euo pipefail
 tool=$1
@@ -29,12 +27,15 @@ without_space() {
 
 # The paragraphs of filled text against those of the text filled again:
 #   python3 -c "$compare_py" NAME WIDTH UNBROKEN REJOINED FILLED REFILLED [FILLED72 WIDENED]
-# UNBROKEN is the text filled at a width no row reaches, REJOINED the filled
-# text filled so; a paragraph that differs there had a token cut, and its
-# words that are not whole are counted. Every other paragraph must be
-# filled again to itself (REFILLED), and filled at 72 to what the text
-# filled at 72 has (WIDENED against FILLED72). Paragraphs are the blocks
-# between empty lines, which fill keeps as they are.
+# UNBROKEN is the text filled at a width no row reaches and REJOINED the
+# filled text filled so, which must be the same; FILLED filled again must
+# be itself (REFILLED), and filled at 72 what the text filled at 72 is
+# (WIDENED against FILLED72). Paragraphs are the blocks between empty
+# lines, which fill keeps as they are. A block whose lines group into
+# paragraphs otherwise the second time is counted, not checked: a list
+# item whose second line stands at its marker joins its first row, and a
+# deeper paragraph right after it then reads as the item's hanging indent
+# (procmail's recipes in procmailex(5) are such).
 compare_py='
 import sys
 def blocks(path):
@@ -45,15 +46,18 @@ unbroken, rejoined, filled, refilled, *wider = [blocks(path) for path in sys.arg
 if not len({len(b) for b in [unbroken, rejoined, filled, refilled, *wider]}) == 1:
     print(name + ": fill does not keep the paragraphs apart")
     sys.exit()
-cut = 0
+regrouped = 0
 for i, (u, r) in enumerate(zip(unbroken, rejoined)):
-    if u != r:
-        cut += len(set(u.split()) - set(r.split()))
+    excerpt = filled[i][:200].replace("\n", " / ")
+    if u != r and u.count("\n") != r.count("\n"):
+        regrouped += 1
+    elif u != r:
+        print(name + ": fill -w " + width + " breaks where joining does not undo it: " + excerpt)
     elif filled[i] != refilled[i]:
-        print(name + ": fill -w " + width + " of its own output changes it: " + filled[i][:200])
+        print(name + ": fill -w " + width + " of its own output changes it: " + excerpt)
     elif wider and wider[0][i] != wider[1][i]:
-        print(name + ": fill -w 72 after fill -w 40 is not fill -w 72: " + filled[i][:200])
-print("cut", width, cut)
+        print(name + ": fill -w 72 after fill -w 40 is not fill -w 72: " + excerpt)
+print("regrouped", width, regrouped)
 '
 
 # Pages a blank line apart are paragraphs apart, so they are checked a few
@@ -99,15 +103,13 @@ export tool scratch compare_py
 printf '%s\0' "${pages[@]}" | xargs -0 -n 16 -P "$(nproc)" \
   bash -c 'check_pages "$@" >"$scratch/report.$$"' _ || true
 cat "$scratch"/report.* >"$scratch/report"
-grep -v '^cut ' "$scratch/report" >&2 || true
-failed=$(grep -vc '^cut ' "$scratch/report" || true)
-# Most pages end in a URL longer than 40 columns less their indentation.
-# Many more cut tokens than these bounds would mean breaks that joining
-# does not undo, in paragraphs the checks above then pass over.
-for bound in 40:9000 72:300; do
-  awk -v width="${bound%:*}" -v most="${bound#*:}" '$1 == "cut" && $2 == width { tokens += $3 }
-    END { printf "fill -w %d: %d tokens longer than a row cut\n", width, tokens
-          if (tokens > most) printf "fill -w %d: more than %d tokens cut\n", width, most }' \
+grep -v '^regrouped ' "$scratch/report" >&2 || true
+failed=$(grep -vc '^regrouped ' "$scratch/report" || true)
+# More than a few would mean a change to how paragraphs are found.
+for bound in 40:10 72:10; do
+  awk -v width="${bound%:*}" -v most="${bound#*:}" '$1 == "regrouped" && $2 == width { blocks += $3 }
+    END { printf "fill -w %d: %d blocks regrouped when filled again\n", width, blocks
+          if (blocks > most) printf "fill -w %d: more than %d blocks regrouped\n", width, most }' \
     "$scratch/report"
 done | tee "$scratch/counts"
 failed=$((failed + $(grep -c 'more than' "$scratch/counts" || true)))
