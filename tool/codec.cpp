@@ -626,6 +626,10 @@ std::optional<std::size_t> Codec::probe(std::wstring_view chars)
 
 bool Codec::writes_alone(wchar_t wc)
 {
+    // Written as text, the escape byte would begin an escape sequence with
+    // what follows it, or leave the stream one that cannot be read.
+    if (wc == L'\x1B')
+        return false;
     const auto c = static_cast<std::uint32_t>(wc);
     if (c >= 0x10000) {
         const auto [known, added] = alone_beyond_bmp_.try_emplace(wc, false);

@@ -670,6 +670,11 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
         {{"words", "-e", "ISO-2022-JP-3"}, jis3, {}, jis3_first + "more\n", 1,
          "kivrande: (standard input):1:2: U+309A cannot be written in ISO-2022-JP-3\n"},
         {{"fold", "-w", "5", "-e", "ISO-2022-JP-3"}, jis3, {}, jis3, 0, ""},
+        // An escape byte that is text has no form of its own there: written
+        // before a line's end, it would read as a broken escape sequence.
+        {{"words", "-e", "ISO-2022-JP"}, "\x1B$B!\"\x1B(B\x1B\x1B$B!!\x1B(B\n", {},
+         "\x1B$B!\"\x1B(B\x1B\x1B$B!!\x1B(B\n", 1,
+         "kivrande: (standard input):1:2: U+001B cannot be written in ISO-2022-JP\n"},
         // A seam between lines of a paragraph leaves the row in the state
         // of the indentation before it.
         {{"fill", "-e", "ISO-2022-JP"}, convert("　b\nc\nd\n", "ISO-2022-JP", "UTF-8"), {},
