@@ -50,10 +50,11 @@ public:
     bool is_utf8() const { return kind_ == Kind::utf8; }
     // Whether `bytes` are known to decode without decoding them: each
     // character printable ASCII, in an encoding that reads those bytes as
-    // themselves in any context, or a common one of two bytes or more (a
-    // kanji or kana of UTF-8's three-byte forms, or of JIS X 0208 in
-    // EUC-JP). None of them is a control, and none takes more columns than
-    // it has bytes.
+    // themselves in any context, or one of the common forms of more bytes:
+    // in UTF-8 the three-byte forms whose lead is E1 to EF but ED (kana,
+    // kanji and most of the BMP), in EUC-JP the codes of JIS X 0208 its
+    // charmap lists. None of them is a control, and none takes more
+    // columns than it has bytes.
     bool reads_plainly(std::string_view bytes) const;
 
     // Appends the characters of `input` to `text`. Where `more` follows, a
