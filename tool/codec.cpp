@@ -626,10 +626,6 @@ std::optional<std::size_t> Codec::probe(std::wstring_view chars)
 
 bool Codec::writes_alone(wchar_t wc)
 {
-    // Written as text, the escape byte would begin an escape sequence with
-    // what follows it, or leave the stream one that cannot be read.
-    if (wc == L'\x1B')
-        return false;
     const auto c = static_cast<std::uint32_t>(wc);
     if (c >= 0x10000) {
         const auto [known, added] = alone_beyond_bmp_.try_emplace(wc, false);
@@ -648,6 +644,11 @@ std::size_t Codec::first_unwritable(std::wstring_view chars, std::size_t from, b
 {
     std::size_t base = from > 0 ? from - 1 : 0;
     for (std::size_t i = from; i < chars.size(); ++i) {
+        // Written as text, the escape byte would begin an escape sequence
+        // with what follows it, or leave the stream one that cannot be
+        // read: it has no form, alone or after any base.
+        if (chars[i] == L'\x1B')
+            return i;
         if (writes_alone(chars[i])) {
             base = i;
             continue;

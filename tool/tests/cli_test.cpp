@@ -675,6 +675,10 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
         {{"words", "-e", "ISO-2022-JP"}, "\x1B$B!\"\x1B(B\x1B\x1B$B!!\x1B(B\n", {},
          "\x1B$B!\"\x1B(B\x1B\x1B$B!!\x1B(B\n", 1,
          "kivrande: (standard input):1:2: U+001B cannot be written in ISO-2022-JP\n"},
+        // Nor after a base, as a mark may be written with one.
+        {{"fill", "-e", "ISO-2022-JP"}, "\x1B$B!\"\x1B(B\x1B\x1B$B!!\x1B(B\n", {},
+         "\x1B$B!\"\x1B(B\x1B\x1B$B!!\x1B(B\n", 1,
+         "kivrande: (standard input):1:2: U+001B cannot be written in ISO-2022-JP\n"},
         // A seam between lines of a paragraph leaves the row in the state
         // of the indentation before it.
         {{"fill", "-e", "ISO-2022-JP"}, convert("　b\nc\nd\n", "ISO-2022-JP", "UTF-8"), {},
