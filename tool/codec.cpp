@@ -537,28 +537,34 @@ bool Codec::encode(std::wstring_view chars, std::string& out)
             append_utf8(static_cast<char32_t>(wc), out);
         return true;
     }
+    return convert(encoder_, chars, out, false);
+}
+
+// Tried again with more room where it ran out, since iconv counts the
+// approximated characters only of a call that converts all it is given.
+bool Codec::convert(iconv_t converter, std::wstring_view chars, std::string& out, bool apart)
+{
     const std::size_t start = out.size();
-    // Tried again with more room where it ran out, since iconv counts the
-    // approximated characters only of a call that converts all it is given.
-    for (std::size_t room = chars.size() * 8 + 8;; room *= 2) {
+    for (std::size_t room = chars.size() * 8 + 16;; room *= 2) {
         out.resize(start + room);
         char* source = reinterpret_cast<char*>(const_cast<wchar_t*>(chars.data()));
         std::size_t source_left = chars.size() * sizeof(wchar_t);
         char* target = out.data() + start;
         std::size_t target_left = room;
-        const std::size_t done = iconv(encoder_, &source, &source_left, &target, &target_left);
+        std::size_t done = iconv(converter, &source, &source_left, &target, &target_left);
+        if (done == 0 && apart)
+            done = iconv(converter, nullptr, nullptr, &target, &target_left);
+        if (done == 0) {
+            out.resize(out.size() - target_left);
+            return true;
+        }
         const bool full = done == iconv_failed && errno == E2BIG;
-        if (done != 0)
-            iconv(encoder_, nullptr, nullptr, nullptr, nullptr);
-        if (full)
-            continue;
-        if (done != 0) {
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        if (!full) {
             // A failure (iconv_failed), or characters iconv only approximated.
             out.resize(start);
             return false;
         }
-        out.resize(out.size() - target_left);
-        return true;
     }
 }
 
@@ -577,28 +583,7 @@ bool Codec::encode_apart(std::wstring_view chars, std::string& out)
 {
     if (kind_ == Kind::utf8)
         return encode(chars, out);
-    const std::size_t start = out.size();
-    for (std::size_t room = chars.size() * 8 + 16;; room *= 2) {
-        out.resize(start + room);
-        char* source = reinterpret_cast<char*>(const_cast<wchar_t*>(chars.data()));
-        std::size_t source_left = chars.size() * sizeof(wchar_t);
-        char* target = out.data() + start;
-        std::size_t target_left = room;
-        std::size_t done = iconv(prober_, &source, &source_left, &target, &target_left);
-        if (done == 0)
-            done = iconv(prober_, nullptr, nullptr, &target, &target_left);
-        if (done == 0) {
-            out.resize(out.size() - target_left);
-            return true;
-        }
-        const bool full = done == iconv_failed && errno == E2BIG;
-        iconv(prober_, nullptr, nullptr, nullptr, nullptr);
-        if (!full) {
-            // A failure, or characters iconv only approximated.
-            out.resize(start);
-            return false;
-        }
-    }
+    return convert(prober_, chars, out, true);
 }
 
 std::optional<std::size_t> Codec::probe(std::wstring_view chars)

@@ -99,6 +99,10 @@ private:
     };
 
     void close();
+    // Appends `chars` through `converter`; where `apart`, back in the
+    // initial state after them. False, with nothing appended and the
+    // converter in its initial state, where one of them has no form.
+    bool convert(iconv_t converter, std::wstring_view chars, std::string& out, bool apart);
     // The bytes encode_apart takes for a few `chars`; none where they have no
     // form.
     std::optional<std::size_t> probe(std::wstring_view chars);
