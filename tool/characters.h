@@ -58,16 +58,24 @@ public:
         const std::size_t size = chars.size();
         const std::uint8_t* bmp = bmp_;
         const bool plain_ascii = plain_printable_ascii_;
-        // Eight at once, as most of a Latin text goes, where they fit; else
-        // the next eight one at a time, in a loop of its own, so that text
-        // that goes from ASCII to Japanese and back often costs the
-        // processor few guesses that fail.
+        // Eight at once where they fit: printable ASCII, as most of a Latin
+        // text goes, by their values alone, and other characters whose
+        // columns the table gives by theirs. Else the next eight one at a
+        // time, in a loop of its own, so that text that goes from ASCII to
+        // Japanese and back often costs the processor few guesses that fail.
         while (at < size) {
-            if (plain_ascii && at + 8 <= size && reached + 8 <= columns &&
-                printable_ascii(text + at)) {
-                at += 8;
-                reached += 8;
-                continue;
+            if (at + 8 <= size) {
+                if (plain_ascii && reached + 8 <= columns && printable_ascii(text + at)) {
+                    at += 8;
+                    reached += 8;
+                    continue;
+                }
+                const int block = block_columns(text + at);
+                if (block >= 0 && reached + block <= columns) {
+                    at += 8;
+                    reached += block;
+                    continue;
+                }
             }
             const std::size_t stop = std::min(at + 8, size);
             for (; at < stop; ++at) {
@@ -182,6 +190,26 @@ private:
         std::uint64_t halves[2];
         std::memcpy(halves, &outside, sizeof halves);
         return ((halves[0] | halves[1]) & 0x8000000080000000u) == 0;
+    }
+    // Columns of text[0, 8) where none of them is a control, whose columns
+    // depend on where it stands, or outside the Basic Multilingual Plane;
+    // else -1.
+    int block_columns(const wchar_t* text) const
+    {
+        using Lanes = std::int32_t __attribute__((vector_size(16)));
+        Lanes low, high;
+        std::memcpy(&low, text, sizeof low);
+        std::memcpy(&high, text + 4, sizeof high);
+        const auto last = static_cast<std::int32_t>(character_flags::bmp_size - 1);
+        const Lanes outside = (low - 0x20) | (last - low) | (high - 0x20) | (last - high);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &outside, sizeof halves);
+        if (((halves[0] | halves[1]) & 0x8000000080000000u) != 0)
+            return -1;
+        int sum = 0;
+        for (int k = 0; k < 8; ++k)
+            sum += bmp_[static_cast<std::uint32_t>(text[k])] & width_mask;
+        return sum;
     }
     std::uint8_t flags(wchar_t wc) const
     {
