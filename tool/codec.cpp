@@ -5,6 +5,7 @@
 #include "messages.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -48,16 +49,93 @@ std::size_t shift_jis_length(unsigned char lead)
 }
 
 // Three bytes of UTF-8 whose lead puts no bound on the second byte beyond
-// that of any continuation byte (kana, kanji and most of the BMP), and the
-// character they stand for. A continuation byte less 0x80 is its six bits.
-bool common_three_bytes(const unsigned char* bytes, wchar_t& value)
+// that of any continuation byte (kana, kanji and most of the BMP): the
+// character they stand for, or -1. The form is 1110xxxx 10xxxxxx 10xxxxxx
+// with xxxx neither 0 (whose second byte must be A0 or more) nor D (whose
+// must be 9F or less); tested with one branch, since most of Japanese text
+// passes through here.
+std::int32_t common_three_bytes(const unsigned char* bytes)
 {
-    const unsigned first = bytes[0];
-    const unsigned second = bytes[1] ^ 0x80u, third = bytes[2] ^ 0x80u;
-    if (first - 0xE1u > 0x0Eu || first == 0xED || (second | third) > 0x3Fu)
-        return false;
-    value = static_cast<wchar_t>((first & 0x0Fu) << 12 | second << 6 | third);
-    return true;
+    const std::uint32_t form = std::uint32_t{bytes[0]} << 16 | std::uint32_t{bytes[1]} << 8 | bytes[2];
+    const std::uint32_t lead_bits = form >> 16 & 0x0Fu;
+    if (((form & 0xF0C0C0u) ^ 0xE08080u) != 0 || ((0xDFFEu >> lead_bits) & 1u) == 0)
+        return -1;
+    return static_cast<std::int32_t>(lead_bits << 12 | (form >> 2 & 0x0FC0u) | (form & 0x3Fu));
+}
+
+// The run of such forms that begins bytes[0, size), decoded into `chars`
+// with the offsets from `offset` on; says how many characters it has.
+// Where the processor stores the low byte first, two forms are tested at
+// once in the eight bytes from the first on.
+std::size_t common_three_byte_run(const unsigned char* bytes, std::size_t size, wchar_t* chars,
+                                  std::uint32_t* offsets, std::uint32_t offset)
+{
+    std::size_t count = 0, at = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; size - at >= 8; at += 6) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + at, sizeof word);
+            const auto first_lead = static_cast<std::uint32_t>(word & 0x0Fu);
+            const auto second_lead = static_cast<std::uint32_t>(word >> 24 & 0x0Fu);
+            if ((word & 0xC0C0F0C0C0F0u) != 0x8080E08080E0u ||
+                ((0xDFFEu >> first_lead) & (0xDFFEu >> second_lead) & 1u) == 0)
+                break;
+            chars[count] = static_cast<wchar_t>(first_lead << 12 | (word >> 2 & 0x0FC0u) |
+                                                (word >> 16 & 0x3Fu));
+            chars[count + 1] = static_cast<wchar_t>(second_lead << 12 | (word >> 26 & 0x0FC0u) |
+                                                    (word >> 40 & 0x3Fu));
+            offsets[count] = offset + static_cast<std::uint32_t>(at);
+            offsets[count + 1] = offset + static_cast<std::uint32_t>(at + 3);
+            count += 2;
+        }
+    }
+    for (; size - at >= 3; at += 3) {
+        const std::int32_t value = common_three_bytes(bytes + at);
+        if (value < 0)
+            break;
+        chars[count] = static_cast<wchar_t>(value);
+        offsets[count++] = offset + static_cast<std::uint32_t>(at);
+    }
+    return count;
+}
+
+// The run of two-byte codes of JIS X 0208 that the charmap lists at the
+// start of bytes[0, size) of EUC-JP, decoded as common_three_byte_run
+// decodes its run. Two codes at once where the four bytes are all A1 to FE:
+// with the high bit taken off, those are 21 to 7E, and a byte outside them
+// borrows into its high bit when 21 is taken from each, or carries into it
+// when 1 is added; a borrow or carry between bytes comes only from such a
+// byte.
+std::size_t jis_x0208_run(const unsigned char* bytes, std::size_t size, wchar_t* chars,
+                          std::uint32_t* offsets, std::uint32_t offset)
+{
+    std::size_t count = 0, at = 0;
+    for (; size - at >= 4; at += 4) {
+        std::uint32_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        const std::uint32_t low = word ^ 0x80808080u;
+        if ((((low - 0x21212121u) | (low + 0x01010101u)) & 0x80808080u) != 0)
+            break;
+        const std::uint16_t first =
+            euc_jp::jis_x0208[(bytes[at] - 0xA1u) * euc_jp::row + bytes[at + 1] - 0xA1u];
+        const std::uint16_t second =
+            euc_jp::jis_x0208[(bytes[at + 2] - 0xA1u) * euc_jp::row + bytes[at + 3] - 0xA1u];
+        if (first == 0 || second == 0)
+            break;
+        chars[count] = static_cast<wchar_t>(first);
+        chars[count + 1] = static_cast<wchar_t>(second);
+        offsets[count] = offset + static_cast<std::uint32_t>(at);
+        offsets[count + 1] = offset + static_cast<std::uint32_t>(at + 2);
+        count += 2;
+    }
+    for (; size - at >= 2; at += 2) {
+        const std::uint16_t value = euc_jp::jis_x0208_at(bytes[at], bytes[at + 1]);
+        if (value == 0)
+            break;
+        chars[count] = static_cast<wchar_t>(value);
+        offsets[count++] = offset + static_cast<std::uint32_t>(at);
+    }
+    return count;
 }
 
 // Eight ASCII bytes at once, which most text has between its other
@@ -257,8 +335,7 @@ bool Codec::reads_plainly(std::string_view input) const
         if (bytes[at] - 0x20u < 0x5Fu) {
             ++at;
         } else if (kind_ == Kind::utf8) {
-            wchar_t value = 0;
-            if (at + 3 > size || !common_three_bytes(bytes + at, value))
+            if (at + 3 > size || common_three_bytes(bytes + at) < 0)
                 return false;
             at += 3;
         } else {
@@ -300,15 +377,14 @@ Codec::Decoded Codec::decode_utf8(std::string_view input, bool more, Text& text)
             continue;
         }
         if (lead >= 0xE1) {
-            const std::size_t run_start = at;
-            wchar_t value = 0;
-            while (at + 3 <= size && common_three_bytes(bytes + at, value)) {
-                chars[count] = value;
-                offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
-                at += 3;
-            }
-            if (at > run_start)
+            const std::size_t run = common_three_byte_run(bytes + at, size - at, chars + count,
+                                                          offsets + count,
+                                                          static_cast<std::uint32_t>(base_bytes + at));
+            if (run > 0) {
+                count += run;
+                at += 3 * run;
                 continue;
+            }
         }
         std::size_t length;
         char32_t value;
@@ -424,17 +500,13 @@ Codec::Decoded Codec::decode_euc_jp(std::string_view input, bool more, Text& tex
             continue;
         }
         // Runs of two-byte codes of JIS X 0208, the most of Japanese text.
-        const std::size_t run_start = at;
-        while (at + 2 <= size) {
-            const std::uint16_t value = euc_jp::jis_x0208_at(bytes[at], bytes[at + 1]);
-            if (value == 0)
-                break;
-            chars[count] = static_cast<wchar_t>(value);
-            offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
-            at += 2;
-        }
-        if (at > run_start)
+        const std::size_t run = jis_x0208_run(bytes + at, size - at, chars + count, offsets + count,
+                                              static_cast<std::uint32_t>(base_bytes + at));
+        if (run > 0) {
+            count += run;
+            at += 2 * run;
             continue;
+        }
         wchar_t character = 0;
         std::size_t length = 0;
         const euc_jp::Found found = euc_jp::next(bytes + at, size - at, character, length);

@@ -76,6 +76,46 @@ TEST(Codec, OffsetsOfEveryKindOfCharacterAcrossNulBytes)
     EXPECT_EQ(text.slice(2, 4), "\x8E\xB1\x8F\xB0\xA1");
 }
 
+// Every three-byte form and its neighbours in lead and continuation bytes,
+// before and after a run of kana and inside one, as Unicode has them: lead
+// E0 wants A0 to BF next, ED 80 to 9F (no surrogates), the rest 80 to BF.
+TEST(Codec, ThreeByteFormsAreReadAsUnicodeDefinesThem)
+{
+    Codec codec("UTF-8");
+    const std::string kana = "\xE3\x81\x82";
+    const unsigned probes[] = {0x00, 0x41, 0x7F, 0x80, 0x81, 0x8F, 0x90, 0x9F,
+                               0xA0, 0xA1, 0xBE, 0xBF, 0xC0, 0xE3, 0xFF};
+    for (unsigned lead = 0xE0; lead <= 0xEF; ++lead) {
+        for (unsigned second : probes) {
+            for (unsigned third : probes) {
+                const std::string form{static_cast<char>(lead), static_cast<char>(second),
+                                       static_cast<char>(third)};
+                const unsigned low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+                const bool valid = second >= low && second <= high && third >= 0x80 && third <= 0xBF;
+                const auto value = static_cast<wchar_t>((lead & 0x0Fu) << 12 | (second & 0x3Fu) << 6 |
+                                                        (third & 0x3Fu));
+                for (const std::string& before : {std::string("a"), "a" + kana}) {
+                    const std::string line = before + form + kana + kana + "x";
+                    Text text;
+                    const Codec::Decoded result = codec.decode(line, false, text);
+                    if (!valid) {
+                        ASSERT_TRUE(result.error) << hex_bytes(line);
+                        EXPECT_EQ(result.error->offset, before.size()) << hex_bytes(line);
+                        continue;
+                    }
+                    ASSERT_FALSE(result.error) << hex_bytes(line);
+                    const bool after_kana = before.size() > 1;
+                    EXPECT_EQ(text.chars, std::wstring(after_kana ? L"aあ" : L"a") + value + L"ああx")
+                        << hex_bytes(line);
+                    const Text::Offsets offsets = after_kana ? Text::Offsets{0, 1, 4, 7, 10, 13, 14}
+                                                             : Text::Offsets{0, 1, 4, 7, 10, 11};
+                    EXPECT_EQ(text.offsets, offsets) << hex_bytes(line);
+                }
+            }
+        }
+    }
+}
+
 TEST(Codec, BadSequencesAreFoundWhereTheyAre)
 {
     struct Case {

@@ -68,25 +68,32 @@ TEST(EucJpTable, EveryCodeItListsIsTheCharacterIconvReads)
 }
 
 // With the table's codes and without: every code reads as iconv reads it,
-// and what iconv refuses is an error.
+// before and after a run of JIS X 0208 and inside one, and what iconv
+// refuses is an error.
 TEST(EucJpTable, TheCodecReadsEveryCodeAsIconvDoes)
 {
     const iconv_t cd = iconv_open("WCHAR_T", "EUC-JP");
     ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
     Codec codec("EUC-JP");
+    const std::string kana = "\xA4\xA2";
     for (const std::string& code : every_code()) {
-        const std::string line = "a" + code + "\xA4\xA2";
-        const std::optional<std::wstring> expected = read_by_iconv(cd, line);
-        Text text;
-        const Codec::Decoded result = codec.decode(line, false, text);
-        codec.reset_input();
-        if (!expected) {
-            EXPECT_TRUE(result.error) << hex_bytes(code);
-            continue;
+        for (const std::string& line : {"a" + code + kana, "a" + kana + code + kana + "x"}) {
+            const std::optional<std::wstring> expected = read_by_iconv(cd, line);
+            Text text;
+            const Codec::Decoded result = codec.decode(line, false, text);
+            codec.reset_input();
+            if (!expected) {
+                EXPECT_TRUE(result.error) << hex_bytes(line);
+                continue;
+            }
+            ASSERT_FALSE(result.error) << hex_bytes(line);
+            EXPECT_EQ(text.chars, *expected) << hex_bytes(line);
+            ASSERT_EQ(text.bytes, line);
+            // Each character's bytes read alone as that character.
+            for (std::size_t i = 0; i < text.size(); ++i)
+                EXPECT_EQ(read_by_iconv(cd, std::string(text.slice(i, i + 1))), text.chars.substr(i, 1))
+                    << hex_bytes(line) << " character " << i;
         }
-        ASSERT_FALSE(result.error) << hex_bytes(code);
-        EXPECT_EQ(text.chars, *expected) << hex_bytes(code);
-        EXPECT_EQ(text.bytes, line);
     }
     iconv_close(cd);
 }
