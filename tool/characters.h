@@ -65,12 +65,8 @@ public:
         // Japanese and back often costs the processor few guesses that fail.
         while (at < size) {
             if (at + 8 <= size) {
-                if (plain_ascii && reached + 8 <= columns && printable_ascii(text + at)) {
-                    at += 8;
-                    reached += 8;
-                    continue;
-                }
-                const int block = block_columns(text + at);
+                const bool ascii = plain_ascii && printable_ascii(text + at);
+                const int block = ascii ? 8 : block_columns(text + at);
                 if (block >= 0 && reached + block <= columns) {
                     at += 8;
                     reached += block;
