@@ -10,6 +10,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kivrande::tool {
 
 namespace {
@@ -147,10 +151,21 @@ bool ascii_run(const unsigned char* bytes, std::size_t offset, wchar_t* chars,
     std::memcpy(&word, bytes, sizeof word);
     if ((word & 0x8080808080808080u) != 0)
         return false;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i halves = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(word)), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(chars), _mm_unpacklo_epi16(halves, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + 4), _mm_unpackhi_epi16(halves, zero));
+    const __m128i first = _mm_set1_epi32(static_cast<int>(offset));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(offsets), _mm_add_epi32(first, _mm_setr_epi32(0, 1, 2, 3)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(offsets + 4),
+                     _mm_add_epi32(first, _mm_setr_epi32(4, 5, 6, 7)));
+#else
     for (std::size_t k = 0; k < 8; ++k) {
         chars[k] = static_cast<wchar_t>(bytes[k]);
         offsets[k] = static_cast<std::uint32_t>(offset + k);
     }
+#endif
     return true;
 }
 
