@@ -3,6 +3,7 @@
 #include "hex.h"
 #include "messages.h"
 
+#include <functional>
 #include <new>
 #include <optional>
 
@@ -89,13 +90,35 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
         }
         fault_piece.first = false;
     };
+    // Lines that go out as they were read, each right after the one before
+    // in the reader's buffer, endings and all: written at once, before
+    // anything after them, and before the reader reads over them. In a
+    // stateful encoding each line ends in its initial state on its own.
+    std::string_view kept;
+    const std::function<void()> write_kept = [&] {
+        if (!kept.empty())
+            writer.as_read(kept);
+        kept = {};
+    };
     try {
-        while (reader.next(piece)) {
+        while (reader.next(piece, write_kept)) {
             const Ending ending = piece.line_ends ? piece.ending : Ending::none;
-            if (line_start && piece.line_ends && command.keeps_line(piece.bytes) &&
-                codec.reads_plainly(piece.bytes)) {
-                writer.as_read(piece.bytes);
-                writer.end_row(piece.ending);
+            const bool stands = line_start && piece.line_ends && command.keeps_line(piece.bytes) &&
+                                codec.reads_plainly(piece.bytes);
+            if (!stands)
+                write_kept();
+            if (stands) {
+                if (codec.stateful()) {
+                    writer.as_read(piece.bytes);
+                    writer.end_row(piece.ending);
+                } else {
+                    const std::string_view line(piece.bytes.data(),
+                                                piece.bytes.size() + bytes_of(piece.ending).size());
+                    if (kept.data() + kept.size() != line.data())
+                        write_kept();
+                    kept = std::string_view(kept.empty() ? line.data() : kept.data(),
+                                            kept.size() + line.size());
+                }
             } else if (as_read) {
                 pass_on(piece.bytes, piece.line_ends, ending);
             } else {
@@ -174,8 +197,10 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                     last_ending = piece.ending;
             }
         }
+        write_kept();
         command.flush();
     } catch (const ReadError& error) {
+        write_kept();
         command.flush();
         report(error.what());
         complete = false;

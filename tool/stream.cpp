@@ -52,7 +52,7 @@ bool LineReader::fill()
     }
 }
 
-bool LineReader::next(Piece& piece)
+bool LineReader::next(Piece& piece, const std::function<void()>& before_refill)
 {
     for (;;) {
         const char* data = buffer_.get();
@@ -88,6 +88,8 @@ bool LineReader::next(Piece& piece)
             next_start = start_ + length;
         } else {
             scanned_ = end_;
+            if (before_refill)
+                before_refill();
             fill();
             continue;
         }

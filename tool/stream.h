@@ -5,6 +5,7 @@
 #include "codec.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -46,8 +47,10 @@ public:
     // Reads `fd`, which it does not close; `name` is for messages.
     LineReader(int fd, std::string name, std::size_t window = default_window);
 
-    // False at the end of the input. Throws ReadError.
-    bool next(Piece& piece);
+    // False at the end of the input. Throws ReadError. The bytes of the
+    // pieces read so far stay where they are until the reader reads more
+    // into its buffer; `before_refill` is called first.
+    bool next(Piece& piece, const std::function<void()>& before_refill = {});
     // The last `count` bytes of the piece just read come again at the
     // start of the next one: a character cut at the window's edge.
     void keep(std::size_t count) { start_ -= count; }

@@ -624,6 +624,24 @@ TEST_F(Layout, ABadByteInALongLineIsPlacedInTheWholeLine)
 // A line that goes out as it was read after the reader's first windows of
 // it: what every command held of it goes out first, and what was before it
 // ends as it would have.
+// Lines that fit go out as read, several at once: in order with the rows
+// of the lines between them, and whole where the reader's window moves on.
+TEST_F(Layout, LinesThatFitComeOutInOrderAcrossWindows)
+{
+    std::string input, expected;
+    for (int i = 0; i < 40; ++i) {
+        input += "short " + std::to_string(i) + "\nあいう\r\n\none two three four\n";
+        expected += "short " + std::to_string(i) + "|あいう\r||one two|three four|";
+    }
+    input += "last";
+    expected += "last";
+    Settings settings;
+    settings.width = 10;
+    for (const std::size_t window : {std::size_t{7}, std::size_t{16}, std::size_t{100},
+                                     LineReader::default_window})
+        EXPECT_EQ(run("fold", input, settings, "UTF-8", true, window), expected) << window;
+}
+
 TEST_F(Layout, ALongLineThatGoesOutAsReadKeepsWhatWasHeld)
 {
     std::string kana;
