@@ -37,6 +37,22 @@ bool is_token_break(wchar_t before, wchar_t after)
 
 bool is_ascii(wchar_t wc) { return static_cast<std::uint32_t>(wc) < 0x80; }
 
+// A list of ASCII characters as a set, since one is looked in for every
+// pair a row may end at.
+class AsciiSet {
+public:
+    explicit AsciiSet(std::wstring_view list)
+    {
+        for (const wchar_t wc : list)
+            bits_[static_cast<std::uint32_t>(wc) >> 6] |= std::uint64_t{1} << (wc & 63);
+    }
+    // For `c` below 0x80.
+    bool has(std::uint32_t c) const { return (bits_[c >> 6] >> (c & 63) & 1) != 0; }
+
+private:
+    std::uint64_t bits_[2] = {};
+};
+
 bool is_ascii_alnum(wchar_t wc)
 {
     return (wc >= L'a' && wc <= L'z') || (wc >= L'A' && wc <= L'Z') || (wc >= L'0' && wc <= L'9');
@@ -78,12 +94,13 @@ bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
     // for characters of its range.
     if (!options_.strict)
         return false;
+    static const AsciiSet no_start(ascii_no_start), no_end(ascii_no_end);
     const auto a = static_cast<std::uint32_t>(c1), b = static_cast<std::uint32_t>(c2);
+    if (a < 0x80 && no_end.has(a))
+        return true;
     if (b < 0x80)
-        return ascii_no_start.find(c2) != ascii_no_start.npos ||
-               (a < 0x80 && ascii_no_end.find(c1) != ascii_no_end.npos);
-    return (a < 0x80 && ascii_no_end.find(c1) != ascii_no_end.npos) ||
-           (b >= 0x30A0 && tool_no_start.find(c2) != tool_no_start.npos);
+        return no_start.has(b);
+    return b >= 0x30A0 && tool_no_start.find(c2) != tool_no_start.npos;
 }
 
 void SpaceRepeats::take(Text& text, std::size_t from, const Characters& characters)
@@ -192,10 +209,10 @@ bool Folder::break_allowed(const Text& text, std::size_t begin, std::size_t at) 
     const wchar_t after = shown_at(chars, at);
     const wchar_t before = chars[at - 1];
     if (!characters_.is_space(before)) {
+        if (within_word(before, after))
+            return false;
         if (!parts(chars, at))
             return false;
-        if (characters_.is_word(before) && characters_.is_word(after))
-            return false;  // café, Москва: whole, as ASCII words are
         if (options_.strict && (inseparable(before, after) || opens_word(chars, begin, at)))
             return false;
         return !ascii_rule_holds(before, after) &&
@@ -239,9 +256,14 @@ bool Folder::break_preferred(const Text& text, std::size_t begin, std::size_t at
 std::size_t Folder::last_break(const Text& text, std::size_t begin, std::size_t at,
                                bool preferred) const
 {
-    while (at > begin &&
-           !(preferred ? break_preferred(text, begin, at) : break_allowed(text, begin, at)))
-        --at;
+    const std::wstring_view chars = text.chars;
+    for (; at > begin; --at) {
+        // Most of a Latin row's end is a word, passed over at once.
+        if (within_word(chars[at - 1], shown_at(chars, at)))
+            continue;
+        if (preferred ? break_preferred(text, begin, at) : break_allowed(text, begin, at))
+            break;
+    }
     return at;
 }
 

@@ -127,6 +127,12 @@ private:
     std::size_t last_break(const Text& text, std::size_t begin, std::size_t at,
                            bool preferred) const;
     bool parts(std::wstring_view chars, std::size_t at) const;
+    // Two characters of one word of an alphabetic script (café, Москва),
+    // which no row ends between, as none ends inside an ASCII word.
+    bool within_word(wchar_t before, wchar_t after) const
+    {
+        return characters_.is_word(before) && characters_.is_word(after);
+    }
     bool joins_cluster(std::wstring_view chars, std::size_t at) const
     {
         return characters_.joins_cluster(chars, at, joins_.data(), cluster_states_.data());
