@@ -63,10 +63,14 @@ public:
         // columns the table gives by theirs. Else the next eight one at a
         // time, in a loop of its own, so that text that goes from ASCII to
         // Japanese and back often costs the processor few guesses that fail.
+        // Eight of printable ASCII are tried as such after eight that took
+        // eight columns, and in the text's first eight.
+        bool ascii_next = plain_ascii;
         while (at < size) {
             if (at + 8 <= size) {
-                const bool ascii = plain_ascii && printable_ascii(text + at);
+                const bool ascii = ascii_next && printable_ascii(text + at);
                 const int block = ascii ? 8 : block_columns(text + at);
+                ascii_next = plain_ascii && block == 8;
                 if (block >= 0 && reached + block <= columns) {
                     at += 8;
                     reached += block;
