@@ -63,8 +63,10 @@ public:
         // columns the table gives by theirs. Else the next eight one at a
         // time, in a loop of its own, so that text that goes from ASCII to
         // Japanese and back often costs the processor few guesses that fail.
-        // Eight of printable ASCII are tried as such after eight that took
-        // eight columns, and in the text's first eight.
+        // A block is tried as printable ASCII first where it is the first
+        // or follows one that took eight columns, as in Latin text; after
+        // one of wide characters, as in Japanese text, the table is asked
+        // at once.
         bool ascii_next = plain_ascii;
         while (at < size) {
             if (at + 8 <= size) {
