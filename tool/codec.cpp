@@ -76,13 +76,15 @@ bool two_common_three_bytes(const unsigned char* bytes, wchar_t& first, wchar_t&
         return false;
     std::uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
-    const auto first_lead = static_cast<std::uint32_t>(word & 0x0Fu);
-    const auto second_lead = static_cast<std::uint32_t>(word >> 24 & 0x0Fu);
-    if ((word & 0xC0C0F0C0C0F0u) != 0x8080E08080E0u ||
-        ((0xDFFEu >> first_lead) & (0xDFFEu >> second_lead) & 1u) == 0)
+    // The leads' low four bits, at bits 0 and 24, neither 0 nor D: 15
+    // added to each carries into bit 4 or 28 where it is not 0, and so it
+    // does once D is taken out by exclusive or.
+    const std::uint64_t leads = word & 0x0F00000Fu;
+    const std::uint64_t carries = (leads + 0x0F00000Fu) & ((leads ^ 0x0D00000Du) + 0x0F00000Fu);
+    if ((word & 0xC0C0F0C0C0F0u) != 0x8080E08080E0u || (carries & 0x10000010u) != 0x10000010u)
         return false;
-    first = static_cast<wchar_t>(first_lead << 12 | (word >> 2 & 0x0FC0u) | (word >> 16 & 0x3Fu));
-    second = static_cast<wchar_t>(second_lead << 12 | (word >> 26 & 0x0FC0u) | (word >> 40 & 0x3Fu));
+    first = static_cast<wchar_t>((word & 0x0Fu) << 12 | (word >> 2 & 0x0FC0u) | (word >> 16 & 0x3Fu));
+    second = static_cast<wchar_t>((word >> 12 & 0xF000u) | (word >> 26 & 0x0FC0u) | (word >> 40 & 0x3Fu));
     return true;
 }
 
