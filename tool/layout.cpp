@@ -100,7 +100,8 @@ bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
         return true;
     if (b < 0x80)
         return no_start.has(b);
-    return b >= 0x30A0 && tool_no_start.find(c2) != tool_no_start.npos;
+    // Two characters: looked through in place rather than by a call.
+    return b >= 0x30A0 && std::find(tool_no_start.begin(), tool_no_start.end(), c2) != tool_no_start.end();
 }
 
 void SpaceRepeats::take(Text& text, std::size_t from, const Characters& characters)
