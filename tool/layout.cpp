@@ -416,9 +416,13 @@ void Folder::end_row(Ending ending)
 // The states are read only where the answers are known, so only grow.
 void Folder::forget_clusters(std::size_t size)
 {
-    joins_.assign(size, 0);
-    if (cluster_states_.size() < size)
+    // Only what was asked about is cleared, as most text asks about nothing.
+    std::fill_n(joins_.begin(), std::min(asked_, joins_.size()), 0);
+    asked_ = 0;
+    if (joins_.size() < size) {
+        joins_.resize(size);
         cluster_states_.resize(size);
+    }
 }
 
 void Folder::write(const Text& text, std::size_t begin, std::size_t end)
