@@ -95,6 +95,18 @@ public:
             ++at;
         return at;
     }
+    // The first position from `at` on that is white space. Printable ASCII
+    // other than the space, and what comes after the last white space
+    // character, need no look in the table.
+    std::size_t find_space(std::wstring_view text, std::size_t at) const
+    {
+        for (; at < text.size(); ++at) {
+            const auto c = static_cast<std::uint32_t>(text[at]);
+            if ((bmp_[std::min(c, character_flags::last_space + 1)] & space_bit) != 0)
+                break;
+        }
+        return at;
+    }
     // Where the white space that ends text[begin, end) begins.
     std::size_t trim_space(std::wstring_view text, std::size_t begin, std::size_t end) const
     {
