@@ -65,10 +65,16 @@ public:
         // columns the table gives by theirs. Else the next eight one at a
         // time, in a loop of its own, so that text that goes from ASCII to
         // Japanese and back often costs the processor few guesses that fail.
+        // A block is tried as printable ASCII first where it is the first
+        // or follows one that took eight columns, as in Latin text; after
+        // one of wide characters, as in Japanese text, the table is asked
+        // at once.
+        bool ascii_next = plain_ascii;
         while (at < size) {
             if (at + 8 <= size) {
-                const bool ascii = plain_ascii && printable_ascii(text + at);
+                const bool ascii = ascii_next && printable_ascii(text + at);
                 const int block = ascii ? 8 : block_columns(text + at);
+                ascii_next = plain_ascii && block == 8;
                 if (block >= 0 && reached + block <= columns) {
                     at += 8;
                     reached += block;

@@ -67,31 +67,35 @@ std::int32_t common_three_bytes(const unsigned char* bytes)
     return static_cast<std::int32_t>(lead_bits << 12 | (form >> 2 & 0x0FC0u) | (form & 0x3Fu));
 }
 
+// Two such forms in bytes[0, 6), where eight bytes can be read: their
+// characters, tested at once where the processor stores the low byte first;
+// false where they are not both such forms, or the processor does not.
+bool two_common_three_bytes(const unsigned char* bytes, wchar_t& first, wchar_t& second)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return false;
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    const auto first_lead = static_cast<std::uint32_t>(word & 0x0Fu);
+    const auto second_lead = static_cast<std::uint32_t>(word >> 24 & 0x0Fu);
+    if ((word & 0xC0C0F0C0C0F0u) != 0x8080E08080E0u ||
+        ((0xDFFEu >> first_lead) & (0xDFFEu >> second_lead) & 1u) == 0)
+        return false;
+    first = static_cast<wchar_t>(first_lead << 12 | (word >> 2 & 0x0FC0u) | (word >> 16 & 0x3Fu));
+    second = static_cast<wchar_t>(second_lead << 12 | (word >> 26 & 0x0FC0u) | (word >> 40 & 0x3Fu));
+    return true;
+}
+
 // The run of such forms that begins bytes[0, size), decoded into `chars`
 // with the offsets from `offset` on; says how many characters it has.
-// Where the processor stores the low byte first, two forms are tested at
-// once in the eight bytes from the first on.
 std::size_t common_three_byte_run(const unsigned char* bytes, std::size_t size, wchar_t* chars,
                                   std::uint32_t* offsets, std::uint32_t offset)
 {
     std::size_t count = 0, at = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; size - at >= 8; at += 6) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + at, sizeof word);
-            const auto first_lead = static_cast<std::uint32_t>(word & 0x0Fu);
-            const auto second_lead = static_cast<std::uint32_t>(word >> 24 & 0x0Fu);
-            if ((word & 0xC0C0F0C0C0F0u) != 0x8080E08080E0u ||
-                ((0xDFFEu >> first_lead) & (0xDFFEu >> second_lead) & 1u) == 0)
-                break;
-            chars[count] = static_cast<wchar_t>(first_lead << 12 | (word >> 2 & 0x0FC0u) |
-                                                (word >> 16 & 0x3Fu));
-            chars[count + 1] = static_cast<wchar_t>(second_lead << 12 | (word >> 26 & 0x0FC0u) |
-                                                    (word >> 40 & 0x3Fu));
-            offsets[count] = offset + static_cast<std::uint32_t>(at);
-            offsets[count + 1] = offset + static_cast<std::uint32_t>(at + 3);
-            count += 2;
-        }
+    for (; size - at >= 8 && two_common_three_bytes(bytes + at, chars[count], chars[count + 1]);
+         at += 6, count += 2) {
+        offsets[count] = offset + static_cast<std::uint32_t>(at);
+        offsets[count + 1] = offset + static_cast<std::uint32_t>(at + 3);
     }
     for (; size - at >= 3; at += 3) {
         const std::int32_t value = common_three_bytes(bytes + at);
@@ -103,34 +107,36 @@ std::size_t common_three_byte_run(const unsigned char* bytes, std::size_t size, 
     return count;
 }
 
-// The run of two-byte codes of JIS X 0208 that the charmap lists at the
-// start of bytes[0, size) of EUC-JP, decoded as common_three_byte_run
-// decodes its run. Two codes at once where the four bytes are all A1 to FE:
-// with the high bit taken off, those are 21 to 7E, and a byte outside them
-// borrows into its high bit when 21 is taken from each, or carries into it
-// when 1 is added; a borrow or carry between bytes comes only from such a
-// byte.
+// Two two-byte codes of JIS X 0208 that the charmap lists, in bytes[0, 4)
+// of EUC-JP: their characters, or false. The four bytes are tested at once
+// for A1 to FE: with the high bit taken off, those are 21 to 7E, and a byte
+// outside them borrows into its high bit when 21 is taken from each, or
+// carries into it when 1 is added; a borrow or carry between bytes comes
+// only from such a byte.
+bool two_jis_x0208(const unsigned char* bytes, wchar_t& first, wchar_t& second)
+{
+    std::uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    const std::uint32_t low = word ^ 0x80808080u;
+    if ((((low - 0x21212121u) | (low + 0x01010101u)) & 0x80808080u) != 0)
+        return false;
+    const std::uint16_t one = euc_jp::jis_x0208[(bytes[0] - 0xA1u) * euc_jp::row + bytes[1] - 0xA1u];
+    const std::uint16_t two = euc_jp::jis_x0208[(bytes[2] - 0xA1u) * euc_jp::row + bytes[3] - 0xA1u];
+    first = static_cast<wchar_t>(one);
+    second = static_cast<wchar_t>(two);
+    return one != 0 && two != 0;
+}
+
+// The run of listed two-byte codes of JIS X 0208 at the start of
+// bytes[0, size) of EUC-JP, decoded as common_three_byte_run decodes its run.
 std::size_t jis_x0208_run(const unsigned char* bytes, std::size_t size, wchar_t* chars,
                           std::uint32_t* offsets, std::uint32_t offset)
 {
     std::size_t count = 0, at = 0;
-    for (; size - at >= 4; at += 4) {
-        std::uint32_t word;
-        std::memcpy(&word, bytes + at, sizeof word);
-        const std::uint32_t low = word ^ 0x80808080u;
-        if ((((low - 0x21212121u) | (low + 0x01010101u)) & 0x80808080u) != 0)
-            break;
-        const std::uint16_t first =
-            euc_jp::jis_x0208[(bytes[at] - 0xA1u) * euc_jp::row + bytes[at + 1] - 0xA1u];
-        const std::uint16_t second =
-            euc_jp::jis_x0208[(bytes[at + 2] - 0xA1u) * euc_jp::row + bytes[at + 3] - 0xA1u];
-        if (first == 0 || second == 0)
-            break;
-        chars[count] = static_cast<wchar_t>(first);
-        chars[count + 1] = static_cast<wchar_t>(second);
+    for (; size - at >= 4 && two_jis_x0208(bytes + at, chars[count], chars[count + 1]);
+         at += 4, count += 2) {
         offsets[count] = offset + static_cast<std::uint32_t>(at);
         offsets[count + 1] = offset + static_cast<std::uint32_t>(at + 2);
-        count += 2;
     }
     for (; size - at >= 2; at += 2) {
         const std::uint16_t value = euc_jp::jis_x0208_at(bytes[at], bytes[at + 1]);
@@ -152,20 +158,21 @@ bool ascii_run(const unsigned char* bytes, std::size_t offset, wchar_t* chars,
     if ((word & 0x8080808080808080u) != 0)
         return false;
 #if defined(__SSE2__)
+    // Widened by the processor's own unpacking: the compiler makes
+    // byte-by-byte moves of the same written as vector extensions.
     const __m128i zero = _mm_setzero_si128();
     const __m128i halves = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(word)), zero);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(chars), _mm_unpacklo_epi16(halves, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + 4), _mm_unpackhi_epi16(halves, zero));
-    const __m128i first = _mm_set1_epi32(static_cast<int>(offset));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(offsets), _mm_add_epi32(first, _mm_setr_epi32(0, 1, 2, 3)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(offsets + 4),
-                     _mm_add_epi32(first, _mm_setr_epi32(4, 5, 6, 7)));
 #else
-    for (std::size_t k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < 8; ++k)
         chars[k] = static_cast<wchar_t>(bytes[k]);
-        offsets[k] = static_cast<std::uint32_t>(offset + k);
-    }
 #endif
+    using Lanes = std::uint32_t __attribute__((vector_size(16)));
+    const auto first = static_cast<std::uint32_t>(offset);
+    const Lanes low = Lanes{0, 1, 2, 3} + first, high = Lanes{4, 5, 6, 7} + first;
+    std::memcpy(offsets, &low, sizeof low);
+    std::memcpy(offsets + 4, &high, sizeof high);
     return true;
 }
 
@@ -347,13 +354,22 @@ bool Codec::reads_plainly(std::string_view input) const
                 continue;
             }
         }
+        wchar_t first = 0, second = 0;
         if (bytes[at] - 0x20u < 0x5Fu) {
             ++at;
         } else if (kind_ == Kind::utf8) {
+            if (size - at >= 8 && two_common_three_bytes(bytes + at, first, second)) {
+                at += 6;
+                continue;
+            }
             if (at + 3 > size || common_three_bytes(bytes + at) < 0)
                 return false;
             at += 3;
         } else {
+            if (size - at >= 4 && two_jis_x0208(bytes + at, first, second)) {
+                at += 4;
+                continue;
+            }
             if (at + 2 > size || euc_jp::jis_x0208_at(bytes[at], bytes[at + 1]) == 0)
                 return false;
             at += 2;

@@ -569,6 +569,14 @@ std::size_t list_marker_length(std::wstring_view text, const Characters& charact
     if (text.empty())
         return 0;
     const wchar_t first = text[0];
+    // Asked before most characters of a text, which no marker begins with:
+    // letters, kana and kanji go at once. Those the checks below look at
+    // are ASCII, from U+2000 to U+32BF, and from （ to ９.
+    const auto c = static_cast<std::uint32_t>(first);
+    if (c < 0x80 ? !(c == '-' || c == '*' || c == '+' || c == '(' || (c >= '0' && c <= '9'))
+                 : c < 0x2000 || (c > 0x32BF && (c < 0xFF08 || c > 0xFF19)) ||
+                       (c >= 0x3000 && c < 0x3250 && first != L'・'))
+        return 0;
     // Bullets that need a space after them.
     if ((first == L'-' || first == L'*' || first == L'+') &&
         (text.size() == 1 || characters.is_space(text[1])))

@@ -95,7 +95,11 @@ TEST(Codec, ThreeByteFormsAreReadAsUnicodeDefinesThem)
                 const auto value = static_cast<wchar_t>((lead & 0x0Fu) << 12 | (second & 0x3Fu) << 6 |
                                                         (third & 0x3Fu));
                 for (const std::string& before : {std::string("a"), "a" + kana}) {
-                    const std::string line = before + form + kana + kana + "x";
+                    std::string line = before;
+                    line += form;
+                    line += kana;
+                    line += kana;
+                    line += 'x';
                     Text text;
                     const Codec::Decoded result = codec.decode(line, false, text);
                     if (!valid) {

@@ -77,7 +77,13 @@ TEST(EucJpTable, TheCodecReadsEveryCodeAsIconvDoes)
     Codec codec("EUC-JP");
     const std::string kana = "\xA4\xA2";
     for (const std::string& code : every_code()) {
-        for (const std::string& line : {"a" + code + kana, "a" + kana + code + kana + "x"}) {
+        // "a", the code, kana; and "a", kana, the code, kana, "x".
+        std::string first = "a" + code, second = "a" + kana;
+        first += kana;
+        second += code;
+        second += kana;
+        second += 'x';
+        for (const std::string& line : {first, second}) {
             const std::optional<std::wstring> expected = read_by_iconv(cd, line);
             Text text;
             const Codec::Decoded result = codec.decode(line, false, text);
