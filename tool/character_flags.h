@@ -16,6 +16,10 @@ constexpr std::uint8_t word_bit = 0x8;
 constexpr std::uint8_t cluster_bit = 0x10;
 constexpr std::uint8_t visible_bit = 0x20;
 
+// No code point above it is white space (U+3000, the ideographic space, is
+// the last): the table's maker checks it.
+constexpr std::uint32_t last_space = 0x3000;
+
 constexpr std::uint32_t bmp_size = 0x10000;
 constexpr std::uint32_t block_size = 0x100;
 constexpr std::uint32_t supplementary_blocks = (0x110000 - bmp_size) / block_size;

@@ -10,9 +10,11 @@
 #include "character_flags.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -99,6 +101,32 @@ public:
     {
         while (at < text.size() && is_space(text[at]))
             ++at;
+        return at;
+    }
+    // The first position from `at` on that is white space. Eight at a
+    // time, by their values: printable ASCII other than the space, and what
+    // comes after the last white space character, is not; the table answers
+    // for the first of the eight that may be, and the search goes on after
+    // it. A Latin word and the space after it mostly take one step, and
+    // Japanese text, with few spaces, goes on eight at a time.
+    std::size_t find_space(std::wstring_view text, std::size_t at) const
+    {
+        const wchar_t* chars = text.data();
+        const std::size_t size = text.size();
+        const std::int32_t ascii_words = plain_printable_ascii_ ? 0x7E - 0x20 : 0;
+        while (at + 8 <= size) {
+            const auto lane = static_cast<unsigned>(std::countr_zero(not_space_lanes(chars + at, ascii_words)));
+            at += lane;
+            if (lane == 8)
+                continue;
+            if (is_space(chars[at]))
+                return at;
+            ++at;
+        }
+        for (; at < size; ++at)
+            if ((bmp_[std::min(static_cast<std::uint32_t>(chars[at]), character_flags::last_space + 1)] &
+                 space_bit) != 0)
+                break;
         return at;
     }
     // Where the white space that ends text[begin, end) begins.
@@ -212,6 +240,30 @@ private:
         for (int k = 0; k < 8; ++k)
             sum += bmp_[static_cast<std::uint32_t>(text[k])] & width_mask;
         return sum;
+    }
+    // Bit k clear where text[k] of text[0, 8) is one of the first
+    // `ascii_words` characters after the space or comes after the last
+    // white space character; bit 8 set.
+    static unsigned not_space_lanes(const wchar_t* text, std::int32_t ascii_words)
+    {
+        using Lanes = std::int32_t __attribute__((vector_size(16)));
+        using Unsigned = std::uint32_t __attribute__((vector_size(16)));
+        static_assert(sizeof(wchar_t) == sizeof(std::int32_t));
+        Unsigned low, high;
+        std::memcpy(&low, text, sizeof low);
+        std::memcpy(&high, text + 4, sizeof high);
+        // U+0021 to the smallest value, so that one signed comparison finds
+        // the run after it.
+        constexpr std::uint32_t bias = 0x80000000u - 0x21;
+        const std::int32_t ascii_end = std::numeric_limits<std::int32_t>::min() + ascii_words;
+        const auto last_space = static_cast<std::int32_t>(character_flags::last_space);
+        const Lanes may_low = ~((std::bit_cast<Lanes>(low + bias) < ascii_end) |
+                                (std::bit_cast<Lanes>(low) > last_space));
+        const Lanes may_high = ~((std::bit_cast<Lanes>(high + bias) < ascii_end) |
+                                 (std::bit_cast<Lanes>(high) > last_space));
+        // One bit of each lane, lane k's at bit k.
+        const Lanes bits = (may_low & Lanes{1, 2, 4, 8}) | (may_high & Lanes{16, 32, 64, 128});
+        return static_cast<unsigned>(bits[0] | bits[1] | bits[2] | bits[3]) | 0x100u;
     }
     std::uint8_t flags(wchar_t wc) const
     {

@@ -416,7 +416,7 @@ private:
     // space, as fmt has it, so that filling filled text changes nothing.
     // What needs no change, words and the single spaces between them, goes
     // on in stretches as long as it lasts rather than a word at a time.
-    void append(const Text& text, std::size_t from)
+    void append(Text& text, std::size_t from)
     {
         const Characters& characters = context_.characters;
         const std::wstring_view chars = text.chars;
@@ -426,16 +426,19 @@ private:
         bool word_before = paragraph_.size() > 0 && !characters.is_space(paragraph_.chars.back());
         std::size_t stretch = from;  // chars[stretch, at) go on as they were read
         std::size_t at = from;
-        std::size_t last = size;  // of the last character that is not white space
         while (at < size) {
             const std::size_t word = at;
-            while (at < size && !characters.is_space(chars[at]))
-                ++at;
+            at = characters.find_space(chars, at);
             if (at > word) {
-                last = at - 1;
                 word_before = true;
                 if (at == size)
                     break;
+                // The space between two words, as it mostly is: it stays.
+                if (at + 1 < size && !characters.is_space(chars[at + 1]) &&
+                    text.slice(at, at + 1) == " ") {
+                    ++at;
+                    continue;
+                }
             }
             std::size_t end = at + 1;
             while (end < size && characters.is_space(chars[end]))
@@ -453,9 +456,16 @@ private:
             word_before = false;
             at = end;
         }
-        paragraph_.append(text, stretch, size);
-        if (last < size)
-            last_ = chars[last];
+        const std::size_t words_end = characters.trim_space(chars, from, size);
+        if (words_end > from)
+            last_ = chars[words_end - 1];
+        // A line that goes on whole, with nothing held before it (as a
+        // paragraph's first line mostly does), is not copied: the paragraph
+        // takes its storage, and the line's reader the paragraph's, empty.
+        if (stretch == 0 && paragraph_.size() == 0 && paragraph_.bytes.empty())
+            paragraph_.swap(text);
+        else
+            paragraph_.append(text, stretch, size);
     }
 
     // In the storage `prefix` already has, so that a line costs no

@@ -29,6 +29,18 @@ void write_values(std::ostream& out, const Values& values)
         out << '\n';
 }
 
+// What Characters takes from a code point's value alone must hold for the
+// flags of every code point.
+bool values_hold(std::uint32_t c, std::uint8_t value)
+{
+    if (c > flags::last_space && (value & flags::space_bit) != 0) {
+        std::cerr << "make_character_table: U+" << std::hex << c
+                  << " is white space, after last_space\n";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -52,8 +64,11 @@ int main(int argc, char** argv)
     out << "const std::uint8_t bmp[2][bmp_size] = {\n";
     for (const bool ambiguous_wide : {false, true}) {
         std::vector<std::uint8_t> plane(flags::bmp_size);
-        for (std::uint32_t c = 0; c < flags::bmp_size; ++c)
+        for (std::uint32_t c = 0; c < flags::bmp_size; ++c) {
             plane[c] = flags::look_up(static_cast<std::int32_t>(c), ambiguous_wide);
+            if (!values_hold(c, plane[c]))
+                return 1;
+        }
         out << "{\n";
         write_values(out, plane);
         out << "},\n";
@@ -62,6 +77,8 @@ int main(int argc, char** argv)
             for (std::uint32_t i = 0; i < flags::block_size; ++i) {
                 const std::uint32_t c = flags::bmp_size + b * flags::block_size + i;
                 values[i] = flags::look_up(static_cast<std::int32_t>(c), ambiguous_wide);
+                if (!values_hold(c, values[i]))
+                    return 1;
             }
             const auto [at, added] = numbers.try_emplace(values, static_cast<std::uint16_t>(blocks.size()));
             if (added)

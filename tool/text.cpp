@@ -20,9 +20,11 @@ void Text::erase_front(std::size_t count)
     const std::uint32_t cut = offsets[count];
     bytes.erase(0, cut);
     chars.erase(0, count);
-    offsets.erase(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(count));
-    for (std::uint32_t& offset : offsets)
-        offset -= cut;
+    // Moved down and made relative to the new start in one pass.
+    const std::size_t kept = offsets.size() - count;
+    for (std::size_t i = 0; i < kept; ++i)
+        offsets[i] = offsets[i + count] - cut;
+    offsets.resize(kept);
 }
 
 void Text::append(std::wstring_view characters, std::string_view encoded)
@@ -39,16 +41,19 @@ void Text::append(std::wstring_view characters, std::string_view encoded)
 
 void Text::append(const Text& other, std::size_t begin, std::size_t end)
 {
-    const auto base = static_cast<std::uint32_t>(bytes.size());
     const std::uint32_t start = other.offsets[begin];
-    bytes.append(other.slice(begin, end));
-    chars.append(other.chars, begin, end - begin);
+    // From `start` in other.bytes to the end of this one's.
+    const std::uint32_t shift = static_cast<std::uint32_t>(bytes.size()) - start;
+    bytes.append(other.bytes.data() + start, other.offsets[end] - start);
+    chars.append(other.chars.data() + begin, end - begin);
     // Sized once and filled in one loop, not a push_back per character.
     const std::size_t at = offsets.size() - 1;
-    offsets.resize(at + end - begin + 1);
+    const std::size_t count = end - begin;
+    offsets.resize(at + count + 1);
     std::uint32_t* out = offsets.data() + at;
-    for (std::size_t i = begin; i <= end; ++i)
-        *out++ = base + other.offsets[i] - start;
+    const std::uint32_t* in = other.offsets.data() + begin;
+    for (std::size_t i = 0; i <= count; ++i)
+        out[i] = in[i] + shift;
 }
 
 void Text::truncate(std::size_t count)

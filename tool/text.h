@@ -46,6 +46,12 @@ struct Text {
         return std::string_view(bytes).substr(offsets[begin], offsets[end] - offsets[begin]);
     }
     void clear();
+    void swap(Text& other) noexcept
+    {
+        bytes.swap(other.bytes);
+        chars.swap(other.chars);
+        offsets.swap(other.offsets);
+    }
     // Drops chars[0, count), keeping the rest and their bytes.
     void erase_front(std::size_t count);
     // Appends characters that were not read, with the bytes that stand for them.

@@ -711,6 +711,35 @@ TEST(BuiltinLists, AreTheModulesOwn)
     }
 }
 
+// White space is found wherever it stands among the eight characters fill
+// looks at together, among characters taken by their values alone and
+// characters the table answers for, spaces that hold their neighbours
+// together among them.
+TEST(Characters, FindSpaceFindsTheFirstWhiteSpace)
+{
+    const Characters characters(false);
+    const std::wstring_view fillers[] = {
+        L"ab~\u3042\u4E00-\U00020000",
+        L"a~\u00A0\u3042\f\u202F\u3001\u00E9\U00020000\u2007-\u4E00",
+    };
+    for (const std::wstring_view others : fillers) {
+        for (const wchar_t space : {L' ', L'\t', L'\u1680', L'\u205F', L'\u3000'}) {
+            for (std::size_t size = 1; size <= 20; ++size) {
+                for (std::size_t at = 0; at < size; ++at) {
+                    std::wstring text;
+                    for (std::size_t i = 0; i < size; ++i)
+                        text += others[(i + at) % others.size()];
+                    EXPECT_EQ(characters.find_space(text, 0), size);
+                    text[at] = space;
+                    for (const std::size_t from : {std::size_t{0}, at / 2, at})
+                        EXPECT_EQ(characters.find_space(text, from), at)
+                            << code_point(space) << " " << size << " " << at << " " << from;
+                }
+            }
+        }
+    }
+}
+
 TEST(StrictLists, HaveAnEucJpFormEach)
 {
     Codec euc_jp("EUC-JP");
