@@ -343,13 +343,15 @@ bool Codec::reads_plainly(std::string_view input) const
         // Eight bytes at once: one below 20 borrows into its high bit when
         // 20 is taken from each, one from 7F on carries into it or has it
         // when 1 is added; a borrow or carry between bytes comes only from
-        // such a byte.
-        if (at + 8 <= size) {
+        // such a byte. The last few are looked at as the last eight of the
+        // line, with some looked at before.
+        if (size >= 8) {
+            const std::size_t from = std::min(at, size - 8);
             std::uint64_t word;
-            std::memcpy(&word, bytes + at, sizeof word);
+            std::memcpy(&word, bytes + from, sizeof word);
             if ((((word - 0x2020202020202020u) | (word + 0x0101010101010101u)) &
                  0x8080808080808080u) == 0) {
-                at += 8;
+                at = from + 8;
                 continue;
             }
         }
