@@ -103,6 +103,17 @@ public:
             ++at;
         return at;
     }
+    // columns(text), where text begins with spaces, as indentation mostly
+    // does, by their number.
+    long long indent_columns(std::wstring_view text) const
+    {
+        std::size_t spaces = 0;
+        if (plain_printable_ascii_)
+            while (spaces < text.size() && text[spaces] == L' ')
+                ++spaces;
+        const auto at = static_cast<long long>(spaces);
+        return at + columns(text.substr(spaces), at);
+    }
     // The first position from `at` on that is white space. Eight at a
     // time, by their values: printable ASCII other than the space, and what
     // comes after the last white space character, is not; the table answers
