@@ -76,13 +76,15 @@ bool two_common_three_bytes(const unsigned char* bytes, wchar_t& first, wchar_t&
         return false;
     std::uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
-    const auto first_lead = static_cast<std::uint32_t>(word & 0x0Fu);
-    const auto second_lead = static_cast<std::uint32_t>(word >> 24 & 0x0Fu);
-    if ((word & 0xC0C0F0C0C0F0u) != 0x8080E08080E0u ||
-        ((0xDFFEu >> first_lead) & (0xDFFEu >> second_lead) & 1u) == 0)
+    // The leads' low four bits, at bits 0 and 24, neither 0 nor D: 15
+    // added to each carries into bit 4 or 28 where it is not 0, and so it
+    // does once D is taken out by exclusive or.
+    const std::uint64_t leads = word & 0x0F00000Fu;
+    const std::uint64_t carries = (leads + 0x0F00000Fu) & ((leads ^ 0x0D00000Du) + 0x0F00000Fu);
+    if ((word & 0xC0C0F0C0C0F0u) != 0x8080E08080E0u || (carries & 0x10000010u) != 0x10000010u)
         return false;
-    first = static_cast<wchar_t>(first_lead << 12 | (word >> 2 & 0x0FC0u) | (word >> 16 & 0x3Fu));
-    second = static_cast<wchar_t>(second_lead << 12 | (word >> 26 & 0x0FC0u) | (word >> 40 & 0x3Fu));
+    first = static_cast<wchar_t>((word & 0x0Fu) << 12 | (word >> 2 & 0x0FC0u) | (word >> 16 & 0x3Fu));
+    second = static_cast<wchar_t>((word >> 12 & 0xF000u) | (word >> 26 & 0x0FC0u) | (word >> 40 & 0x3Fu));
     return true;
 }
 
@@ -148,15 +150,23 @@ std::size_t jis_x0208_run(const unsigned char* bytes, std::size_t size, wchar_t*
     return count;
 }
 
-// Eight ASCII bytes at once, which most text has between its other
-// characters: false, with nothing written, where one of them is not ASCII.
-bool ascii_run(const unsigned char* bytes, std::size_t offset, wchar_t* chars,
-               std::uint32_t* offsets)
+// The ASCII bytes that begin bytes[0, 8), up to all eight, as most text
+// has them between its other characters: all eight are written as
+// characters and offsets, and only as many as are ASCII are taken, so that
+// a short run costs no loop. `chars` and `offsets` have room for eight.
+std::size_t ascii_run(const unsigned char* bytes, std::size_t offset, wchar_t* chars,
+                      std::uint32_t* offsets)
 {
     std::uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
-    if ((word & 0x8080808080808080u) != 0)
-        return false;
+    const std::uint64_t high_bits = word & 0x8080808080808080u;
+    if ((bytes[0] & 0x80u) != 0)
+        return 0;
+    // The first byte from the start of memory at the low end of the word
+    // where the processor stores the low byte first.
+    const int first_high = std::endian::native == std::endian::little ? std::countr_zero(high_bits)
+                                                                       : std::countl_zero(high_bits);
+    const auto taken = static_cast<std::size_t>(first_high) / 8;
 #if defined(__SSE2__)
     // Widened by the processor's own unpacking: the compiler makes
     // byte-by-byte moves of the same written as vector extensions.
@@ -173,7 +183,7 @@ bool ascii_run(const unsigned char* bytes, std::size_t offset, wchar_t* chars,
     const Lanes low = Lanes{0, 1, 2, 3} + first, high = Lanes{4, 5, 6, 7} + first;
     std::memcpy(offsets, &low, sizeof low);
     std::memcpy(offsets + 4, &high, sizeof high);
-    return true;
+    return taken;
 }
 
 bool is_euc_jp_family(const std::string& key)
@@ -397,9 +407,10 @@ Codec::Decoded Codec::decode_utf8(std::string_view input, bool more, Text& text)
     while (at < size) {
         const unsigned char lead = bytes[at];
         if (lead < 0x80) {
-            if (at + 8 <= size && ascii_run(bytes + at, base_bytes + at, chars + count, offsets + count)) {
-                at += 8;
-                count += 8;
+            if (at + 8 <= size) {
+                const std::size_t run = ascii_run(bytes + at, base_bytes + at, chars + count, offsets + count);
+                at += run;
+                count += run;
                 continue;
             }
             chars[count] = static_cast<wchar_t>(lead);
@@ -520,9 +531,10 @@ Codec::Decoded Codec::decode_euc_jp(std::string_view input, bool more, Text& tex
     std::size_t at = 0, count = 0;
     while (at < size) {
         if (bytes[at] < 0x80) {
-            if (at + 8 <= size && ascii_run(bytes + at, base_bytes + at, chars + count, offsets + count)) {
-                at += 8;
-                count += 8;
+            if (at + 8 <= size) {
+                const std::size_t run = ascii_run(bytes + at, base_bytes + at, chars + count, offsets + count);
+                at += run;
+                count += run;
                 continue;
             }
             chars[count] = static_cast<wchar_t>(bytes[at]);

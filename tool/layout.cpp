@@ -100,7 +100,8 @@ bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
         return true;
     if (b < 0x80)
         return no_start.has(b);
-    return b >= 0x30A0 && tool_no_start.find(c2) != tool_no_start.npos;
+    // Two characters: looked through in place rather than by a call.
+    return b >= 0x30A0 && std::find(tool_no_start.begin(), tool_no_start.end(), c2) != tool_no_start.end();
 }
 
 void SpaceRepeats::take(Text& text, std::size_t from, const Characters& characters)
@@ -415,9 +416,13 @@ void Folder::end_row(Ending ending)
 // The states are read only where the answers are known, so only grow.
 void Folder::forget_clusters(std::size_t size)
 {
-    joins_.assign(size, 0);
-    if (cluster_states_.size() < size)
+    // Only what was asked about is cleared, as most text asks about nothing.
+    std::fill_n(joins_.begin(), std::min(asked_, joins_.size()), 0);
+    asked_ = 0;
+    if (joins_.size() < size) {
+        joins_.resize(size);
         cluster_states_.resize(size);
+    }
 }
 
 void Folder::write(const Text& text, std::size_t begin, std::size_t end)

@@ -6,6 +6,7 @@
 #include "rules.h"
 #include "stream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -135,6 +136,7 @@ private:
     }
     bool joins_cluster(std::wstring_view chars, std::size_t at) const
     {
+        asked_ = std::max(asked_, at + 1);
         return characters_.joins_cluster(chars, at, joins_.data(), cluster_states_.data());
     }
     // Forgets the clusters of the text before: each feed finds them afresh,
@@ -189,6 +191,7 @@ private:
     // only where asked, since most text has no character that joins one.
     mutable std::vector<std::uint8_t> joins_;
     mutable std::vector<std::int32_t> cluster_states_;
+    mutable std::size_t asked_ = 0;  // joins_ is 0 from here on
     SpaceRepeats repeats_;
 
     std::shared_ptr<const PhraseModel> phrase_model_;  // with options_.phrases

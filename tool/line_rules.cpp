@@ -43,12 +43,6 @@ const std::wstring_view ascii_no_start = L")]}?!:;.,%/";  // cl-02, 04, 05, 06, 
 const std::wstring_view ascii_no_end = L"([{$#";         // cl-01, 12
 const std::wstring_view tool_no_start = L"～゠";          // cl-03
 
-bool inseparable(wchar_t c1, wchar_t c2)
-{
-    const auto is_dash = [](wchar_t wc) { return wc == L'—' || wc == L'―'; };
-    return (is_dash(c1) && is_dash(c2)) || (c1 == c2 && (c1 == L'…' || c1 == L'‥'));
-}
-
 bool kept_together(wchar_t c1, wchar_t c2)
 {
     const auto in = [](std::wstring_view list, wchar_t wc) { return list.find(wc) != list.npos; };

@@ -32,8 +32,13 @@ extern const std::wstring_view ascii_no_end;
 extern const std::wstring_view tool_no_start;
 
 // Two of —― or of …‥ in a row are one mark (JLREQ cl-08; ― is what EUC-JP
-// gives for the JIS dash): no row ends inside it.
-bool inseparable(wchar_t c1, wchar_t c2);
+// gives for the JIS dash): no row ends inside it. Asked at every place a
+// row may end, so inline.
+inline bool inseparable(wchar_t c1, wchar_t c2)
+{
+    const auto is_dash = [](wchar_t wc) { return wc == L'—' || wc == L'―'; };
+    return (is_dash(c1) && is_dash(c2)) || (c1 == c2 && (c1 == L'…' || c1 == L'‥'));
+}
 // Whether the strict lists keep c2 from a row's start or c1 from its end,
 // or the two are inseparable: what a cut that no rule allows still avoids
 // where it can.

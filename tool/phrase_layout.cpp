@@ -124,13 +124,14 @@ std::size_t Folder::prefer_phrase(const Text& text, std::size_t begin, std::size
         reached = chars[at] == L'\t' ? row_columns(at) : reached - characters_.width(chars[at]);
         if (reached < (harm == splits_word && phrase_only == 0 ? two_thirds : full))
             break;
-        // The cheap questions first: a split word is no better.
+        // The cheap questions first: a split word is no better. Then the
+        // phrases, since most places a row may end at cut one.
         if (characters_.is_space(chars[at]) || (harm == splits_word && splits(chars, at)))
-            continue;
-        if (!break_preferred(text, begin, at))
             continue;
         const int here = break_harm(chars, at);
         if (here >= harm || (here > 0 && phrase_only != 0))
+            continue;
+        if (!break_preferred(text, begin, at))
             continue;
         const long long columns = row_columns(characters_.trim_space(chars, begin, at));
         if (columns >= full && here == 0)

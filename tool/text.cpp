@@ -14,6 +14,10 @@ void Text::erase_front(std::size_t count)
 {
     if (count == 0)
         return;
+    if (count == size()) {
+        clear();  // as a line's last piece mostly is: nothing to move
+        return;
+    }
     const std::uint32_t cut = offsets[count];
     bytes.erase(0, cut);
     chars.erase(0, count);

@@ -248,6 +248,9 @@ TEST_F(Layout, FoldKeepsGraphemeClustersWhole)
         {flag + flag + flag + flag, 3, flag + "|" + flag + "|" + flag + "|" + flag},
         {"a" + flag + flag, 4, "a" + flag + "|" + flag},
         {"e\u0301\u0301\u0301xy", 1, "e\u0301\u0301\u0301|x|y"},
+        // The second line asks afresh about the pair where the first one's
+        // flag was whole: there, two flags meet.
+        {"x" + flag + "\n" + flag + flag, 2, "x|" + flag + "|" + flag + "|" + flag},
     });
 }
 
