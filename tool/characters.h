@@ -95,13 +95,31 @@ public:
         return at;
     }
     // White space where a line may break: not the no-break spaces.
-    bool is_space(wchar_t wc) const { return (flags(wc) & space_bit) != 0; }
+    // Past the last white space character the answer is known without the
+    // table, and the table's entry after it stands for all of them, so
+    // that it takes no branch.
+    bool is_space(wchar_t wc) const
+    {
+        const auto c = std::min(static_cast<std::uint32_t>(wc), character_flags::last_space + 1);
+        return (bmp_[c] & space_bit) != 0;
+    }
     // The first position from `at` on that is not white space.
     std::size_t skip_space(std::wstring_view text, std::size_t at) const
     {
         while (at < text.size() && is_space(text[at]))
             ++at;
         return at;
+    }
+    // columns(text), where text begins with spaces, as indentation mostly
+    // does, by their number.
+    long long indent_columns(std::wstring_view text) const
+    {
+        std::size_t spaces = 0;
+        if (plain_printable_ascii_)
+            while (spaces < text.size() && text[spaces] == L' ')
+                ++spaces;
+        const auto at = static_cast<long long>(spaces);
+        return at + columns(text.substr(spaces), at);
     }
     // The first position from `at` on that is white space. Eight at a
     // time, by their values: printable ASCII other than the space, and what
@@ -123,10 +141,8 @@ public:
                 return at;
             ++at;
         }
-        for (; at < size; ++at)
-            if ((bmp_[std::min(static_cast<std::uint32_t>(chars[at]), character_flags::last_space + 1)] &
-                 space_bit) != 0)
-                break;
+        while (at < size && !is_space(chars[at]))
+            ++at;
         return at;
     }
     // Where the white space that ends text[begin, end) begins.

@@ -337,7 +337,7 @@ private:
         const std::wstring_view quote = chars.substr(0, start.quote_end);
         const std::wstring_view indentation =
             chars.substr(start.quote_end, start.indent_end - start.quote_end);
-        const long long indent = context_.characters.columns(chars.substr(0, start.indent_end));
+        const long long indent = context_.characters.indent_columns(chars.substr(0, start.indent_end));
         if (open_ && start.marker == 0 && !start.form_feed && quote == quote_ &&
             continues(indentation, indent)) {
             if (lines_ == 1)
@@ -409,7 +409,9 @@ private:
 
     void trim_paragraph()
     {
-        paragraph_.truncate(context_.characters.trim_space(paragraph_.chars, 0, paragraph_.size()));
+        const std::size_t end = context_.characters.trim_space(paragraph_.chars, 0, paragraph_.size());
+        if (end < paragraph_.size())
+            paragraph_.truncate(end);
     }
 
     // The line's text after its prefix, each run of white space in it one

@@ -6,7 +6,8 @@ void Text::clear()
 {
     bytes.clear();
     chars.clear();
-    offsets.assign(1, 0);
+    offsets.resize(1);
+    offsets[0] = 0;
 }
 
 void Text::erase_front(std::size_t count)

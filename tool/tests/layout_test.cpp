@@ -366,6 +366,9 @@ TEST_F(Layout, FillReflowsParagraphs)
         {"> quoted text that\n> goes on\n", 12, "> quoted\n> text that\n> goes on\n"},
         {"> quoted\n>> deeper\n", 20, "> quoted\n>> deeper\n"},
         {"a\n  b\n  c\n    d\n", 20, "a\n  b c\n    d\n"},
+        // Indentation is its columns: spaces and a tab to the next stop as
+        // deep as a tab alone.
+        {"  \tone\n\ttwo\n", 20, "  \tone two\n"},
         // An item's second line sets the hanging indent of its rows.
         {"- item text\n    goes on here\n", 14, "- item text\n    goes on\n    here\n"},
         {"crlf\r\nlines\r\n", 20, "crlf lines\r\n"},
