@@ -103,11 +103,18 @@ public:
         const auto c = std::min(static_cast<std::uint32_t>(wc), character_flags::last_space + 1);
         return (bmp_[c] & space_bit) != 0;
     }
-    // The first position from `at` on that is not white space.
+    // The first position from `at` on that is not white space. Spaces, as
+    // indentation mostly is, go eight at a time, so that how many there are
+    // costs no guess.
     std::size_t skip_space(std::wstring_view text, std::size_t at) const
     {
-        while (at < text.size() && is_space(text[at]))
-            ++at;
+        const std::size_t size = text.size();
+        while (at < size && is_space(text[at])) {
+            if (text[at] == L' ' && size - at >= 8)
+                at += static_cast<std::size_t>(std::countr_one(space_lanes(text.data() + at)));
+            else
+                ++at;
+        }
         return at;
     }
     // columns(text), where text begins with spaces, as indentation mostly
@@ -260,6 +267,16 @@ private:
     // Bit k clear where text[k] of text[0, 8) is one of the first
     // `ascii_words` characters after the space or comes after the last
     // white space character; bit 8 set.
+    // Bit k set where text[k] of text[0, 8) is U+0020.
+    static unsigned space_lanes(const wchar_t* text)
+    {
+        using Lanes = std::int32_t __attribute__((vector_size(16)));
+        Lanes low, high;
+        std::memcpy(&low, text, sizeof low);
+        std::memcpy(&high, text + 4, sizeof high);
+        const Lanes bits = ((low == L' ') & Lanes{1, 2, 4, 8}) | ((high == L' ') & Lanes{16, 32, 64, 128});
+        return static_cast<unsigned>(bits[0] | bits[1] | bits[2] | bits[3]);
+    }
     static unsigned not_space_lanes(const wchar_t* text, std::int32_t ascii_words)
     {
         using Lanes = std::int32_t __attribute__((vector_size(16)));
