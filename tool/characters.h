@@ -80,6 +80,17 @@ public:
                     reached += block;
                     continue;
                 }
+                if (ascii) {
+                    // A column each: the first past the width that is not a
+                    // space, found without a loop.
+                    const long long room = std::max(columns - reached, 0LL);
+                    const unsigned past = ~space_lanes(text + at) & (0xFFu << room) & 0xFFu;
+                    if (past != 0)
+                        return at + static_cast<std::size_t>(std::countr_zero(past));
+                    at += 8;
+                    reached += 8;
+                    continue;
+                }
             }
             const std::size_t stop = std::min(at + 8, size);
             for (; at < stop; ++at) {
