@@ -88,20 +88,24 @@ bool two_common_three_bytes(const unsigned char* bytes, wchar_t& first, wchar_t&
     return true;
 }
 
-// The run of such forms that begins bytes[0, size), decoded into `chars`
-// with the offsets from `offset` on; says how many characters it has.
-std::size_t common_three_byte_run(const unsigned char* bytes, std::size_t size, wchar_t* chars,
-                                  std::uint32_t* offsets, std::uint32_t offset)
+// The run of forms of `length` bytes each that begins bytes[0, size),
+// decoded into `chars` with the offsets from `offset` on; says how many
+// characters it has. Two at a time where `two` finds two in the `window`
+// bytes from one on, then one at a time where `one` gives a character
+// (more than 0) for one.
+template <std::size_t length, std::size_t window, typename Two, typename One>
+std::size_t form_run(const unsigned char* bytes, std::size_t size, wchar_t* chars,
+                     std::uint32_t* offsets, std::uint32_t offset, Two two, One one)
 {
     std::size_t count = 0, at = 0;
-    for (; size - at >= 8 && two_common_three_bytes(bytes + at, chars[count], chars[count + 1]);
-         at += 6, count += 2) {
+    for (; size - at >= window && two(bytes + at, chars[count], chars[count + 1]);
+         at += 2 * length, count += 2) {
         offsets[count] = offset + static_cast<std::uint32_t>(at);
-        offsets[count + 1] = offset + static_cast<std::uint32_t>(at + 3);
+        offsets[count + 1] = offset + static_cast<std::uint32_t>(at + length);
     }
-    for (; size - at >= 3; at += 3) {
-        const std::int32_t value = common_three_bytes(bytes + at);
-        if (value < 0)
+    for (; size - at >= length; at += length) {
+        const std::int32_t value = one(bytes + at);
+        if (value <= 0)
             break;
         chars[count] = static_cast<wchar_t>(value);
         offsets[count++] = offset + static_cast<std::uint32_t>(at);
@@ -129,25 +133,10 @@ bool two_jis_x0208(const unsigned char* bytes, wchar_t& first, wchar_t& second)
     return one != 0 && two != 0;
 }
 
-// The run of listed two-byte codes of JIS X 0208 at the start of
-// bytes[0, size) of EUC-JP, decoded as common_three_byte_run decodes its run.
-std::size_t jis_x0208_run(const unsigned char* bytes, std::size_t size, wchar_t* chars,
-                          std::uint32_t* offsets, std::uint32_t offset)
+// The character of the listed two-byte code of JIS X 0208 at `bytes`, or 0.
+std::int32_t jis_x0208_code(const unsigned char* bytes)
 {
-    std::size_t count = 0, at = 0;
-    for (; size - at >= 4 && two_jis_x0208(bytes + at, chars[count], chars[count + 1]);
-         at += 4, count += 2) {
-        offsets[count] = offset + static_cast<std::uint32_t>(at);
-        offsets[count + 1] = offset + static_cast<std::uint32_t>(at + 2);
-    }
-    for (; size - at >= 2; at += 2) {
-        const std::uint16_t value = euc_jp::jis_x0208_at(bytes[at], bytes[at + 1]);
-        if (value == 0)
-            break;
-        chars[count] = static_cast<wchar_t>(value);
-        offsets[count++] = offset + static_cast<std::uint32_t>(at);
-    }
-    return count;
+    return euc_jp::jis_x0208_at(bytes[0], bytes[1]);
 }
 
 // The ASCII bytes that begin bytes[0, 8), up to all eight, as most text
@@ -354,13 +343,15 @@ bool Codec::reads_plainly(std::string_view input) const
         // Eight bytes at once: one below 20 borrows into its high bit when
         // 20 is taken from each, one from 7F on carries into it or has it
         // when 1 is added; a borrow or carry between bytes comes only from
-        // such a byte.
-        if (at + 8 <= size) {
+        // such a byte. The last few are looked at as the last eight of the
+        // line, with some looked at before.
+        if (size >= 8) {
+            const std::size_t from = std::min(at, size - 8);
             std::uint64_t word;
-            std::memcpy(&word, bytes + at, sizeof word);
+            std::memcpy(&word, bytes + from, sizeof word);
             if ((((word - 0x2020202020202020u) | (word + 0x0101010101010101u)) &
                  0x8080808080808080u) == 0) {
-                at += 8;
+                at = from + 8;
                 continue;
             }
         }
@@ -419,9 +410,10 @@ Codec::Decoded Codec::decode_utf8(std::string_view input, bool more, Text& text)
             continue;
         }
         if (lead >= 0xE1) {
-            const std::size_t run = common_three_byte_run(bytes + at, size - at, chars + count,
-                                                          offsets + count,
-                                                          static_cast<std::uint32_t>(base_bytes + at));
+            const std::size_t run =
+                form_run<3, 8>(bytes + at, size - at, chars + count, offsets + count,
+                               static_cast<std::uint32_t>(base_bytes + at), two_common_three_bytes,
+                               common_three_bytes);
             if (run > 0) {
                 count += run;
                 at += 3 * run;
@@ -543,8 +535,9 @@ Codec::Decoded Codec::decode_euc_jp(std::string_view input, bool more, Text& tex
             continue;
         }
         // Runs of two-byte codes of JIS X 0208, the most of Japanese text.
-        const std::size_t run = jis_x0208_run(bytes + at, size - at, chars + count, offsets + count,
-                                              static_cast<std::uint32_t>(base_bytes + at));
+        const std::size_t run = form_run<2, 4>(bytes + at, size - at, chars + count, offsets + count,
+                                               static_cast<std::uint32_t>(base_bytes + at),
+                                               two_jis_x0208, jis_x0208_code);
         if (run > 0) {
             count += run;
             at += 2 * run;

@@ -167,22 +167,25 @@ Folder::Folder(const FoldOptions& options, const Rules& rules, const Characters&
 {
 }
 
-// Copied into storage kept from the paragraph before, as reset() keeps it:
-// a paragraph costs no allocation for its prefixes.
+// Kept from the paragraph before, which reset() leaves as they are: most
+// paragraphs have the prefixes of the one before (none, mostly), which
+// then cost no copy; others are copied into the storage those had.
 void Folder::set_prefixes(const RowPrefix& first, const RowPrefix& rest)
 {
     prefixed_ = true;
-    first_prefix_ = first;
-    rest_prefix_ = rest;
+    const auto same = [](const RowPrefix& a, const RowPrefix& b) {
+        return a.columns == b.columns && a.text.chars == b.text.chars &&
+               a.text.bytes == b.text.bytes && a.text.offsets == b.text.offsets;
+    };
+    if (!same(first_prefix_, first))
+        first_prefix_ = first;
+    if (!same(rest_prefix_, rest))
+        rest_prefix_ = rest;
 }
 
 void Folder::reset()
 {
     prefixed_ = false;
-    for (RowPrefix* prefix : {&first_prefix_, &rest_prefix_}) {
-        prefix->text.clear();
-        prefix->columns = 0;
-    }
     line_start_ = first_row_ = true;
     row_started_ = false;
     row_columns_ = 0;
@@ -398,7 +401,8 @@ void Folder::start_row()
     if (!prefixed_)
         return;
     const RowPrefix& prefix = first_row_ ? first_prefix_ : rest_prefix_;
-    writer_.slice(prefix.text, 0, prefix.text.size());
+    if (prefix.text.size() > 0)
+        writer_.slice(prefix.text, 0, prefix.text.size());
     row_columns_ = prefix.columns;
 }
 

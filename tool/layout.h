@@ -102,7 +102,7 @@ public:
     // Rows of a filled paragraph begin with these instead of with the
     // line's own indentation.
     void set_prefixes(const RowPrefix& first, const RowPrefix& rest);
-    // Forgets the line laid out so far and the prefixes.
+    // Forgets the line laid out so far, and rows begin without the prefixes.
     void reset();
     // The line goes on as it was read: what is held of it at the end of the
     // text left is written, and the line forgotten.

@@ -133,7 +133,9 @@ std::size_t Folder::prefer_phrase(const Text& text, std::size_t begin, std::size
             continue;
         if (!break_preferred(text, begin, at))
             continue;
-        const long long columns = row_columns(characters_.trim_space(chars, begin, at));
+        // Where no white space comes before `at`, the row has what was reached.
+        const std::size_t end = characters_.trim_space(chars, begin, at);
+        const long long columns = end == at ? reached : row_columns(end);
         if (columns >= full && here == 0)
             return at;
         if (columns >= full && phrase_only == 0)

@@ -443,6 +443,9 @@ TEST_F(Cli, LinesThatFitStandAsRead)
         EXPECT_EQ(run({"fold", "-w", "20", "-e", encoding}, "abcdefghij\tkl\tmn\n").out,
                   "abcdefghij\tkl\nmn\n")
             << encoding;
+        // A tab before the last eight bytes, which are all printable.
+        EXPECT_EQ(run({"fold", "-w", "12", "-e", encoding}, "ab\tcdefghij\n").out, "ab\ncdefghij\n")
+            << encoding;
         const std::string japanese = convert("あいう\nあいうえ\n", encoding, "UTF-8");
         EXPECT_EQ(run({"fold", "-w", "6", "-e", encoding}, japanese).out,
                   convert("あいう\nあいう\nえ\n", encoding, "UTF-8"))
