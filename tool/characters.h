@@ -307,7 +307,10 @@ private:
                                  (std::bit_cast<Lanes>(high) > last_space));
         // One bit of each lane, lane k's at bit k.
         const Lanes bits = (may_low & Lanes{1, 2, 4, 8}) | (may_high & Lanes{16, 32, 64, 128});
-        return static_cast<unsigned>(bits[0] | bits[1] | bits[2] | bits[3]) | 0x100u;
+        std::uint64_t halves[2];
+        std::memcpy(halves, &bits, sizeof halves);
+        const std::uint64_t pairs = halves[0] | halves[1];
+        return static_cast<unsigned>(pairs | (pairs >> 32)) | 0x100u;
     }
     std::uint8_t flags(wchar_t wc) const
     {
