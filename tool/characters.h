@@ -285,7 +285,7 @@ private:
         Lanes low, high;
         std::memcpy(&low, text, sizeof low);
         std::memcpy(&high, text + 4, sizeof high);
-        const Lanes bits = ((low == L' ') & Lanes{1, 2, 4, 8}) | ((high == L' ') & Lanes{16, 32, 64, 128});
+        const Lanes bits = ((low == 0x20) & Lanes{1, 2, 4, 8}) | ((high == 0x20) & Lanes{16, 32, 64, 128});
         return static_cast<unsigned>(bits[0] | bits[1] | bits[2] | bits[3]);
     }
     static unsigned not_space_lanes(const wchar_t* text, std::int32_t ascii_words)
