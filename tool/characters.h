@@ -240,77 +240,83 @@ private:
             return tab_stop - reached % tab_stop;
         return width(text[at]);
     }
+    // Eight characters in two vectors of four lanes, which the compiler
+    // lowers to plain integers where there are none.
+    using Lanes = std::int32_t __attribute__((vector_size(16)));
+    using Unsigned = std::uint32_t __attribute__((vector_size(16)));
+    struct Block {
+        Lanes low, high;  // text[0, 4) and text[4, 8)
+    };
+    static Block load(const wchar_t* text)
+    {
+        static_assert(sizeof(wchar_t) == sizeof(std::int32_t));
+        Block block;
+        std::memcpy(&block.low, text, sizeof block.low);
+        std::memcpy(&block.high, text + 4, sizeof block.high);
+        return block;
+    }
+    // Whether no lane is negative.
+    static bool none_negative(Lanes lanes)
+    {
+        std::uint64_t halves[2];
+        std::memcpy(halves, &lanes, sizeof halves);
+        return ((halves[0] | halves[1]) & 0x8000000080000000u) == 0;
+    }
+    // Bit k set where lane k of the eight is not 0.
+    static unsigned lane_bits(Lanes low, Lanes high)
+    {
+        const Lanes bits = (low & Lanes{1, 2, 4, 8}) | (high & Lanes{16, 32, 64, 128});
+        std::uint64_t halves[2];
+        std::memcpy(halves, &bits, sizeof halves);
+        const std::uint64_t pairs = halves[0] | halves[1];
+        return static_cast<unsigned>(pairs | (pairs >> 32));
+    }
     // Whether text[0, 8) are all printable ASCII: a lane is negative where
-    // its character is outside U+0020 to U+007E, four lanes to a vector
-    // (which the compiler lowers to plain integers where there are none).
+    // its character is outside U+0020 to U+007E.
     static bool printable_ascii(const wchar_t* text)
     {
-        using Lanes = std::int32_t __attribute__((vector_size(16)));
-        static_assert(sizeof(wchar_t) == sizeof(std::int32_t));
-        Lanes low, high;
-        std::memcpy(&low, text, sizeof low);
-        std::memcpy(&high, text + 4, sizeof high);
-        const Lanes outside = (low - 0x20) | (0x7E - low) | (high - 0x20) | (0x7E - high);
-        std::uint64_t halves[2];
-        std::memcpy(halves, &outside, sizeof halves);
-        return ((halves[0] | halves[1]) & 0x8000000080000000u) == 0;
+        const Block block = load(text);
+        return none_negative((block.low - 0x20) | (0x7E - block.low) | (block.high - 0x20) |
+                             (0x7E - block.high));
     }
     // Columns of text[0, 8) where none of them is a control, whose columns
     // depend on where it stands, or outside the Basic Multilingual Plane;
     // else -1.
     int block_columns(const wchar_t* text) const
     {
-        using Lanes = std::int32_t __attribute__((vector_size(16)));
-        Lanes low, high;
-        std::memcpy(&low, text, sizeof low);
-        std::memcpy(&high, text + 4, sizeof high);
+        const Block block = load(text);
         const auto last = static_cast<std::int32_t>(character_flags::bmp_size - 1);
-        const Lanes outside = (low - 0x20) | (last - low) | (high - 0x20) | (last - high);
-        std::uint64_t halves[2];
-        std::memcpy(halves, &outside, sizeof halves);
-        if (((halves[0] | halves[1]) & 0x8000000080000000u) != 0)
+        if (!none_negative((block.low - 0x20) | (last - block.low) | (block.high - 0x20) |
+                           (last - block.high)))
             return -1;
         int sum = 0;
         for (int k = 0; k < 8; ++k)
             sum += bmp_[static_cast<std::uint32_t>(text[k])] & width_mask;
         return sum;
     }
-    // Bit k clear where text[k] of text[0, 8) is one of the first
-    // `ascii_words` characters after the space or comes after the last
-    // white space character; bit 8 set.
     // Bit k set where text[k] of text[0, 8) is U+0020.
     static unsigned space_lanes(const wchar_t* text)
     {
-        using Lanes = std::int32_t __attribute__((vector_size(16)));
-        Lanes low, high;
-        std::memcpy(&low, text, sizeof low);
-        std::memcpy(&high, text + 4, sizeof high);
-        const Lanes bits = ((low == 0x20) & Lanes{1, 2, 4, 8}) | ((high == 0x20) & Lanes{16, 32, 64, 128});
-        return static_cast<unsigned>(bits[0] | bits[1] | bits[2] | bits[3]);
+        const Block block = load(text);
+        return lane_bits(block.low == 0x20, block.high == 0x20);
     }
+    // Bit k clear where text[k] of text[0, 8) is one of the first
+    // `ascii_words` characters after the space or comes after the last
+    // white space character; bit 8 set.
     static unsigned not_space_lanes(const wchar_t* text, std::int32_t ascii_words)
     {
-        using Lanes = std::int32_t __attribute__((vector_size(16)));
-        using Unsigned = std::uint32_t __attribute__((vector_size(16)));
-        static_assert(sizeof(wchar_t) == sizeof(std::int32_t));
-        Unsigned low, high;
-        std::memcpy(&low, text, sizeof low);
-        std::memcpy(&high, text + 4, sizeof high);
-        // U+0021 to the smallest value, so that one signed comparison finds
-        // the run after it.
-        constexpr std::uint32_t bias = 0x80000000u - 0x21;
+        const Block block = load(text);
+        // U+0021 moved to the smallest value, so that one signed comparison
+        // finds the run after it.
+        const auto biased = [](Lanes lanes) {
+            return std::bit_cast<Lanes>(std::bit_cast<Unsigned>(lanes) + (0x80000000u - 0x21));
+        };
         const std::int32_t ascii_end = std::numeric_limits<std::int32_t>::min() + ascii_words;
         const auto last_space = static_cast<std::int32_t>(character_flags::last_space);
-        const Lanes may_low = ~((std::bit_cast<Lanes>(low + bias) < ascii_end) |
-                                (std::bit_cast<Lanes>(low) > last_space));
-        const Lanes may_high = ~((std::bit_cast<Lanes>(high + bias) < ascii_end) |
-                                 (std::bit_cast<Lanes>(high) > last_space));
-        // One bit of each lane, lane k's at bit k.
-        const Lanes bits = (may_low & Lanes{1, 2, 4, 8}) | (may_high & Lanes{16, 32, 64, 128});
-        std::uint64_t halves[2];
-        std::memcpy(halves, &bits, sizeof halves);
-        const std::uint64_t pairs = halves[0] | halves[1];
-        return static_cast<unsigned>(pairs | (pairs >> 32)) | 0x100u;
+        const auto may = [&](Lanes lanes) {
+            return ~((biased(lanes) < ascii_end) | (lanes > last_space));
+        };
+        return lane_bits(may(block.low), may(block.high)) | 0x100u;
     }
     std::uint8_t flags(wchar_t wc) const
     {

@@ -149,10 +149,8 @@ std::size_t ascii_run(const unsigned char* bytes, std::size_t offset, wchar_t* c
     std::uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
     const std::uint64_t high_bits = word & 0x8080808080808080u;
-    if ((bytes[0] & 0x80u) != 0)
-        return 0;
-    // The first byte from the start of memory at the low end of the word
-    // where the processor stores the low byte first.
+    // The byte first in memory is the word's lowest where the processor
+    // stores the low byte first, and its highest otherwise.
     const int first_high = std::endian::native == std::endian::little ? std::countr_zero(high_bits)
                                                                        : std::countl_zero(high_bits);
     const auto taken = static_cast<std::size_t>(first_high) / 8;
