@@ -139,38 +139,52 @@ std::int32_t jis_x0208_code(const unsigned char* bytes)
     return euc_jp::jis_x0208_at(bytes[0], bytes[1]);
 }
 
-// The ASCII bytes that begin bytes[0, 8), up to all eight, as most text
-// has them between its other characters: all eight are written as
-// characters and offsets, and only as many as are ASCII are taken, so that
-// a short run costs no loop. `chars` and `offsets` have room for eight.
-std::size_t ascii_run(const unsigned char* bytes, std::size_t offset, wchar_t* chars,
-                      std::uint32_t* offsets)
+// The run of ASCII that begins bytes[0, size), where size is at least 8, as
+// most text has them between its other characters; says how long it is.
+// Eight bytes at a time: all eight are written as characters and offsets,
+// and where not all are ASCII, only as many as are are taken, so that a
+// short run costs no loop. `chars` and `offsets` have room for `size`.
+std::size_t ascii_run(const unsigned char* bytes, std::size_t size, std::size_t offset,
+                      wchar_t* chars, std::uint32_t* offsets)
 {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    const std::uint64_t high_bits = word & 0x8080808080808080u;
-    // The byte first in memory is the word's lowest where the processor
-    // stores the low byte first, and its highest otherwise.
-    const int first_high = std::endian::native == std::endian::little ? std::countr_zero(high_bits)
-                                                                       : std::countl_zero(high_bits);
-    const auto taken = static_cast<std::size_t>(first_high) / 8;
+    for (std::size_t at = 0;; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
 #if defined(__SSE2__)
-    // Widened by the processor's own unpacking: the compiler makes
-    // byte-by-byte moves of the same written as vector extensions.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i halves = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(word)), zero);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(chars), _mm_unpacklo_epi16(halves, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + 4), _mm_unpackhi_epi16(halves, zero));
+        // Widened by the processor's own unpacking: the compiler makes
+        // byte-by-byte moves of the same written as vector extensions.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i halves =
+            _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(word)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + at), _mm_unpacklo_epi16(halves, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + at + 4),
+                         _mm_unpackhi_epi16(halves, zero));
 #else
-    for (std::size_t k = 0; k < 8; ++k)
-        chars[k] = static_cast<wchar_t>(bytes[k]);
+        for (std::size_t k = 0; k < 8; ++k)
+            chars[at + k] = static_cast<wchar_t>(bytes[at + k]);
 #endif
-    using Lanes = std::uint32_t __attribute__((vector_size(16)));
-    const auto first = static_cast<std::uint32_t>(offset);
-    const Lanes low = Lanes{0, 1, 2, 3} + first, high = Lanes{4, 5, 6, 7} + first;
-    std::memcpy(offsets, &low, sizeof low);
-    std::memcpy(offsets + 4, &high, sizeof high);
-    return taken;
+        using Lanes = std::uint32_t __attribute__((vector_size(16)));
+        const auto first = static_cast<std::uint32_t>(offset + at);
+        const Lanes low = Lanes{0, 1, 2, 3} + first, high = Lanes{4, 5, 6, 7} + first;
+        std::memcpy(offsets + at, &low, sizeof low);
+        std::memcpy(offsets + at + 4, &high, sizeof high);
+        const std::uint64_t high_bits = word & 0x8080808080808080u;
+        if (high_bits == 0 && size - at >= 16)
+            continue;
+        // The byte first in memory is the word's lowest where the processor
+        // stores the low byte first, and its highest otherwise. The high
+        // bits below the first that is set are added up rather than the
+        // first one counted to: where the processor has no instruction that
+        // counts the zeros of 0, the count needs a test of the word first, a
+        // branch, and how long the runs of ASCII in Japanese text are is not
+        // to be guessed.
+        if constexpr (std::endian::native == std::endian::little) {
+            const std::uint64_t before = (high_bits - 1) & ~high_bits & 0x8080808080808080u;
+            return at + static_cast<std::size_t>(((before >> 7) * 0x0101010101010101u) >> 56);
+        } else {
+            return at + static_cast<std::size_t>(std::countl_zero(high_bits)) / 8;
+        }
+    }
 }
 
 bool is_euc_jp_family(const std::string& key)
@@ -397,7 +411,8 @@ Codec::Decoded Codec::decode_utf8(std::string_view input, bool more, Text& text)
         const unsigned char lead = bytes[at];
         if (lead < 0x80) {
             if (at + 8 <= size) {
-                const std::size_t run = ascii_run(bytes + at, base_bytes + at, chars + count, offsets + count);
+                const std::size_t run =
+                    ascii_run(bytes + at, size - at, base_bytes + at, chars + count, offsets + count);
                 at += run;
                 count += run;
                 continue;
@@ -522,7 +537,8 @@ Codec::Decoded Codec::decode_euc_jp(std::string_view input, bool more, Text& tex
     while (at < size) {
         if (bytes[at] < 0x80) {
             if (at + 8 <= size) {
-                const std::size_t run = ascii_run(bytes + at, base_bytes + at, chars + count, offsets + count);
+                const std::size_t run =
+                    ascii_run(bytes + at, size - at, base_bytes + at, chars + count, offsets + count);
                 at += run;
                 count += run;
                 continue;
