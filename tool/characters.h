@@ -163,7 +163,11 @@ public:
         const std::size_t size = text.size();
         const std::int32_t ascii_words = plain_printable_ascii_ ? 0x7E - 0x20 : 0;
         while (at + 8 <= size) {
-            const auto lane = static_cast<unsigned>(std::countr_zero(not_space_lanes(chars + at, ascii_words)));
+            const Block block = load(chars + at);
+            const unsigned may = lane_bits(may_space(block.low, ascii_words),
+                                           may_space(block.high, ascii_words)) |
+                                 0x100u;
+            const auto lane = static_cast<unsigned>(std::countr_zero(may));
             at += lane;
             if (lane == 8)
                 continue;
@@ -174,6 +178,63 @@ public:
         while (at < size && !is_space(chars[at]))
             ++at;
         return at;
+    }
+    // As find_space, but passing over each space (U+0020) that stands
+    // between two characters that are not white space, the first of them
+    // at `at` or after it: where words go one space apart, as they mostly
+    // do, a line takes a single search. Eight at a time, where no space of
+    // the eight has a neighbour that may be white space, and none of the
+    // others may be; else the first that may is looked at on its own. A
+    // space that ends the eight is told from what begins the next eight,
+    // and the last eight of the text are looked at together, the lanes
+    // before `at` left out, so that how many there are costs no guess.
+    std::size_t find_space_but_single(std::wstring_view text, std::size_t at) const
+    {
+        const wchar_t* chars = text.data();
+        const std::size_t size = text.size();
+        const std::size_t start = at;
+        const std::int32_t ascii_words = plain_printable_ascii_ ? 0x7E - 0x20 : 0;
+        // Where a space is not single, the run of white space begins with
+        // it, and a space that ended the eight before may begin it.
+        const auto run_start = [&](std::size_t space) {
+            return space > start && chars[space - 1] == L' ' ? space - 1 : space;
+        };
+        // Bit 0: the character before chars[at] may be white space, or is
+        // not to be looked at.
+        unsigned before = 1;
+        while (at + 8 <= size) {
+            const auto [may, spaces] = white_lanes(chars + at, ascii_words);
+            const unsigned look = (may & ~spaces) | (spaces & ((may << 1) | before | (may >> 1)));
+            if (look == 0) {
+                before = may >> 7;
+                at += 8;
+                continue;
+            }
+            at += static_cast<std::size_t>(std::countr_zero(look));
+            if (is_space(chars[at]) && !single_space(text, start, at))
+                return run_start(at);
+            ++at;
+            before = 1;
+        }
+        if (at == size)
+            return run_start(at);
+        if (size < 8) {
+            for (; at < size; ++at)
+                if (is_space(chars[at]) && !single_space(text, start, at))
+                    return at;
+            return at;
+        }
+        const std::size_t base = size - 8;
+        const auto first = static_cast<unsigned>(at - base);
+        const auto [may, spaces] = white_lanes(chars + base, ascii_words);
+        const unsigned beside = (may << 1) | (before << first) | (may >> 1) | 0x80u;
+        for (unsigned look = ((may & ~spaces) | (spaces & beside)) & (0xFFu << first); look != 0;
+             look &= look - 1) {
+            const std::size_t lane = base + static_cast<std::size_t>(std::countr_zero(look));
+            if (is_space(chars[lane]) && !single_space(text, start, lane))
+                return run_start(lane);
+        }
+        return size;
     }
     // Where the white space that ends text[begin, end) begins.
     std::size_t trim_space(std::wstring_view text, std::size_t begin, std::size_t end) const
@@ -277,7 +338,19 @@ private:
     // Bit k set where lane k of the eight is not 0.
     static unsigned lane_bits(Lanes low, Lanes high)
     {
-        const Lanes bits = (low & Lanes{1, 2, 4, 8}) | (high & Lanes{16, 32, 64, 128});
+        return or_lanes((low & Lanes{1, 2, 4, 8}) | (high & Lanes{16, 32, 64, 128}));
+    }
+    // Bit k set where lane k of the first eight is not 0, bit 8 + k where
+    // lane k of the second is not: both in one gathering.
+    static unsigned lane_bits(Lanes first_low, Lanes first_high, Lanes second_low,
+                              Lanes second_high)
+    {
+        return or_lanes((first_low & Lanes{1, 2, 4, 8}) | (first_high & Lanes{16, 32, 64, 128}) |
+                        (second_low & Lanes{0x100, 0x200, 0x400, 0x800}) |
+                        (second_high & Lanes{0x1000, 0x2000, 0x4000, 0x8000}));
+    }
+    static unsigned or_lanes(Lanes bits)
+    {
         std::uint64_t halves[2];
         std::memcpy(halves, &bits, sizeof halves);
         const std::uint64_t pairs = halves[0] | halves[1];
@@ -329,23 +402,38 @@ private:
         const Block block = load(text);
         return lane_bits(block.low == 0x20, block.high == 0x20);
     }
-    // Bit k clear where text[k] of text[0, 8) is one of the first
-    // `ascii_words` characters after the space or comes after the last
-    // white space character; bit 8 set.
-    static unsigned not_space_lanes(const wchar_t* text, std::int32_t ascii_words)
+    // Lanes not 0 but where the character is one of the first `ascii_words`
+    // characters after the space or comes after the last white space
+    // character: where it may be white space.
+    static Lanes may_space(Lanes lanes, std::int32_t ascii_words)
     {
-        const Block block = load(text);
         // U+0021 moved to the smallest value, so that one signed comparison
         // finds the run after it.
-        const auto biased = [](Lanes lanes) {
-            return std::bit_cast<Lanes>(std::bit_cast<Unsigned>(lanes) + (0x80000000u - 0x21));
-        };
+        const Lanes biased =
+            std::bit_cast<Lanes>(std::bit_cast<Unsigned>(lanes) + (0x80000000u - 0x21));
         const std::int32_t ascii_end = std::numeric_limits<std::int32_t>::min() + ascii_words;
         const auto last_space = static_cast<std::int32_t>(character_flags::last_space);
-        const auto may = [&](Lanes lanes) {
-            return ~((biased(lanes) < ascii_end) | (lanes > last_space));
-        };
-        return lane_bits(may(block.low), may(block.high)) | 0x100u;
+        return ~((biased < ascii_end) | (lanes > last_space));
+    }
+    // Of text[0, 8), bit k set where text[k] may be white space, as
+    // may_space has it, and where it is U+0020.
+    struct WhiteLanes {
+        unsigned may, spaces;
+    };
+    static WhiteLanes white_lanes(const wchar_t* text, std::int32_t ascii_words)
+    {
+        const Block block = load(text);
+        const unsigned lanes = lane_bits(may_space(block.low, ascii_words),
+                                         may_space(block.high, ascii_words), block.low == 0x20,
+                                         block.high == 0x20);
+        return {lanes & 0xFFu, lanes >> 8};
+    }
+    // Whether text[at], white space, is a space between two characters that
+    // are not, the first of them at `start` or after it.
+    bool single_space(std::wstring_view text, std::size_t start, std::size_t at) const
+    {
+        return text[at] == L' ' && at > start && at + 1 < text.size() && !is_space(text[at - 1]) &&
+               !is_space(text[at + 1]);
     }
     std::uint8_t flags(wchar_t wc) const
     {

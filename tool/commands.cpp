@@ -273,7 +273,8 @@ public:
           folder_({settings.width, settings.hang, settings.strict, settings.phrases,
                    settings.phrases, true},
                   context.rules, context.characters, context.writer),
-          whole_paragraphs_(settings.phrases)
+          whole_paragraphs_(settings.phrases),
+          spaces_as_read_(context.writer.codec().reads_plainly(" "))
     {
     }
     std::size_t feed(Text& text, const Piece& piece, Ending) override
@@ -430,7 +431,8 @@ private:
         std::size_t at = from;
         while (at < size) {
             const std::size_t word = at;
-            at = characters.find_space(chars, at);
+            at = spaces_as_read_ ? characters.find_space_but_single(chars, at)
+                                 : characters.find_space(chars, at);
             if (at > word) {
                 word_before = true;
                 if (at == size)
@@ -510,6 +512,11 @@ private:
     Context context_;
     Folder folder_;
     bool whole_paragraphs_;
+    // Every space is read from the byte 20, as where the encoding reads
+    // printable ASCII as itself in any context (UTF-8, EUC-JP) it is: then
+    // a space between two words is known to stay without a look at its
+    // bytes.
+    bool spaces_as_read_;
     Text paragraph_;  // what the folder has not yet taken
     bool open_ = false;
     bool in_line_ = false;

@@ -743,6 +743,41 @@ TEST(Characters, FindSpaceFindsTheFirstWhiteSpace)
     }
 }
 
+// Spaces between two words are passed over wherever they stand among the
+// eight characters looked at together and at the edges of the eight: only
+// other white space, a space beside white space, one at the text's end or
+// at the start of the search is found.
+TEST(Characters, FindSpaceButSinglePassesSpacesBetweenWords)
+{
+    const Characters characters(false);
+    const std::wstring_view others = L"ab~\u3042\u00E9\u4E00-\U00020000\u3001";
+    const auto expected = [&](std::wstring_view text, std::size_t from) {
+        for (std::size_t at = from; at < text.size(); ++at) {
+            const bool single = text[at] == L' ' && at > from && at + 1 < text.size() &&
+                                !characters.is_space(text[at - 1]) &&
+                                !characters.is_space(text[at + 1]);
+            if (characters.is_space(text[at]) && !single)
+                return at;
+        }
+        return text.size();
+    };
+    for (const wchar_t space : {L'\t', L'\u3000', L' '}) {
+        for (std::size_t size = 1; size <= 20; ++size) {
+            for (std::size_t at = 0; at < size; ++at) {
+                // Single spaces every third character, and one more white
+                // space at `at`, which may make a pair with one of them.
+                std::wstring text;
+                for (std::size_t i = 0; i < size; ++i)
+                    text += i % 3 == 1 ? L' ' : others[(i + at) % others.size()];
+                text[at] = space;
+                for (std::size_t from = 0; from <= size; ++from)
+                    EXPECT_EQ(characters.find_space_but_single(text, from), expected(text, from))
+                        << code_point(space) << " " << size << " " << at << " " << from;
+            }
+        }
+    }
+}
+
 TEST(StrictLists, HaveAnEucJpFormEach)
 {
     Codec euc_jp("EUC-JP");
