@@ -149,7 +149,7 @@ bool two_jis_x0208(const unsigned char* bytes, wchar_t& first, wchar_t& second)
 
 // The character of code k of the four two-byte codes of JIS X 0208 in
 // `word`, read from memory, whose bytes are all A1 to FE.
-std::uint16_t jis_x0208_in(std::uint64_t word, const unsigned char* bytes, unsigned k)
+std::uint16_t jis_x0208_in(std::uint64_t word, const unsigned char* bytes, std::size_t k)
 {
     if constexpr (std::endian::native == std::endian::little)
         return euc_jp::jis_x0208[word >> (16 * k) & 0x7F7Fu];

@@ -80,7 +80,10 @@ TEST(EucJpTable, TheCodecReadsEveryCodeAsIconvDoes)
     for (const std::string& code : every_code()) {
         // "a", the code, kana; and "a", one to four kana, the code, four
         // kana, "x".
-        std::vector<std::string> lines{"a" + code + kana};
+        std::string alone = "a";
+        alone += code;
+        alone += kana;
+        std::vector<std::string> lines{alone};
         for (std::size_t before = 1; before <= 4; ++before) {
             std::string line = "a";
             for (std::size_t k = 0; k < before; ++k)
