@@ -273,6 +273,10 @@ TEST_F(Layout, PhrasesMoveABreakBackToTheEndOfAPhrase)
          "この機能を使うと、|インストーラーが自動で|起動します。"},
         // Where the phrase would leave the row too short, the rules alone.
         {"設定ファイルを書き換えた", 20, "設定ファイルを書き換|えた"},
+        // The row before the space has 20 columns, not the 21 of two
+        // thirds: the space is dropped at the break and does not count.
+        {"場合は、.AppleDouble ディレクトリも削除する。", 30,
+         "場合は、.AppleDouble ディレク|トリも削除する。"},
     };
     for (const Folded& c : cases) {
         Settings settings;
