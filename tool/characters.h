@@ -404,7 +404,9 @@ private:
         std::memcpy(&low, text, sizeof low);
         std::memcpy(&high, text + 4, sizeof high);
         const __m128i narrow = _mm_packs_epi32(low, high);
-        const __m128i biased = _mm_add_epi16(narrow, _mm_set1_epi16(0x8000 - 0x21));
+        using Halves = std::uint16_t __attribute__((vector_size(16)));
+        const auto biased =
+            std::bit_cast<__m128i>(std::bit_cast<Halves>(narrow) + std::uint16_t{0x8000 - 0x21});
         const __m128i ascii_word = _mm_cmplt_epi16(
             biased, _mm_set1_epi16(static_cast<std::int16_t>(-0x8000 + ascii_words)));
         const __m128i past = _mm_cmpgt_epi16(
