@@ -77,9 +77,21 @@ public:
         while (at < size) {
             if (at + 8 <= size) {
                 const bool ascii = ascii_next && printable_ascii(text + at);
-                const int block = ascii ? 8 : block_columns(text + at);
+                std::uint64_t block_flags = 0;
+                const int block = ascii ? 8 : block_columns(text + at, block_flags);
                 ascii_next = plain_ascii && block == 8;
                 if (block >= 0 && reached + block <= columns) {
+                    at += 8;
+                    reached += block;
+                    continue;
+                }
+                if (block >= 0 && !ascii) {
+                    // Where the row ends inside the block, from its columns
+                    // added up lane by lane rather than in a loop whose end
+                    // the processor cannot guess.
+                    const std::uint64_t past = past_room(block_flags, columns - reached);
+                    if (past != 0)
+                        return at + static_cast<std::size_t>(std::countr_zero(past)) / 8;
                     at += 8;
                     reached += block;
                     continue;
@@ -353,20 +365,37 @@ private:
         return none_negative((block.low - 0x20) | (0x7E - block.low) | (block.high - 0x20) |
                              (0x7E - block.high));
     }
+    static constexpr std::uint64_t each_byte = 0x0101010101010101u;
     // Columns of text[0, 8) where none of them is a control, whose columns
-    // depend on where it stands, or outside the Basic Multilingual Plane;
-    // else -1.
-    int block_columns(const wchar_t* text) const
+    // depend on where it stands, or outside the Basic Multilingual Plane,
+    // with the table's flags of text[k] in byte k of `flags`; else -1.
+    int block_columns(const wchar_t* text, std::uint64_t& flags) const
     {
         const Block block = load(text);
         const auto last = static_cast<std::int32_t>(character_flags::bmp_size - 1);
         if (!none_negative((block.low - 0x20) | (last - block.low) | (block.high - 0x20) |
                            (last - block.high)))
             return -1;
-        int sum = 0;
-        for (int k = 0; k < 8; ++k)
-            sum += bmp_[static_cast<std::uint32_t>(text[k])] & width_mask;
-        return sum;
+        std::uint64_t found = 0;
+        for (unsigned k = 0; k < 8; ++k)
+            found |= std::uint64_t{bmp_[static_cast<std::uint32_t>(text[k])]} << (8 * k);
+        flags = found;
+        return static_cast<int>(columns_through(found) >> 56);
+    }
+    // Byte k: the columns of lanes 0 to k of a block's flags, at most 24.
+    static std::uint64_t columns_through(std::uint64_t flags)
+    {
+        return (flags & (width_mask * each_byte)) * each_byte;
+    }
+    // Bit 7 of byte k set where lane k of a block's flags is not white space
+    // and does not fit in the `room` columns left with the lanes before it.
+    // Each byte's sum stays below 0x100: nothing carries into the next.
+    static std::uint64_t past_room(std::uint64_t flags, long long room)
+    {
+        const auto bias = static_cast<std::uint64_t>(0x7F - std::clamp(room, -1LL, 24LL));
+        const std::uint64_t past = (columns_through(flags) + bias * each_byte) & (0x80 * each_byte);
+        const std::uint64_t spaces = (flags & (space_bit * each_byte)) << (7 - std::countr_zero(space_bit));
+        return past & ~spaces;
     }
     // Bit k set where text[k] of text[0, 8) is U+0020.
     static unsigned space_lanes(const wchar_t* text)

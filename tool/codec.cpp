@@ -92,7 +92,9 @@ bool two_common_three_bytes(const unsigned char* bytes, wchar_t& first, wchar_t&
 // decoded into `chars` with the offsets from `offset` on; says how many
 // characters it has. Two at a time where `two` finds two in the `window`
 // bytes from one on, then one at a time where `one` gives a character
-// (more than 0) for one.
+// (more than 0) for one. Where there was room for a pair, one form at most
+// is left, whether the run's length is odd or even: it is taken without a
+// branch, written in any case and counted only where it is one.
 template <std::size_t length, std::size_t window, typename Two, typename One>
 std::size_t form_run(const unsigned char* bytes, std::size_t size, wchar_t* chars,
                      std::uint32_t* offsets, std::uint32_t offset, Two two, One one)
@@ -103,74 +105,152 @@ std::size_t form_run(const unsigned char* bytes, std::size_t size, wchar_t* char
         offsets[count] = offset + static_cast<std::uint32_t>(at);
         offsets[count + 1] = offset + static_cast<std::uint32_t>(at + length);
     }
-    for (; size - at >= length; at += length) {
+    while (size - at >= length) {
         const std::int32_t value = one(bytes + at);
-        if (value <= 0)
-            break;
         chars[count] = static_cast<wchar_t>(value);
-        offsets[count++] = offset + static_cast<std::uint32_t>(at);
+        offsets[count] = offset + static_cast<std::uint32_t>(at);
+        const auto taken = static_cast<std::size_t>(value > 0);
+        const bool room_for_pair = size - at >= window;
+        count += taken;
+        at += taken * length;
+        if ((taken == 0) | room_for_pair)
+            break;
     }
     return count;
 }
 
-// Two two-byte codes of JIS X 0208 that the charmap lists, in bytes[0, 4)
-// of EUC-JP: their characters, or false. The four bytes are tested at once
-// for A1 to FE: with the high bit taken off, those are 21 to 7E, and a byte
-// outside them borrows into its high bit when 21 is taken from each, or
-// carries into it when 1 is added; a borrow or carry between bytes comes
+// Whether the bytes of a word are all A1 to FE, each a bit 7 in the result
+// where it is not: with the high bit taken off, those are 21 to 7E, and a
+// byte outside them borrows into its high bit when 21 is taken from each,
+// or carries into it when 1 is added; a borrow or carry between bytes comes
 // only from such a byte.
+template <typename Word>
+Word outside_jis_x0208_bytes(Word word)
+{
+    constexpr Word each_byte = static_cast<Word>(0x0101010101010101u);
+    const Word low = word ^ (0x80 * each_byte);
+    return ((low - 0x21 * each_byte) | (low + each_byte)) & (0x80 * each_byte);
+}
+
+// Two two-byte codes of JIS X 0208 that the charmap lists, in bytes[0, 4)
+// of EUC-JP: their characters, or false.
 bool two_jis_x0208(const unsigned char* bytes, wchar_t& first, wchar_t& second)
 {
     std::uint32_t word;
     std::memcpy(&word, bytes, sizeof word);
-    const std::uint32_t low = word ^ 0x80808080u;
-    if ((((low - 0x21212121u) | (low + 0x01010101u)) & 0x80808080u) != 0)
+    if (outside_jis_x0208_bytes(word) != 0)
         return false;
-    const std::uint16_t one = euc_jp::jis_x0208[(bytes[0] - 0xA1u) * euc_jp::row + bytes[1] - 0xA1u];
-    const std::uint16_t two = euc_jp::jis_x0208[(bytes[2] - 0xA1u) * euc_jp::row + bytes[3] - 0xA1u];
+    const std::uint16_t one = euc_jp::jis_x0208[euc_jp::jis_x0208_index(bytes[0], bytes[1])];
+    const std::uint16_t two = euc_jp::jis_x0208[euc_jp::jis_x0208_index(bytes[2], bytes[3])];
     first = static_cast<wchar_t>(one);
     second = static_cast<wchar_t>(two);
     return one != 0 && two != 0;
 }
 
-// The character of the listed two-byte code of JIS X 0208 at `bytes`, or 0.
-std::int32_t jis_x0208_code(const unsigned char* bytes)
+// The character of code k of the four two-byte codes of JIS X 0208 in
+// `word`, read from memory, whose bytes are all A1 to FE.
+std::uint16_t jis_x0208_in(std::uint64_t word, const unsigned char* bytes, std::size_t k)
 {
-    return euc_jp::jis_x0208_at(bytes[0], bytes[1]);
+    if constexpr (std::endian::native == std::endian::little)
+        return euc_jp::jis_x0208[word >> (16 * k) & 0x7F7Fu];
+    else
+        return euc_jp::jis_x0208[euc_jp::jis_x0208_index(bytes[2 * k], bytes[2 * k + 1])];
 }
 
-// The ASCII bytes that begin bytes[0, 8), up to all eight, as most text
-// has them between its other characters: all eight are written as
-// characters and offsets, and only as many as are ASCII are taken, so that
-// a short run costs no loop. `chars` and `offsets` have room for eight.
-std::size_t ascii_run(const unsigned char* bytes, std::size_t offset, wchar_t* chars,
-                      std::uint32_t* offsets)
+// The run of listed two-byte codes of JIS X 0208 that begins bytes[0, size)
+// of EUC-JP, decoded into `chars` with the offsets from `offset` on; says
+// how many characters it has. Four codes at a time, tested at once; then
+// the pair and the one code that may be left, each written in any case and
+// counted only where it is there, so that how long the run is costs the
+// processor a guess at its end and no more.
+std::size_t jis_x0208_run(const unsigned char* bytes, std::size_t size, wchar_t* chars,
+                          std::uint32_t* offsets, std::uint32_t offset)
 {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    const std::uint64_t high_bits = word & 0x8080808080808080u;
-    // The byte first in memory is the word's lowest where the processor
-    // stores the low byte first, and its highest otherwise.
-    const int first_high = std::endian::native == std::endian::little ? std::countr_zero(high_bits)
-                                                                       : std::countl_zero(high_bits);
-    const auto taken = static_cast<std::size_t>(first_high) / 8;
-#if defined(__SSE2__)
-    // Widened by the processor's own unpacking: the compiler makes
-    // byte-by-byte moves of the same written as vector extensions.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i halves = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(word)), zero);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(chars), _mm_unpacklo_epi16(halves, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + 4), _mm_unpackhi_epi16(halves, zero));
-#else
-    for (std::size_t k = 0; k < 8; ++k)
-        chars[k] = static_cast<wchar_t>(bytes[k]);
-#endif
     using Lanes = std::uint32_t __attribute__((vector_size(16)));
-    const auto first = static_cast<std::uint32_t>(offset);
-    const Lanes low = Lanes{0, 1, 2, 3} + first, high = Lanes{4, 5, 6, 7} + first;
-    std::memcpy(offsets, &low, sizeof low);
-    std::memcpy(offsets + 4, &high, sizeof high);
-    return taken;
+    std::size_t count = 0, at = 0;
+    for (; size - at >= 8; at += 8, count += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        if (outside_jis_x0208_bytes(word) != 0)
+            break;
+        const unsigned char* codes = bytes + at;
+        const std::uint16_t c0 = jis_x0208_in(word, codes, 0), c1 = jis_x0208_in(word, codes, 1),
+                            c2 = jis_x0208_in(word, codes, 2), c3 = jis_x0208_in(word, codes, 3);
+        if ((c0 == 0) | (c1 == 0) | (c2 == 0) | (c3 == 0))
+            break;
+        chars[count] = static_cast<wchar_t>(c0);
+        chars[count + 1] = static_cast<wchar_t>(c1);
+        chars[count + 2] = static_cast<wchar_t>(c2);
+        chars[count + 3] = static_cast<wchar_t>(c3);
+        const Lanes lanes = Lanes{0, 2, 4, 6} + (offset + static_cast<std::uint32_t>(at));
+        std::memcpy(offsets + count, &lanes, sizeof lanes);
+    }
+    if (size - at >= 4) {
+        const std::uint16_t first = euc_jp::jis_x0208_at(bytes[at], bytes[at + 1]);
+        const std::uint16_t second = euc_jp::jis_x0208_at(bytes[at + 2], bytes[at + 3]);
+        chars[count] = static_cast<wchar_t>(first);
+        chars[count + 1] = static_cast<wchar_t>(second);
+        offsets[count] = offset + static_cast<std::uint32_t>(at);
+        offsets[count + 1] = offset + static_cast<std::uint32_t>(at + 2);
+        const auto pair = static_cast<std::size_t>((first != 0) & (second != 0));
+        count += 2 * pair;
+        at += 4 * pair;
+    }
+    if (size - at >= 2) {
+        const std::uint16_t code = euc_jp::jis_x0208_at(bytes[at], bytes[at + 1]);
+        chars[count] = static_cast<wchar_t>(code);
+        offsets[count] = offset + static_cast<std::uint32_t>(at);
+        count += static_cast<std::size_t>(code != 0);
+    }
+    return count;
+}
+
+// The run of ASCII that begins bytes[0, size), where size is at least 8, as
+// most text has them between its other characters; says how long it is.
+// Eight bytes at a time: all eight are written as characters and offsets,
+// and where not all are ASCII, only as many as are are taken, so that a
+// short run costs no loop. `chars` and `offsets` have room for `size`.
+std::size_t ascii_run(const unsigned char* bytes, std::size_t size, std::size_t offset,
+                      wchar_t* chars, std::uint32_t* offsets)
+{
+    for (std::size_t at = 0;; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+#if defined(__SSE2__)
+        // Widened by the processor's own unpacking: the compiler makes
+        // byte-by-byte moves of the same written as vector extensions.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i halves =
+            _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(word)), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + at), _mm_unpacklo_epi16(halves, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(chars + at + 4),
+                         _mm_unpackhi_epi16(halves, zero));
+#else
+        for (std::size_t k = 0; k < 8; ++k)
+            chars[at + k] = static_cast<wchar_t>(bytes[at + k]);
+#endif
+        using Lanes = std::uint32_t __attribute__((vector_size(16)));
+        const auto first = static_cast<std::uint32_t>(offset + at);
+        const Lanes low = Lanes{0, 1, 2, 3} + first, high = Lanes{4, 5, 6, 7} + first;
+        std::memcpy(offsets + at, &low, sizeof low);
+        std::memcpy(offsets + at + 4, &high, sizeof high);
+        const std::uint64_t high_bits = word & 0x8080808080808080u;
+        if (high_bits == 0 && size - at >= 16)
+            continue;
+        // The byte first in memory is the word's lowest where the processor
+        // stores the low byte first, and its highest otherwise. The high
+        // bits below the first that is set are added up rather than the
+        // first one counted to: where the processor has no instruction that
+        // counts the zeros of 0, the count needs a test of the word first, a
+        // branch, and how long the runs of ASCII in Japanese text are is not
+        // to be guessed.
+        if constexpr (std::endian::native == std::endian::little) {
+            const std::uint64_t before = (high_bits - 1) & ~high_bits & 0x8080808080808080u;
+            return at + static_cast<std::size_t>(((before >> 7) * 0x0101010101010101u) >> 56);
+        } else {
+            return at + static_cast<std::size_t>(std::countl_zero(high_bits)) / 8;
+        }
+    }
 }
 
 bool is_euc_jp_family(const std::string& key)
@@ -397,7 +477,8 @@ Codec::Decoded Codec::decode_utf8(std::string_view input, bool more, Text& text)
         const unsigned char lead = bytes[at];
         if (lead < 0x80) {
             if (at + 8 <= size) {
-                const std::size_t run = ascii_run(bytes + at, base_bytes + at, chars + count, offsets + count);
+                const std::size_t run =
+                    ascii_run(bytes + at, size - at, base_bytes + at, chars + count, offsets + count);
                 at += run;
                 count += run;
                 continue;
@@ -522,7 +603,8 @@ Codec::Decoded Codec::decode_euc_jp(std::string_view input, bool more, Text& tex
     while (at < size) {
         if (bytes[at] < 0x80) {
             if (at + 8 <= size) {
-                const std::size_t run = ascii_run(bytes + at, base_bytes + at, chars + count, offsets + count);
+                const std::size_t run =
+                    ascii_run(bytes + at, size - at, base_bytes + at, chars + count, offsets + count);
                 at += run;
                 count += run;
                 continue;
@@ -533,9 +615,8 @@ Codec::Decoded Codec::decode_euc_jp(std::string_view input, bool more, Text& tex
             continue;
         }
         // Runs of two-byte codes of JIS X 0208, the most of Japanese text.
-        const std::size_t run = form_run<2, 4>(bytes + at, size - at, chars + count, offsets + count,
-                                               static_cast<std::uint32_t>(base_bytes + at),
-                                               two_jis_x0208, jis_x0208_code);
+        const std::size_t run = jis_x0208_run(bytes + at, size - at, chars + count, offsets + count,
+                                              static_cast<std::uint32_t>(base_bytes + at));
         if (run > 0) {
             count += run;
             at += 2 * run;

@@ -10,7 +10,8 @@ namespace kivrande::tool::euc_jp {
 
 constexpr std::size_t row = 94;  // the bytes A1-FE
 extern const std::int32_t single_byte[256];  // -1: none
-extern const std::uint16_t jis_x0208[row * row];  // 0: none
+// Indexed by jis_x0208_index; 0: none.
+extern const std::uint16_t jis_x0208[0x8000];
 extern const std::uint16_t half_width_kana[row];
 extern const std::uint16_t jis_x0212[row * row];
 
@@ -20,12 +21,23 @@ enum class Found {
     cut,         // the bytes end inside what could still be a code
 };
 
+// Where the code `first` `second` of JIS X 0208 is in its table: the two
+// bytes with their high bits off, the first byte low, as a 16-bit load of
+// the code has them, masked, where the processor stores the low byte first.
+inline std::size_t jis_x0208_index(unsigned first, unsigned second)
+{
+    return (first & 0x7Fu) | (second & 0x7Fu) << 8;
+}
+
 // The character of the two-byte code of JIS X 0208 `first` `second`; 0
-// where the bytes are no such code or the charmap does not list it.
+// where the bytes are no such code or the charmap does not list it. Looked
+// up at index 0, which is no code, where they are none, so that whether
+// they are costs no branch.
 inline std::uint16_t jis_x0208_at(unsigned first, unsigned second)
 {
-    const unsigned row_index = first - 0xA1u, cell = second - 0xA1u;
-    return row_index < row && cell < row ? jis_x0208[row_index * row + cell] : 0;
+    const bool listed_range = (first - 0xA1u < row) & (second - 0xA1u < row);
+    const std::size_t none_mask = std::size_t{0} - std::size_t{listed_range};
+    return jis_x0208[jis_x0208_index(first, second) & none_mask];
 }
 
 // The character of the code that begins `bytes`, and its length in bytes.
@@ -58,7 +70,7 @@ inline Found next(const unsigned char* bytes, std::size_t size, wchar_t& charact
     } else if (lead == 0x8E) {
         value = half_width_kana[bytes[1] - 0xA1u];
     } else {
-        value = jis_x0208[(lead - 0xA1u) * row + bytes[1] - 0xA1u];
+        value = jis_x0208[jis_x0208_index(lead, bytes[1])];
     }
     if (value == 0)
         return Found::not_listed;

@@ -16,6 +16,13 @@ import subprocess
 import sys
 
 ROW = 94  # bytes A1-FE
+# JIS X 0208 is indexed by its two bytes with their high bits off, the
+# first byte low, as the tool reads them from a word of the text.
+JIS_X0208_SIZE = 0x8000
+
+
+def jis_x0208_index(first, second):
+    return (first & 0x7F) | (second & 0x7F) << 8
 
 
 def read_charmap(path):
@@ -52,7 +59,7 @@ def rows(values):
 def main(charmap_path, output_path):
     codes, header = read_charmap(charmap_path)
     single = [-1] * 256
-    jis0208 = [0] * (ROW * ROW)
+    jis0208 = [0] * JIS_X0208_SIZE
     kana = [0] * ROW
     jis0212 = [0] * (ROW * ROW)
     for code, value in codes.items():
@@ -63,7 +70,7 @@ def main(charmap_path, output_path):
         elif len(code) == 2 and code[0] == 0x8E and 0xA1 <= code[1] <= 0xFE:
             kana[code[1] - 0xA1] = value
         elif len(code) == 2 and 0xA1 <= code[0] <= 0xFE and 0xA1 <= code[1] <= 0xFE:
-            jis0208[(code[0] - 0xA1) * ROW + code[1] - 0xA1] = value
+            jis0208[jis_x0208_index(code[0], code[1])] = value
         elif len(code) == 3 and code[0] == 0x8F and all(0xA1 <= b <= 0xFE for b in code[1:]):
             jis0212[(code[1] - 0xA1) * ROW + code[2] - 0xA1] = value
         else:
@@ -73,7 +80,7 @@ def main(charmap_path, output_path):
                   f"// ({package_version(charmap_path)}; {'; '.join(header)}),\n"
                   f"// {len(codes)} codes. Do not edit: the build writes it again.\n\n")
         out.write(f"const std::int32_t single_byte[256] = {{\n{rows(single)}\n}};\n")
-        out.write(f"const std::uint16_t jis_x0208[{ROW * ROW}] = {{\n{rows(jis0208)}\n}};\n")
+        out.write(f"const std::uint16_t jis_x0208[{JIS_X0208_SIZE}] = {{\n{rows(jis0208)}\n}};\n")
         out.write(f"const std::uint16_t half_width_kana[{ROW}] = {{\n{rows(kana)}\n}};\n")
         out.write(f"const std::uint16_t jis_x0212[{ROW * ROW}] = {{\n{rows(jis0212)}\n}};\n")
 

@@ -123,22 +123,20 @@ void Output::send(std::string_view bytes)
 
 void Output::drain()
 {
-    try {
-        send(buffer_);
-    } catch (const WriteError&) {
-        buffer_.clear();
-        throw;
-    }
-    buffer_.clear();
+    const std::string_view held(buffer_.get(), used_);
+    used_ = 0;
+    send(held);
 }
 
 void Output::write_through(std::string_view bytes)
 {
     drain();
-    if (bytes.size() < capacity)
-        buffer_.append(bytes);
-    else
+    if (bytes.size() < capacity) {
+        std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+        used_ = bytes.size();
+    } else {
         send(bytes);
+    }
 }
 
 void Output::flush() { drain(); }

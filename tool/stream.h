@@ -5,6 +5,7 @@
 #include "codec.h"
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -75,22 +76,26 @@ private:
 // so does every flush after it.
 class Output {
 public:
-    explicit Output(int fd) : fd_(fd) { buffer_.reserve(capacity); }
+    explicit Output(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(capacity)) {}
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
+    // Into a buffer of the tool's own rather than a string, which keeps a
+    // terminating NUL and its capacity apart: rows and words are short.
     void write(std::string_view bytes)
     {
-        if (bytes.size() > capacity - buffer_.size())
+        if (bytes.size() > capacity - used_) {
             write_through(bytes);
-        else
-            buffer_.append(bytes);
+        } else {
+            std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+            used_ += bytes.size();
+        }
     }
     void write(char byte)
     {
-        if (buffer_.size() == capacity)
+        if (used_ == capacity)
             drain();
-        buffer_ += byte;
+        buffer_[used_++] = byte;
     }
     void flush();
     // Before a message on standard error: what went before it goes out
@@ -105,7 +110,8 @@ private:
     void send(std::string_view bytes);
 
     int fd_;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
     int error_ = 0;  // errno of the first failed write
 };
 

@@ -37,7 +37,7 @@ std::vector<std::string> every_code()
 std::optional<std::wstring> read_by_iconv(iconv_t cd, const std::string& bytes)
 {
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    wchar_t out[8];
+    wchar_t out[16];
     char* source = const_cast<char*>(bytes.data());
     std::size_t source_left = bytes.size();
     char* target = reinterpret_cast<char*>(out);
@@ -68,8 +68,9 @@ TEST(EucJpTable, EveryCodeItListsIsTheCharacterIconvReads)
 }
 
 // With the table's codes and without: every code reads as iconv reads it,
-// before and after a run of JIS X 0208 and inside one, and what iconv
-// refuses is an error.
+// before and after a run of JIS X 0208 and inside one at each of the
+// places four codes are read together from, and what iconv refuses is an
+// error.
 TEST(EucJpTable, TheCodecReadsEveryCodeAsIconvDoes)
 {
     const iconv_t cd = iconv_open("WCHAR_T", "EUC-JP");
@@ -77,13 +78,22 @@ TEST(EucJpTable, TheCodecReadsEveryCodeAsIconvDoes)
     Codec codec("EUC-JP");
     const std::string kana = "\xA4\xA2";
     for (const std::string& code : every_code()) {
-        // "a", the code, kana; and "a", kana, the code, kana, "x".
-        std::string first = "a" + code, second = "a" + kana;
-        first += kana;
-        second += code;
-        second += kana;
-        second += 'x';
-        for (const std::string& line : {first, second}) {
+        // "a", the code, kana; and "a", one to four kana, the code, four
+        // kana, "x".
+        std::string alone = "a";
+        alone += code;
+        alone += kana;
+        std::vector<std::string> lines{alone};
+        for (std::size_t before = 1; before <= 4; ++before) {
+            std::string line = "a";
+            for (std::size_t k = 0; k < before; ++k)
+                line += kana;
+            line += code;
+            for (std::size_t k = 0; k < 4; ++k)
+                line += kana;
+            lines.push_back(line + 'x');
+        }
+        for (const std::string& line : lines) {
             const std::optional<std::wstring> expected = read_by_iconv(cd, line);
             Text text;
             const Codec::Decoded result = codec.decode(line, false, text);
