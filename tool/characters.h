@@ -18,6 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kivrande::tool {
 
 constexpr int tab_stop = 8;
@@ -163,10 +167,7 @@ public:
         const std::size_t size = text.size();
         const std::int32_t ascii_words = plain_printable_ascii_ ? 0x7E - 0x20 : 0;
         while (at + 8 <= size) {
-            const Block block = load(chars + at);
-            const unsigned may = lane_bits(may_space(block.low, ascii_words),
-                                           may_space(block.high, ascii_words)) |
-                                 0x100u;
+            const unsigned may = white_lanes(chars + at, ascii_words).may | 0x100u;
             const auto lane = static_cast<unsigned>(std::countr_zero(may));
             at += lane;
             if (lane == 8)
@@ -422,11 +423,34 @@ private:
     };
     static WhiteLanes white_lanes(const wchar_t* text, std::int32_t ascii_words)
     {
+#if defined(__SSE2__)
+        // In halves of lanes, by the processor's own narrowing and
+        // gathering of sign bits, which vector extensions do not reach:
+        // what narrows with saturation keeps its answer, since no value
+        // past 0x7FFF may be white space and any below 0 may.
+        static_assert(character_flags::last_space <= 0x7FFF);
+        __m128i low, high;
+        std::memcpy(&low, text, sizeof low);
+        std::memcpy(&high, text + 4, sizeof high);
+        const __m128i narrow = _mm_packs_epi32(low, high);
+        using Halves = std::uint16_t __attribute__((vector_size(16)));
+        const auto biased =
+            std::bit_cast<__m128i>(std::bit_cast<Halves>(narrow) + std::uint16_t{0x8000 - 0x21});
+        const __m128i ascii_word = _mm_cmplt_epi16(
+            biased, _mm_set1_epi16(static_cast<std::int16_t>(-0x8000 + ascii_words)));
+        const __m128i past = _mm_cmpgt_epi16(
+            narrow, _mm_set1_epi16(static_cast<std::int16_t>(character_flags::last_space)));
+        const __m128i spaces = _mm_cmpeq_epi16(narrow, _mm_set1_epi16(0x20));
+        const auto lanes = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_or_si128(ascii_word, past), spaces)));
+        return {~lanes & 0xFFu, lanes >> 8};
+#else
         const Block block = load(text);
         const unsigned lanes = lane_bits(may_space(block.low, ascii_words),
                                          may_space(block.high, ascii_words), block.low == 0x20,
                                          block.high == 0x20);
         return {lanes & 0xFFu, lanes >> 8};
+#endif
     }
     // Whether text[at], white space, is a space between two characters that
     // are not, the first of them at `start` or after it.

@@ -348,9 +348,13 @@ private:
             end_paragraph();
             open_ = true;
             lines_ = 0;
-            quote_ = quote;
+            // Assigned only where they change, as from one paragraph to the
+            // next they mostly do not: an assignment costs more than the test.
+            if (quote != quote_)
+                quote_ = quote;
             item_ = start.marker > 0;
-            first_indentation_ = indentation;
+            if (indentation != first_indentation_)
+                first_indentation_ = indentation;
             set_prefix(first_prefix_, text, start.indent_end);
             if (item_) {
                 // An item's later rows line up under its text.

@@ -579,12 +579,18 @@ std::size_t list_marker_length(std::wstring_view text, const Characters& charact
         return 0;
     const wchar_t first = text[0];
     // Asked before most characters of a text, which no marker begins with:
-    // letters, kana and kanji go at once. Those the checks below look at
-    // are ASCII, from U+2000 to U+32BF, and from （ to ９.
+    // letters, kana and kanji go at once, by one test whether the text
+    // begins in ASCII or not. Those the checks below look at are
+    // ( * + - and the digits, U+2000 to U+2FFF, ・, U+3250 to U+32BF and
+    // （ to ９.
     const auto c = static_cast<std::uint32_t>(first);
-    if (c < 0x80 ? !(c == '-' || c == '*' || c == '+' || c == '(' || (c >= '0' && c <= '9'))
-                 : c < 0x2000 || (c > 0x32BF && (c < 0xFF08 || c > 0xFF19)) ||
-                       (c >= 0x3000 && c < 0x3250 && first != L'・'))
+    constexpr std::uint64_t ascii_starts = (std::uint64_t{1} << '(') | (std::uint64_t{1} << '*') |
+                                           (std::uint64_t{1} << '+') | (std::uint64_t{1} << '-') |
+                                           (std::uint64_t{0x3FF} << '0');
+    const bool may_start = (c < 0x40 && ((ascii_starts >> (c & 63)) & 1) != 0) |
+                           (c - 0x2000 < 0x1000) | (c == L'・') | (c - 0x3250 < 0x70) |
+                           (c - 0xFF08 < 0x12);
+    if (!may_start)
         return 0;
     // Bullets that need a space after them.
     if ((first == L'-' || first == L'*' || first == L'+') &&

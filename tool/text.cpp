@@ -2,14 +2,6 @@
 
 namespace kivrande::tool {
 
-void Text::clear()
-{
-    bytes.clear();
-    chars.clear();
-    offsets.resize(1);
-    offsets[0] = 0;
-}
-
 void Text::erase_front(std::size_t count)
 {
     if (count == 0)

@@ -45,7 +45,13 @@ struct Text {
     {
         return std::string_view(bytes).substr(offsets[begin], offsets[end] - offsets[begin]);
     }
-    void clear();
+    void clear()
+    {
+        bytes.clear();
+        chars.clear();
+        offsets.resize(1);
+        offsets[0] = 0;
+    }
     void swap(Text& other) noexcept
     {
         bytes.swap(other.bytes);

@@ -366,6 +366,8 @@ TEST_F(Layout, FillReflowsParagraphs)
         {"・項目の一つ目です\n・二つ目\n", 12, "・項目の一つ\n  目です\n・二つ目\n"},
         {"1. first item here\n2) second\n", 12, "1. first\n   item here\n2) second\n"},
         {"①まる\n（2）かっこ\n", 20, "①まる\n（2）かっこ\n"},
+        {"text\n㉑まる\n１．ぜんかく\n(3) paren\n• dot\n+ plus\n※ note\n", 30,
+         "text\n㉑まる\n１．ぜんかく\n(3) paren\n• dot\n+ plus\n※ note\n"},
         // A quote prefix stays on every row.
         {"> quoted text that\n> goes on\n", 12, "> quoted\n> text that\n> goes on\n"},
         {"> quoted\n>> deeper\n", 20, "> quoted\n>> deeper\n"},
