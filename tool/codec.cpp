@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 
 namespace kivrande::tool {
 
@@ -87,6 +90,56 @@ bool two_common_three_bytes(const unsigned char* bytes, wchar_t& first, wchar_t&
     second = static_cast<wchar_t>((word >> 12 & 0xF000u) | (word >> 26 & 0x0FC0u) | (word >> 40 & 0x3Fu));
     return true;
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// Whether the processor shuffles the bytes of a vector (SSSE3), asked once:
+// where it does, common three-byte forms go four at a time.
+const bool shuffles_bytes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+}();
+
+// The run of groups of four common three-byte forms (common_three_bytes)
+// that begins bytes[0, size), decoded into `chars` with the offsets from
+// `offset` on; says how many characters it has, a multiple of four. Each
+// group's twelve bytes are tested and decoded in one vector, sixteen bytes
+// of which are read.
+__attribute__((target("ssse3"))) std::size_t four_common_three_bytes(
+    const unsigned char* bytes, std::size_t size, wchar_t* chars, std::uint32_t* offsets,
+    std::uint32_t offset)
+{
+    alignas(16) static constexpr unsigned char form_bits[16] = {
+        0xF0, 0xC0, 0xC0, 0xF0, 0xC0, 0xC0, 0xF0, 0xC0, 0xC0, 0xF0, 0xC0, 0xC0, 0, 0, 0, 0};
+    alignas(16) static constexpr unsigned char form[16] = {
+        0xE0, 0x80, 0x80, 0xE0, 0x80, 0x80, 0xE0, 0x80, 0x80, 0xE0, 0x80, 0x80, 0, 0, 0, 0};
+    // Lane k of four: the bytes of form k from its last to its lead, then 0.
+    alignas(16) static constexpr unsigned char lanes_of_forms[16] = {
+        2, 1, 0, 0x80, 5, 4, 3, 0x80, 8, 7, 6, 0x80, 11, 10, 9, 0x80};
+    const auto vector = [](const unsigned char* at) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    const __m128i lead_e0 = _mm_set1_epi8(static_cast<char>(0xE0));
+    const __m128i lead_ed = _mm_set1_epi8(static_cast<char>(0xED));
+    constexpr int all_twelve = 0x0FFF, leads = 0x0249;  // bytes 0, 3, 6, 9
+    using Lanes = std::uint32_t __attribute__((vector_size(16)));
+    std::size_t count = 0, at = 0;
+    for (; size - at >= 16; at += 12, count += 4) {
+        const __m128i read = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const int shaped =
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(read, vector(form_bits)), vector(form)));
+        const int bounded = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(read, lead_e0), _mm_cmpeq_epi8(read, lead_ed)));
+        if ((shaped & all_twelve) != all_twelve || (bounded & leads) != 0)
+            break;
+        const auto parts = std::bit_cast<Lanes>(_mm_shuffle_epi8(read, vector(lanes_of_forms)));
+        const Lanes values = (parts & 0x3Fu) | (parts >> 2 & 0x0FC0u) | (parts >> 4 & 0xF000u);
+        std::memcpy(chars + count, &values, sizeof values);
+        const Lanes starts = Lanes{0, 3, 6, 9} + (offset + static_cast<std::uint32_t>(at));
+        std::memcpy(offsets + count, &starts, sizeof starts);
+    }
+    return count;
+}
+#endif
 
 // The run of forms of `length` bytes each that begins bytes[0, size),
 // decoded into `chars` with the offsets from `offset` on; says how many
@@ -489,10 +542,16 @@ Codec::Decoded Codec::decode_utf8(std::string_view input, bool more, Text& text)
             continue;
         }
         if (lead >= 0xE1) {
-            const std::size_t run =
-                form_run<3, 8>(bytes + at, size - at, chars + count, offsets + count,
-                               static_cast<std::uint32_t>(base_bytes + at), two_common_three_bytes,
-                               common_three_bytes);
+            std::size_t run = 0;
+#if defined(__x86_64__) || defined(__i386__)
+            if (shuffles_bytes)
+                run = four_common_three_bytes(bytes + at, size - at, chars + count, offsets + count,
+                                              static_cast<std::uint32_t>(base_bytes + at));
+#endif
+            const std::size_t after = at + 3 * run;
+            run += form_run<3, 8>(bytes + after, size - after, chars + count + run,
+                                  offsets + count + run, static_cast<std::uint32_t>(base_bytes + after),
+                                  two_common_three_bytes, common_three_bytes);
             if (run > 0) {
                 count += run;
                 at += 3 * run;

@@ -94,25 +94,37 @@ TEST(Codec, ThreeByteFormsAreReadAsUnicodeDefinesThem)
                 const bool valid = second >= low && second <= high && third >= 0x80 && third <= 0xBF;
                 const auto value = static_cast<wchar_t>((lead & 0x0Fu) << 12 | (second & 0x3Fu) << 6 |
                                                         (third & 0x3Fu));
-                for (const std::string& before : {std::string("a"), "a" + kana}) {
-                    std::string line = before;
+                // After "a" and none to four kana, before five kana and "x":
+                // at each place in the groups of forms read together.
+                for (std::size_t kana_before = 0; kana_before <= 4; ++kana_before) {
+                    std::string line = "a";
+                    std::wstring chars = L"a";
+                    for (std::size_t k = 0; k < kana_before; ++k) {
+                        line += kana;
+                        chars += L'あ';
+                    }
+                    const std::size_t form_at = line.size();
                     line += form;
-                    line += kana;
-                    line += kana;
+                    chars += value;
+                    for (int k = 0; k < 5; ++k) {
+                        line += kana;
+                        chars += L'あ';
+                    }
                     line += 'x';
+                    chars += L'x';
                     Text text;
                     const Codec::Decoded result = codec.decode(line, false, text);
                     if (!valid) {
                         ASSERT_TRUE(result.error) << hex_bytes(line);
-                        EXPECT_EQ(result.error->offset, before.size()) << hex_bytes(line);
+                        EXPECT_EQ(result.error->offset, form_at) << hex_bytes(line);
                         continue;
                     }
                     ASSERT_FALSE(result.error) << hex_bytes(line);
-                    const bool after_kana = before.size() > 1;
-                    EXPECT_EQ(text.chars, std::wstring(after_kana ? L"aあ" : L"a") + value + L"ああx")
-                        << hex_bytes(line);
-                    const Text::Offsets offsets = after_kana ? Text::Offsets{0, 1, 4, 7, 10, 13, 14}
-                                                             : Text::Offsets{0, 1, 4, 7, 10, 11};
+                    EXPECT_EQ(text.chars, chars) << hex_bytes(line);
+                    Text::Offsets offsets{0};
+                    for (std::size_t k = 0; k <= kana_before + 6; ++k)  // the forms, then "x"
+                        offsets.push_back(static_cast<std::uint32_t>(1 + 3 * k));
+                    offsets.push_back(static_cast<std::uint32_t>(line.size()));
                     EXPECT_EQ(text.offsets, offsets) << hex_bytes(line);
                 }
             }
