@@ -103,15 +103,19 @@ def time_runs(commands, runs, budget):
 
 
 def peak_rss(command, cap):
-    """Peak resident KiB, whether `cap` seconds cut the run short, and the
-    exit status."""
+    """Peak resident KiB, wall seconds, whether `cap` seconds cut the run
+    short, and the exit status."""
     # timeout's default TERM: with KILL it would die by its own signal before
-    # waiting for the command, and the command's peak would be lost.
-    result = subprocess.run(["/usr/bin/time", "-f", "%M %e", "timeout", str(cap)] + command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                            text=True)
-    kib, seconds = result.stderr.strip().splitlines()[-1].split()
+    # waiting for the command, and the command's peak would be lost. The
+    # time is the report's own clock around the run: GNU time's %e counts
+    # hundredths, too coarse for runs of a few of them.
+    start = time.perf_counter()
+    result = subprocess.run(["/usr/bin/time", "-f", "%M", "timeout", str(cap)] + command,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    seconds = time.perf_counter() - start
+    kib = result.stderr.strip().splitlines()[-1]
     capped = result.returncode == 124
-    return {"kib": int(kib), "seconds": float(seconds), "capped": capped,
+    return {"kib": int(kib), "seconds": seconds, "capped": capped,
             "status": result.returncode}
 
 
@@ -344,7 +348,8 @@ def write_line_kinds(w, line_kinds, commands, root, cap):
     w(f"Each command on one line that offers no break, made at {small >> 20} MiB and "
       f"{large >> 20} MiB in the build tree and deleted afterwards, UTF-8, one run after another "
       f"pinned to the CPU of the timed runs, {LINE_KIND_RUNS} times: the higher peak RSS "
-      f"(GNU time `%M`) and the lower wall time; runs cut short after {cap} s. "
+      f"(GNU time `%M`) and the lower wall time (the report's clock around the run); runs cut "
+      f"short after {cap} s. "
       f"Linear time gives a ratio of 2.\n")
     w(f"| command | line | peak at {small >> 20} MiB (MiB) | peak at {large >> 20} MiB (MiB) "
       f"| {small >> 20} MiB (s) | {large >> 20} MiB (s) | ratio | verdict |")
@@ -361,11 +366,11 @@ def write_line_kinds(w, line_kinds, commands, root, cap):
             verdicts = [verdict(max(a["kib"], b["kib"]), MEMORY_GOAL_KIB, False),
                         verdict(ratio["ratio"], LINEAR_RATIO_GOAL, False)]
             w(f"| {name} | {kind} | {a['kib'] / 1024:.1f} | {b['kib'] / 1024:.1f} "
-              f"| {a['seconds']:.2f}{note(a)} | {b['seconds']:.2f}{note(b)} "
+              f"| {a['seconds']:.3f}{note(a)} | {b['seconds']:.3f}{note(b)} "
               f"| {ratio['ratio']:.2f} | memory {verdicts[0]}; time {verdicts[1]} |")
     w("")
     w("```sh")
-    w(f"/usr/bin/time -f '%M %e' timeout {cap} taskset -c CPU build-bench/kivrande COMMAND -e utf-8 "
+    w(f"/usr/bin/time -f '%M' timeout {cap} taskset -c CPU build-bench/kivrande COMMAND -e utf-8 "
       f"build-bench/line-kinds/line-kind-{small >> 20}MiB >/dev/null   # and {large >> 20}MiB")
     w("```\n")
 
