@@ -85,26 +85,17 @@ public:
                     reached += block;
                     continue;
                 }
-                if (block >= 0 && !ascii) {
-                    // Where the row ends inside the block, from its columns
-                    // added up lane by lane rather than in a loop whose end
-                    // the processor cannot guess.
-                    const std::uint64_t past = past_room(block_flags, columns - reached);
-                    if (past != 0)
-                        return at + static_cast<std::size_t>(std::countr_zero(past)) / 8;
+                if (block >= 0) {
+                    // Where the row ends inside the block, found without a
+                    // loop whose end the processor cannot guess: the first
+                    // lane past the room that is not white space, or 8.
+                    const long long room = columns - reached;
+                    const std::size_t past = ascii ? ascii_lane_past(text + at, room)
+                                                   : lane_past(block_flags, room);
+                    if (past < 8)
+                        return at + past;
                     at += 8;
                     reached += block;
-                    continue;
-                }
-                if (ascii) {
-                    // A column each: the first past the width that is not a
-                    // space, found without a loop.
-                    const long long room = std::max(columns - reached, 0LL);
-                    const unsigned past = ~space_lanes(text + at) & (0xFFu << room) & 0xFFu;
-                    if (past != 0)
-                        return at + static_cast<std::size_t>(std::countr_zero(past));
-                    at += 8;
-                    reached += 8;
                     continue;
                 }
             }
@@ -387,15 +378,22 @@ private:
     {
         return (flags & (width_mask * each_byte)) * each_byte;
     }
-    // Bit 7 of byte k set where lane k of a block's flags is not white space
-    // and does not fit in the `room` columns left with the lanes before it.
-    // Each byte's sum stays below 0x100: nothing carries into the next.
-    static std::uint64_t past_room(std::uint64_t flags, long long room)
+    // The first lane of a block, by its flags, that is not white space and
+    // does not fit in the `room` columns left with the lanes before it; 8
+    // where none. Bit 7 of byte k stands for lane k: each byte's sum stays
+    // below 0x100, so nothing carries into the next.
+    static std::size_t lane_past(std::uint64_t flags, long long room)
     {
         const auto bias = static_cast<std::uint64_t>(0x7F - std::clamp(room, -1LL, 24LL));
         const std::uint64_t past = (columns_through(flags) + bias * each_byte) & (0x80 * each_byte);
         const std::uint64_t spaces = (flags & (space_bit * each_byte)) << (7 - std::countr_zero(space_bit));
-        return past & ~spaces;
+        return static_cast<std::size_t>(std::countr_zero(past & ~spaces)) / 8;
+    }
+    // As lane_past, for eight characters of printable ASCII, a column each.
+    static std::size_t ascii_lane_past(const wchar_t* text, long long room)
+    {
+        const unsigned past = ~space_lanes(text) & (0xFFu << std::max(room, 0LL)) & 0xFFu;
+        return static_cast<std::size_t>(std::countr_zero(past | 0x100u));
     }
     // Bit k set where text[k] of text[0, 8) is U+0020.
     static unsigned space_lanes(const wchar_t* text)
