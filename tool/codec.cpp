@@ -141,31 +141,36 @@ __attribute__((target("ssse3"))) std::size_t four_common_three_bytes(
 }
 #endif
 
-// The run of forms of `length` bytes each that begins bytes[0, size),
-// decoded into `chars` with the offsets from `offset` on; says how many
-// characters it has. Two at a time where `two` finds two in the `window`
-// bytes from one on, then one at a time where `one` gives a character
-// (more than 0) for one. Where there was room for a pair, one form at most
-// is left, whether the run's length is odd or even: it is taken without a
-// branch, written in any case and counted only where it is one.
-template <std::size_t length, std::size_t window, typename Two, typename One>
-std::size_t form_run(const unsigned char* bytes, std::size_t size, wchar_t* chars,
-                     std::uint32_t* offsets, std::uint32_t offset, Two two, One one)
+// The run of common three-byte forms that begins bytes[0, size), decoded
+// into `chars` with the offsets from `offset` on; says how many characters
+// it has. Four at a time where the processor shuffles bytes, then two at a
+// time where eight bytes can be read, then one at a time. Where there was
+// room for a pair, one form at most is left, whether the run's length is
+// odd or even: it is taken without a branch, written in any case and
+// counted only where it is one.
+std::size_t common_three_byte_run(const unsigned char* bytes, std::size_t size, wchar_t* chars,
+                                  std::uint32_t* offsets, std::uint32_t offset)
 {
     std::size_t count = 0, at = 0;
-    for (; size - at >= window && two(bytes + at, chars[count], chars[count + 1]);
-         at += 2 * length, count += 2) {
-        offsets[count] = offset + static_cast<std::uint32_t>(at);
-        offsets[count + 1] = offset + static_cast<std::uint32_t>(at + length);
+#if defined(__x86_64__) || defined(__i386__)
+    if (shuffles_bytes) {
+        count = four_common_three_bytes(bytes, size, chars, offsets, offset);
+        at = 3 * count;
     }
-    while (size - at >= length) {
-        const std::int32_t value = one(bytes + at);
+#endif
+    for (; size - at >= 8 && two_common_three_bytes(bytes + at, chars[count], chars[count + 1]);
+         at += 6, count += 2) {
+        offsets[count] = offset + static_cast<std::uint32_t>(at);
+        offsets[count + 1] = offset + static_cast<std::uint32_t>(at + 3);
+    }
+    while (size - at >= 3) {
+        const std::int32_t value = common_three_bytes(bytes + at);
         chars[count] = static_cast<wchar_t>(value);
         offsets[count] = offset + static_cast<std::uint32_t>(at);
         const auto taken = static_cast<std::size_t>(value > 0);
-        const bool room_for_pair = size - at >= window;
+        const bool room_for_pair = size - at >= 8;
         count += taken;
-        at += taken * length;
+        at += taken * 3;
         if ((taken == 0) | room_for_pair)
             break;
     }
@@ -261,8 +266,9 @@ std::size_t jis_x0208_run(const unsigned char* bytes, std::size_t size, wchar_t*
 // The run of ASCII that begins bytes[0, size), where size is at least 8, as
 // most text has them between its other characters; says how long it is.
 // Eight bytes at a time: all eight are written as characters and offsets,
-// and where not all are ASCII, only as many as are are taken, so that a
-// short run costs no loop. `chars` and `offsets` have room for `size`.
+// and where not all are ASCII, only those before the first that is not are
+// taken, so that a short run costs no loop. `chars` and `offsets` have room
+// for `size`.
 std::size_t ascii_run(const unsigned char* bytes, std::size_t size, std::size_t offset,
                       wchar_t* chars, std::uint32_t* offsets)
 {
@@ -542,16 +548,9 @@ Codec::Decoded Codec::decode_utf8(std::string_view input, bool more, Text& text)
             continue;
         }
         if (lead >= 0xE1) {
-            std::size_t run = 0;
-#if defined(__x86_64__) || defined(__i386__)
-            if (shuffles_bytes)
-                run = four_common_three_bytes(bytes + at, size - at, chars + count, offsets + count,
-                                              static_cast<std::uint32_t>(base_bytes + at));
-#endif
-            const std::size_t after = at + 3 * run;
-            run += form_run<3, 8>(bytes + after, size - after, chars + count + run,
-                                  offsets + count + run, static_cast<std::uint32_t>(base_bytes + after),
-                                  two_common_three_bytes, common_three_bytes);
+            const std::size_t run = common_three_byte_run(bytes + at, size - at, chars + count,
+                                                          offsets + count,
+                                                          static_cast<std::uint32_t>(base_bytes + at));
             if (run > 0) {
                 count += run;
                 at += 3 * run;
