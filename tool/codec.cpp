@@ -190,29 +190,35 @@ Word outside_jis_x0208_bytes(Word word)
     return ((low - 0x21 * each_byte) | (low + each_byte)) & (0x80 * each_byte);
 }
 
-// Two two-byte codes of JIS X 0208 that the charmap lists, in bytes[0, 4)
-// of EUC-JP: their characters, or false.
-bool two_jis_x0208(const unsigned char* bytes, wchar_t& first, wchar_t& second)
+// Where code k of the four two-byte codes of JIS X 0208 in `word`, read
+// from memory, whose bytes are all A1 to FE, is in the tables.
+std::size_t jis_x0208_index_in(std::uint64_t word, const unsigned char* bytes, std::size_t k)
 {
-    std::uint32_t word;
+    if constexpr (std::endian::native == std::endian::little)
+        return word >> (16 * k) & 0x7F7Fu;
+    else
+        return euc_jp::jis_x0208_index(bytes[2 * k], bytes[2 * k + 1]);
+}
+
+// The character of that code in `table`.
+std::uint16_t jis_x0208_in(const std::uint16_t* table, std::uint64_t word, const unsigned char* bytes,
+                           std::size_t k)
+{
+    return table[jis_x0208_index_in(word, bytes, k)];
+}
+
+// Whether bytes[0, 8) are four two-byte codes of JIS X 0208 that the
+// charmap lists, asked of the small table only.
+bool four_listed_jis_x0208(const unsigned char* bytes)
+{
+    std::uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
     if (outside_jis_x0208_bytes(word) != 0)
         return false;
-    const std::uint16_t one = euc_jp::jis_x0208[euc_jp::jis_x0208_index(bytes[0], bytes[1])];
-    const std::uint16_t two = euc_jp::jis_x0208[euc_jp::jis_x0208_index(bytes[2], bytes[3])];
-    first = static_cast<wchar_t>(one);
-    second = static_cast<wchar_t>(two);
-    return one != 0 && two != 0;
-}
-
-// The character of code k of the four two-byte codes of JIS X 0208 in
-// `word`, read from memory, whose bytes are all A1 to FE.
-std::uint16_t jis_x0208_in(std::uint64_t word, const unsigned char* bytes, std::size_t k)
-{
-    if constexpr (std::endian::native == std::endian::little)
-        return euc_jp::jis_x0208[word >> (16 * k) & 0x7F7Fu];
-    else
-        return euc_jp::jis_x0208[euc_jp::jis_x0208_index(bytes[2 * k], bytes[2 * k + 1])];
+    bool listed = true;
+    for (std::size_t k = 0; k < 4; ++k)
+        listed &= euc_jp::jis_x0208_listed_index(jis_x0208_index_in(word, bytes, k));
+    return listed;
 }
 
 // The run of listed two-byte codes of JIS X 0208 that begins bytes[0, size)
@@ -221,8 +227,8 @@ std::uint16_t jis_x0208_in(std::uint64_t word, const unsigned char* bytes, std::
 // the pair and the one code that may be left, each written in any case and
 // counted only where it is there, so that how long the run is costs the
 // processor a guess at its end and no more.
-std::size_t jis_x0208_run(const unsigned char* bytes, std::size_t size, wchar_t* chars,
-                          std::uint32_t* offsets, std::uint32_t offset)
+std::size_t jis_x0208_run(const std::uint16_t* table, const unsigned char* bytes, std::size_t size,
+                          wchar_t* chars, std::uint32_t* offsets, std::uint32_t offset)
 {
     using Lanes = std::uint32_t __attribute__((vector_size(16)));
     std::size_t count = 0, at = 0;
@@ -232,8 +238,10 @@ std::size_t jis_x0208_run(const unsigned char* bytes, std::size_t size, wchar_t*
         if (outside_jis_x0208_bytes(word) != 0)
             break;
         const unsigned char* codes = bytes + at;
-        const std::uint16_t c0 = jis_x0208_in(word, codes, 0), c1 = jis_x0208_in(word, codes, 1),
-                            c2 = jis_x0208_in(word, codes, 2), c3 = jis_x0208_in(word, codes, 3);
+        const std::uint16_t c0 = jis_x0208_in(table, word, codes, 0),
+                            c1 = jis_x0208_in(table, word, codes, 1),
+                            c2 = jis_x0208_in(table, word, codes, 2),
+                            c3 = jis_x0208_in(table, word, codes, 3);
         if ((c0 == 0) | (c1 == 0) | (c2 == 0) | (c3 == 0))
             break;
         chars[count] = static_cast<wchar_t>(c0);
@@ -244,8 +252,8 @@ std::size_t jis_x0208_run(const unsigned char* bytes, std::size_t size, wchar_t*
         std::memcpy(offsets + count, &lanes, sizeof lanes);
     }
     if (size - at >= 4) {
-        const std::uint16_t first = euc_jp::jis_x0208_at(bytes[at], bytes[at + 1]);
-        const std::uint16_t second = euc_jp::jis_x0208_at(bytes[at + 2], bytes[at + 3]);
+        const std::uint16_t first = euc_jp::jis_x0208_at(table, bytes[at], bytes[at + 1]);
+        const std::uint16_t second = euc_jp::jis_x0208_at(table, bytes[at + 2], bytes[at + 3]);
         chars[count] = static_cast<wchar_t>(first);
         chars[count + 1] = static_cast<wchar_t>(second);
         offsets[count] = offset + static_cast<std::uint32_t>(at);
@@ -255,7 +263,7 @@ std::size_t jis_x0208_run(const unsigned char* bytes, std::size_t size, wchar_t*
         at += 4 * pair;
     }
     if (size - at >= 2) {
-        const std::uint16_t code = euc_jp::jis_x0208_at(bytes[at], bytes[at + 1]);
+        const std::uint16_t code = euc_jp::jis_x0208_at(table, bytes[at], bytes[at + 1]);
         chars[count] = static_cast<wchar_t>(code);
         offsets[count] = offset + static_cast<std::uint32_t>(at);
         count += static_cast<std::size_t>(code != 0);
@@ -263,18 +271,32 @@ std::size_t jis_x0208_run(const unsigned char* bytes, std::size_t size, wchar_t*
     return count;
 }
 
+// Whether a byte of `word` is a control of ASCII, below 20 or 7F: the
+// first borrows into its own high bit when 20 is taken from each byte, the
+// second when 1 is taken from its bits turned over; a borrow between bytes
+// comes only from such a byte.
+std::uint64_t ascii_controls(std::uint64_t word)
+{
+    constexpr std::uint64_t each_byte = 0x0101010101010101u;
+    const std::uint64_t delete_off = word ^ (0x7F * each_byte);
+    return (((word - 0x20 * each_byte) & ~word) | ((delete_off - each_byte) & ~delete_off)) &
+           (0x80 * each_byte);
+}
+
 // The run of ASCII that begins bytes[0, size), where size is at least 8, as
 // most text has them between its other characters; says how long it is.
 // Eight bytes at a time: all eight are written as characters and offsets,
 // and where not all are ASCII, only those before the first that is not are
 // taken, so that a short run costs no loop. `chars` and `offsets` have room
-// for `size`.
+// for `size`. Where a byte of the words it reads is a control, `controls`
+// has a bit set: the bytes past the run are the input's too.
 std::size_t ascii_run(const unsigned char* bytes, std::size_t size, std::size_t offset,
-                      wchar_t* chars, std::uint32_t* offsets)
+                      wchar_t* chars, std::uint32_t* offsets, std::uint64_t& controls)
 {
     for (std::size_t at = 0;; at += 8) {
         std::uint64_t word;
         std::memcpy(&word, bytes + at, sizeof word);
+        controls |= ascii_controls(word);
 #if defined(__SSE2__)
         // Widened by the processor's own unpacking: the compiler makes
         // byte-by-byte moves of the same written as vector extensions.
@@ -404,6 +426,7 @@ Codec::Codec(const std::string& name) : name_(name)
     // reads 5C and 7E as the yen sign and the overline.
     printable_ascii_as_itself_ = kind_ == Kind::utf8;
     if (euc_jp_table_) {
+        jis_x0208_ = euc_jp::jis_x0208;
         printable_ascii_as_itself_ = true;
         for (int byte = 0x20; byte < 0x7F; ++byte)
             printable_ascii_as_itself_ = printable_ascii_as_itself_ && euc_jp::single_byte[byte] == byte;
@@ -439,6 +462,21 @@ void Codec::close()
     if (prober_ != no_conversion)
         iconv_close(prober_);
     decoder_ = encoder_ = prober_ = no_conversion;
+}
+
+void Codec::take_widths(const std::function<int(wchar_t)>& width)
+{
+    knows_widths_ = printable_ascii_as_itself_ && (kind_ == Kind::utf8 || euc_jp_table_);
+    for (wchar_t c = 0x20; c < 0x7F; ++c)
+        knows_widths_ = knows_widths_ && width(c) == 1;
+    if (!knows_widths_ || !euc_jp_table_)
+        return;
+    two_column_jis_x0208_ = std::make_unique<std::uint16_t[]>(std::size(euc_jp::jis_x0208));
+    for (std::size_t index = 0; index < std::size(euc_jp::jis_x0208); ++index) {
+        const std::uint16_t c = euc_jp::jis_x0208[index];
+        two_column_jis_x0208_[index] = c != 0 && width(static_cast<wchar_t>(c)) == 2 ? c : 0;
+    }
+    jis_x0208_ = two_column_jis_x0208_.get();
 }
 
 void Codec::reset_input() { iconv(decoder_, nullptr, nullptr, nullptr, nullptr); }
@@ -504,11 +542,11 @@ bool Codec::reads_plainly(std::string_view input) const
                 return false;
             at += 3;
         } else {
-            if (size - at >= 4 && two_jis_x0208(bytes + at, first, second)) {
-                at += 4;
+            if (size - at >= 8 && four_listed_jis_x0208(bytes + at)) {
+                at += 8;
                 continue;
             }
-            if (at + 2 > size || euc_jp::jis_x0208_at(bytes[at], bytes[at + 1]) == 0)
+            if (at + 2 > size || !euc_jp::jis_x0208_listed_at(bytes[at], bytes[at + 1]))
                 return false;
             at += 2;
         }
@@ -532,21 +570,25 @@ Codec::Decoded Codec::decode_utf8(std::string_view input, bool more, Text& text)
     const std::size_t size = input.size();
     std::size_t at = 0, count = 0;
     Decoded result;
+    bool plain = knows_widths_;  // printable ASCII only
+    std::uint64_t controls = 0;
     while (at < size) {
         const unsigned char lead = bytes[at];
         if (lead < 0x80) {
             if (at + 8 <= size) {
-                const std::size_t run =
-                    ascii_run(bytes + at, size - at, base_bytes + at, chars + count, offsets + count);
+                const std::size_t run = ascii_run(bytes + at, size - at, base_bytes + at, chars + count,
+                                                  offsets + count, controls);
                 at += run;
                 count += run;
                 continue;
             }
+            plain &= lead - 0x20u < 0x5Fu;
             chars[count] = static_cast<wchar_t>(lead);
             offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
             ++at;
             continue;
         }
+        plain = false;
         if (lead >= 0xE1) {
             const std::size_t run = common_three_byte_run(bytes + at, size - at, chars + count,
                                                           offsets + count,
@@ -600,6 +642,7 @@ Codec::Decoded Codec::decode_utf8(std::string_view input, bool more, Text& text)
     text.chars.resize(base_chars + count);
     text.offsets.resize(base_chars + count + 1);
     text.offsets.back() = static_cast<std::uint32_t>(text.bytes.size());
+    text.columns_are_bytes = text.columns_are_bytes && plain && controls == 0;
     return result;
 }
 
@@ -608,6 +651,7 @@ Codec::Decoded Codec::decode_utf8(std::string_view input, bool more, Text& text)
 // character at a time, which finds the place of the error.
 Codec::Decoded Codec::decode_in_bulk(std::string_view input, bool more, Text& text)
 {
+    text.columns_are_bytes = false;
     const std::size_t base_chars = text.chars.size();
     const std::size_t base_bytes = text.bytes.size();
     const Run run = run_to_wide(decoder_, input, text.chars);
@@ -658,23 +702,28 @@ Codec::Decoded Codec::decode_euc_jp(std::string_view input, bool more, Text& tex
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t size = input.size();
     std::size_t at = 0, count = 0;
+    // Printable ASCII and the codes of the table only, as long as it is
+    // the table of those that take two columns.
+    bool plain = knows_widths_;
+    std::uint64_t controls = 0;
     while (at < size) {
         if (bytes[at] < 0x80) {
             if (at + 8 <= size) {
-                const std::size_t run =
-                    ascii_run(bytes + at, size - at, base_bytes + at, chars + count, offsets + count);
+                const std::size_t run = ascii_run(bytes + at, size - at, base_bytes + at, chars + count,
+                                                  offsets + count, controls);
                 at += run;
                 count += run;
                 continue;
             }
+            plain &= bytes[at] - 0x20u < 0x5Fu;
             chars[count] = static_cast<wchar_t>(bytes[at]);
             offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
             ++at;
             continue;
         }
         // Runs of two-byte codes of JIS X 0208, the most of Japanese text.
-        const std::size_t run = jis_x0208_run(bytes + at, size - at, chars + count, offsets + count,
-                                              static_cast<std::uint32_t>(base_bytes + at));
+        const std::size_t run = jis_x0208_run(jis_x0208_, bytes + at, size - at, chars + count,
+                                              offsets + count, static_cast<std::uint32_t>(base_bytes + at));
         if (run > 0) {
             count += run;
             at += 2 * run;
@@ -684,6 +733,7 @@ Codec::Decoded Codec::decode_euc_jp(std::string_view input, bool more, Text& tex
         std::size_t length = 0;
         const euc_jp::Found found = euc_jp::next(bytes + at, size - at, character, length);
         if (found == euc_jp::Found::character) {
+            plain = false;
             chars[count] = character;
             offsets[count++] = static_cast<std::uint32_t>(base_bytes + at);
             at += length;
@@ -699,6 +749,7 @@ Codec::Decoded Codec::decode_euc_jp(std::string_view input, bool more, Text& tex
     text.chars.resize(base_chars + count);
     text.offsets.resize(base_chars + count + 1);
     text.offsets.back() = static_cast<std::uint32_t>(text.bytes.size());
+    text.columns_are_bytes = text.columns_are_bytes && plain && controls == 0;
     return {at, std::nullopt};
 }
 
@@ -709,6 +760,7 @@ Codec::Decoded Codec::decode_euc_jp(std::string_view input, bool more, Text& tex
 // on every later call without taking a byte of input.
 Codec::Decoded Codec::decode_each(std::string_view input, bool more, Text& text)
 {
+    text.columns_are_bytes = false;
     Decoded result;
     std::size_t at = 0;
     std::size_t decoded = 0;
@@ -755,6 +807,7 @@ Codec::Decoded Codec::decode_each(std::string_view input, bool more, Text& text)
 
 Codec::Decoded Codec::decode_stateful(std::string_view input, bool more, Text& text)
 {
+    text.columns_are_bytes = false;
     const std::size_t base_chars = text.chars.size();
     const Run run = run_to_wide(decoder_, input, text.chars);
     const std::size_t count = text.chars.size() - base_chars;

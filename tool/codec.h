@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +58,13 @@ public:
     // charmap lists. None of them is a control, and none takes more
     // columns than it has bytes.
     bool reads_plainly(std::string_view bytes) const;
+
+    // From now on, says of what it decodes whether each character takes as
+    // many columns as it has bytes (Text::columns_are_bytes), by `width`,
+    // the columns a character takes where the text is laid out: in UTF-8
+    // for printable ASCII, in EUC-JP for that and the codes of JIS X 0208
+    // whose characters take two.
+    void take_widths(const std::function<int(wchar_t)>& width);
 
     // Appends the characters of `input` to `text`. Where `more` follows, a
     // character cut at the end is left for the next call: `consumed` says
@@ -117,6 +126,12 @@ private:
     Kind kind_ = Kind::per_character;
     std::array<std::uint8_t, 256> lead_length_{};  // for Kind::lead_bytes
     bool euc_jp_table_ = false;  // EUC-JP itself: glibc's charmap, see euc_jp.h
+    // The table of JIS X 0208 that EUC-JP is decoded with: the charmap's,
+    // or, once the widths are known, the codes of it whose characters take
+    // two columns, the others left to the decoder's slower path.
+    const std::uint16_t* jis_x0208_ = nullptr;
+    std::unique_ptr<std::uint16_t[]> two_column_jis_x0208_;
+    bool knows_widths_ = false;  // printable ASCII takes a column each
     bool printable_ascii_as_itself_ = false;
     iconv_t decoder_;
     iconv_t encoder_;

@@ -12,6 +12,9 @@ constexpr std::size_t row = 94;  // the bytes A1-FE
 extern const std::int32_t single_byte[256];  // -1: none
 // Indexed by jis_x0208_index; 0: none.
 extern const std::uint16_t jis_x0208[0x8000];
+// The same codes, a bit each, where the table has a character: small enough
+// to stay in the processor's first cache while text is only checked.
+extern const std::uint64_t jis_x0208_listed[0x8000 / 64];
 extern const std::uint16_t half_width_kana[row];
 extern const std::uint16_t jis_x0212[row * row];
 
@@ -29,15 +32,30 @@ inline std::size_t jis_x0208_index(unsigned first, unsigned second)
     return (first & 0x7Fu) | (second & 0x7Fu) << 8;
 }
 
-// The character of the two-byte code of JIS X 0208 `first` `second`; 0
-// where the bytes are no such code or the charmap does not list it. Looked
-// up at index 0, which is no code, where they are none, so that whether
-// they are costs no branch.
-inline std::uint16_t jis_x0208_at(unsigned first, unsigned second)
+// The character of the two-byte code of JIS X 0208 `first` `second` in
+// `table`, laid out as jis_x0208 is; 0 where the bytes are no such code or
+// the table does not have it. Looked up at index 0, which is no code, where
+// they are none, so that whether they are costs no branch.
+inline std::uint16_t jis_x0208_at(const std::uint16_t* table, unsigned first, unsigned second)
 {
     const bool listed_range = (first - 0xA1u < row) & (second - 0xA1u < row);
     const std::size_t none_mask = std::size_t{0} - std::size_t{listed_range};
-    return jis_x0208[jis_x0208_index(first, second) & none_mask];
+    return table[jis_x0208_index(first, second) & none_mask];
+}
+
+// Whether the code at `index` of the table, one of the two-byte codes of
+// JIS X 0208, is one that the charmap lists.
+inline bool jis_x0208_listed_index(std::size_t index)
+{
+    return (jis_x0208_listed[index / 64] >> (index % 64) & 1u) != 0;
+}
+
+// Whether the bytes `first` `second` are a two-byte code of JIS X 0208
+// that the charmap lists.
+inline bool jis_x0208_listed_at(unsigned first, unsigned second)
+{
+    const bool listed_range = (first - 0xA1u < row) & (second - 0xA1u < row);
+    return listed_range & jis_x0208_listed_index(jis_x0208_index(first, second));
 }
 
 // The character of the code that begins `bytes`, and its length in bytes.

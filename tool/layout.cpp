@@ -296,9 +296,29 @@ bool Folder::is_hanging(wchar_t wc) const
 
 // The first character from `begin` on that does not fit a row that has
 // `reached` columns already.
-std::size_t Folder::fit(std::wstring_view chars, std::size_t begin, long long reached) const
+std::size_t Folder::fit(const Text& text, std::size_t begin, long long reached) const
 {
-    return characters_.fit(chars, begin, reached, options_.width);
+    const long long room = options_.width - reached;
+    const std::size_t size = text.size();
+    if (text.columns_are_bytes && room > 0) {
+        // The row ends at the first character whose bytes end past the
+        // room, unless that is white space. A character has one byte or
+        // two, so it is among the room / 2 after the first half of the
+        // room, and the offsets of those are compared all at once.
+        const std::uint32_t* offsets = text.offsets.data();
+        const auto half = static_cast<std::size_t>(room / 2);
+        const std::size_t low = std::min(begin + half, size);
+        const std::size_t high = std::min(begin + static_cast<std::size_t>(room), size);
+        const long long last = static_cast<long long>(offsets[begin]) + room;
+        std::size_t past = low;
+        for (std::size_t at = low + 1; at <= high; ++at)
+            past += static_cast<std::size_t>(offsets[at] <= last);
+        if (past == size || !characters_.is_space(text.chars[past]))
+            return past;
+        reached += offsets[past] - offsets[begin];
+        begin = past;
+    }
+    return characters_.fit(text.chars, begin, reached, options_.width);
 }
 
 // No preferred break lets the row end within the width. A row that its
@@ -314,7 +334,7 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
     if (at == begin && row_written_)
         return begin;
     if (at == begin && row_columns_ > 0) {
-        const std::size_t end = fit(chars, begin, 0);
+        const std::size_t end = fit(text, begin, 0);
         if (end == chars.size())
             return need_more;
         for (const bool preferred : {true, false}) {
@@ -377,7 +397,7 @@ std::size_t Folder::run_past(const Text& text, std::size_t begin, std::size_t at
 {
     const std::wstring_view chars = text.chars;
     if (at == begin && row_columns_ > 0 && !row_written_) {
-        const std::size_t end = fit(chars, begin, 0);
+        const std::size_t end = fit(text, begin, 0);
         if (end == chars.size())
             return need_more;
         const std::size_t last = last_break(text, begin, end, true);
@@ -522,7 +542,7 @@ std::size_t Folder::feed(Text& text, bool ends, Ending ending, Ending between)
             start_row();
         if (plan_pending_)
             plan_rows(text, begin, row_columns_);
-        const std::size_t at = fit(chars, begin, row_columns_);
+        const std::size_t at = fit(text, begin, row_columns_);
         if (at == size)
             return ends ? finish_line(begin) : hold(text, begin);
         // Whether a row may end at the width depends on what follows it:

@@ -153,7 +153,7 @@ private:
     bool ascii_rule_holds(wchar_t c1, wchar_t c2) const;
     // Where a row that no preferred break lets end within the width ends.
     std::size_t forced_cut(const Text& text, std::size_t begin, std::size_t at) const;
-    std::size_t fit(std::wstring_view chars, std::size_t begin, long long reached) const;
+    std::size_t fit(const Text& text, std::size_t begin, long long reached) const;
     // With run_past: where the row ends, at the first preferred break after
     // `at`; need_more where the text held has none yet.
     std::size_t run_past(const Text& text, std::size_t begin, std::size_t at, bool ends) const;

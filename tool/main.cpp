@@ -71,6 +71,7 @@ int run(const Options& options, const CommandInfo& info)
 
     const Characters characters(options.ambiguous.value_or(codec.is_utf8() ? 1 : 2) == 2,
                                 [&codec](wchar_t wc) { return codec.writes_in_one_byte(wc); });
+    codec.take_widths([&characters](wchar_t wc) { return characters.width(wc); });
     const Rules rules(configured.module(), options.type);
     Writer writer(standard_output, codec);
     Settings settings;

@@ -51,8 +51,13 @@ def package_version(path):
         return "no Debian package"
 
 
-def rows(values):
-    return "\n".join(",".join(str(v) for v in values[at:at + 16]) + ","
+def listed_bits(table):
+    """Bit i of word w is set where table[64 * w + i] is a character."""
+    return [sum(1 << bit for bit in range(64) if table[at + bit]) for at in range(0, len(table), 64)]
+
+
+def rows(values, show=str):
+    return "\n".join(",".join(show(v) for v in values[at:at + 16]) + ","
                      for at in range(0, len(values), 16))
 
 
@@ -81,6 +86,8 @@ def main(charmap_path, output_path):
                   f"// {len(codes)} codes. Do not edit: the build writes it again.\n\n")
         out.write(f"const std::int32_t single_byte[256] = {{\n{rows(single)}\n}};\n")
         out.write(f"const std::uint16_t jis_x0208[{JIS_X0208_SIZE}] = {{\n{rows(jis0208)}\n}};\n")
+        out.write(f"const std::uint64_t jis_x0208_listed[{JIS_X0208_SIZE // 64}] = {{\n"
+                  f"{rows(listed_bits(jis0208), lambda v: f'0x{v:x}u')}\n}};\n")
         out.write(f"const std::uint16_t half_width_kana[{ROW}] = {{\n{rows(kana)}\n}};\n")
         out.write(f"const std::uint16_t jis_x0212[{ROW * ROW}] = {{\n{rows(jis0212)}\n}};\n")
 

@@ -22,6 +22,10 @@ void Text::erase_front(std::size_t count)
 
 void Text::append(std::wstring_view characters, std::string_view encoded)
 {
+    // What joins two lines, a space or nothing, keeps what is known of the
+    // columns.
+    columns_are_bytes = columns_are_bytes && ((characters.empty() && encoded.empty()) ||
+                                              (characters == L" " && encoded == " "));
     bytes.append(encoded);
     chars.append(characters);
     // The bytes stand for the characters together: the first carries them.
@@ -34,6 +38,7 @@ void Text::append(std::wstring_view characters, std::string_view encoded)
 
 void Text::append(const Text& other, std::size_t begin, std::size_t end)
 {
+    columns_are_bytes = columns_are_bytes && other.columns_are_bytes;
     const std::uint32_t start = other.offsets[begin];
     // From `start` in other.bytes to the end of this one's.
     const std::uint32_t shift = static_cast<std::uint32_t>(bytes.size()) - start;

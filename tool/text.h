@@ -39,6 +39,10 @@ struct Text {
     std::wstring chars;
     using Offsets = std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>>;
     Offsets offsets{0};  // chars.size() + 1 of them
+    // Each character takes as many columns as it has bytes, none is a
+    // control, and the offsets are those bytes', so that where a row ends
+    // follows from the offsets alone. Set only where it is known.
+    bool columns_are_bytes = true;
 
     std::size_t size() const { return chars.size(); }
     std::string_view slice(std::size_t begin, std::size_t end) const
@@ -51,12 +55,14 @@ struct Text {
         chars.clear();
         offsets.resize(1);
         offsets[0] = 0;
+        columns_are_bytes = true;
     }
     void swap(Text& other) noexcept
     {
         bytes.swap(other.bytes);
         chars.swap(other.chars);
         offsets.swap(other.offsets);
+        std::swap(columns_are_bytes, other.columns_are_bytes);
     }
     // Drops chars[0, count), keeping the rest and their bytes.
     void erase_front(std::size_t count);

@@ -66,6 +66,7 @@ protected:
     {
         Codec codec(encoding);
         const Characters characters(!codec.is_utf8());
+        codec.take_widths([&characters](wchar_t wc) { return characters.width(wc); });
         const Rules rules(*module_, 0);
         MemoryFile in(input), out;
         {
@@ -152,6 +153,47 @@ TEST_F(Layout, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
         // A control character before white space is a character like any.
         {"ab「" + std::string(2, '\0') + "   (c", 6, "ab「" + std::string(2, '\0') + "|(c"},
     });
+}
+
+// Most of a line of EUC-JP takes a column for each of its bytes, and where
+// its rows end follows from the bytes; the characters that do not are
+// counted as they are.
+TEST_F(Layout, FoldCountsTheColumnsOfEachCharacterInEucJp)
+{
+    const auto recoded = [](const std::string& text, const char* from, const char* to) {
+        Codec in(from), out(to);
+        Text decoded;
+        EXPECT_FALSE(in.decode(text, false, decoded).error);
+        std::string encoded;
+        EXPECT_TRUE(out.encode(decoded.chars, encoded));
+        return encoded;
+    };
+    const Case cases[] = {
+        // A two-byte code of one column.
+        {"¢¢¢¢¢¢¢¢¢¢", 4, "¢¢¢¢|¢¢¢¢|¢¢"},
+        {"ab¢cd¢ef¢gh¢ij", 5, "ab¢|cd¢|ef¢|gh¢ij"},
+        {"あ¢い¢う¢え¢お", 6, "あ¢い¢|う¢え¢|お"},
+        // Half-width katakana, two bytes and a column each; a code of JIS X
+        // 0212, three bytes and two columns.
+        {"ｱｲｳｴｵｶｷｸｹｺ", 4, "ｱｲｳｴ|ｵｶｷｸ|ｹｺ"},
+        {"丂丂丂丂丂", 4, "丂丂|丂丂|丂"},
+        // A tab takes the columns to the next stop.
+        {"あ\tいうえおかきくけこ", 12, "あ\tいう|えおかきくけ|こ"},
+        {"あいうえおかきく", 6, "あいう|えおか|きく"},
+        // White space past the width stays on the row.
+        {"あいう　　えおか", 6, "あい|う|えおか"},
+        {"abc def ghi jkl", 7, "abc def|ghi jkl"},
+    };
+    for (const Case& c : cases) {
+        Settings settings;
+        settings.width = c.width;
+        const std::string rows =
+            run("fold", recoded(c.input + "\n", "UTF-8", "EUC-JP"), settings, "EUC-JP", false);
+        std::string shown = recoded(rows, "EUC-JP", "UTF-8");
+        shown.pop_back();
+        std::replace(shown.begin(), shown.end(), '\n', '|');
+        EXPECT_EQ(shown, c.output) << c.input << " at " << c.width;
+    }
 }
 
 TEST_F(Layout, FoldChangesNoWhiteSpaceButAtItsBreaks)
