@@ -3,7 +3,10 @@
 #include "line_rules.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace kivrande::tool {
 
@@ -296,26 +299,54 @@ bool Folder::is_hanging(wchar_t wc) const
 
 // The first character from `begin` on that does not fit a row that has
 // `reached` columns already.
+namespace {
+
+// How many bytes of bytes[from, to] have their high bit set: eight at a
+// time, the last few from a word of which those past `to` are shifted out
+// where the text has the bytes to load it, one at a time otherwise.
+std::size_t high_bytes(std::string_view bytes, std::size_t from, std::size_t to)
+{
+    constexpr std::uint64_t high_bits = 0x8080808080808080u;
+    const auto counted = [](std::uint64_t word) {
+        return static_cast<std::size_t>((((word & high_bits) >> 7) * 0x0101010101010101u) >> 56);
+    };
+    std::size_t count = 0, at = from;
+    for (; at + 8 <= to + 1; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        count += counted(word);
+    }
+    const std::size_t left = to + 1 - at;
+    if (left > 0 && std::endian::native == std::endian::little && at + 8 <= bytes.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        return count + counted(word << (8 * (8 - left)));
+    }
+    for (; at <= to; ++at)
+        count += std::size_t{static_cast<unsigned char>(bytes[at])} >> 7;
+    return count;
+}
+
+}  // namespace
+
 std::size_t Folder::fit(const Text& text, std::size_t begin, long long reached) const
 {
     const long long room = options_.width - reached;
     const std::size_t size = text.size();
     if (text.columns_are_bytes && room > 0) {
-        // The row ends at the first character whose bytes end past the
-        // room, unless that is white space. A character has one byte or
-        // two, so it is among the room / 2 after the first half of the
-        // room, and the offsets of those are compared all at once.
-        const std::uint32_t* offsets = text.offsets.data();
-        const auto half = static_cast<std::size_t>(room / 2);
-        const std::size_t low = std::min(begin + half, size);
-        const std::size_t high = std::min(begin + static_cast<std::size_t>(room), size);
-        const long long last = static_cast<long long>(offsets[begin]) + room;
-        std::size_t past = low;
-        for (std::size_t at = low + 1; at <= high; ++at)
-            past += static_cast<std::size_t>(offsets[at] <= last);
+        // The row ends at the first character that begins past the room's
+        // last byte, unless that is white space. Each character is a byte
+        // of ASCII or a two-byte code, in runs that only the room's end can
+        // cut, so of the high bytes up to it every other one begins one.
+        const std::size_t first = text.offsets[begin];
+        const std::size_t last = first + static_cast<std::size_t>(room);
+        if (last >= text.bytes.size())
+            return size;
+        const std::size_t high = high_bytes(text.bytes, first, last);
+        const std::size_t past = begin + (last - first + 1 - high) + (high + 1) / 2 - 1;
         if (past == size || !characters_.is_space(text.chars[past]))
             return past;
-        reached += offsets[past] - offsets[begin];
+        reached += static_cast<long long>(text.offsets[past] - first);
         begin = past;
     }
     return characters_.fit(text.chars, begin, reached, options_.width);
