@@ -125,26 +125,25 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                 const std::size_t held_bytes = text.bytes.size();
                 const std::size_t held_chars = text.size();
                 const Codec::Decoded decoded = codec.decode(piece.bytes, !piece.line_ends, text);
-                std::optional<Fault> fault;
-                if (decoded.error) {
-                    fault = bad_bytes(*decoded.error, piece.bytes, codec);
-                } else if (codec.stateful()) {
-                    const std::size_t at =
+                // A fault is made only where there is one: an empty optional
+                // of it costs the clearing of its storage for every piece.
+                std::size_t unwritable_at = std::wstring_view::npos;
+                if (!decoded.error && codec.stateful())
+                    unwritable_at =
                         codec.first_unwritable(text.chars, held_chars, !command.splits_clusters());
-                    if (at != std::wstring_view::npos)
-                        fault = unwritable(text, at, codec, held_chars);
-                }
-                if (fault) {
-                    const std::size_t column = line_read + fault->index + 1;
+                if (decoded.error || unwritable_at != std::wstring_view::npos) {
+                    const Fault fault = decoded.error ? bad_bytes(*decoded.error, piece.bytes, codec)
+                                                      : unwritable(text, unwritable_at, codec, held_chars);
+                    const std::size_t column = line_read + fault.index + 1;
                     std::string message = name + ":" + std::to_string(piece.line) + ":" +
-                                          std::to_string(column) + ": " + fault->text(true);
+                                          std::to_string(column) + ": " + fault.text(true);
                     if (decoded.error)
                         if (const auto other = encoding_that_reads(piece.bytes, codec.name()))
                             message += fill_in(_(" (the file looks like %s: try -e %s)"),
                                                {*other, *other});
                     report(message);
                     complete = false;
-                    fault_text = fault->text(false);
+                    fault_text = fault.text(false);
                     fault_piece = AsRead{};
                     fault_piece.line = piece.line;
                     fault_piece.column = column;
