@@ -352,7 +352,7 @@ struct Run {
     int error = 0;  // errno of the failure, 0 when all of it converted
 };
 
-Run run_to_wide(iconv_t cd, std::string_view in, std::wstring& out)
+Run run_to_wide(iconv_t cd, std::string_view in, Chars& out)
 {
     char* source = const_cast<char*>(in.data());
     std::size_t source_left = in.size();
@@ -1029,7 +1029,7 @@ std::optional<std::string> encoding_that_reads(std::string_view bytes, const std
         const iconv_t cd = iconv_open("WCHAR_T", candidate);
         if (cd == no_conversion)
             continue;
-        std::wstring wide;
+        Chars wide;
         const Run run = run_to_wide(cd, bytes, wide);
         iconv_close(cd);
         // Stray bytes read as something in most encodings; kana or kanji

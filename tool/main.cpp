@@ -42,7 +42,7 @@ std::wstring decode_option(Codec& codec, const std::string& option, const std::s
     if (codec.decode(value, false, text).error)
         throw UsageError{fill_in(_("%s needs characters in %s"), {option, codec.name()})};
     codec.reset_input();
-    return text.chars;
+    return std::wstring(text.chars);
 }
 
 // The user's locale says the default encoding and the language of the

@@ -12,7 +12,7 @@ void Text::erase_front(std::size_t count)
     }
     const std::uint32_t cut = offsets[count];
     bytes.erase(0, cut);
-    chars.erase(0, count);
+    chars.erase_front(count);
     // Moved down and made relative to the new start in one pass.
     const std::size_t kept = offsets.size() - count;
     for (std::size_t i = 0; i < kept; ++i)
@@ -43,7 +43,7 @@ void Text::append(const Text& other, std::size_t begin, std::size_t end)
     // From `start` in other.bytes to the end of this one's.
     const std::uint32_t shift = static_cast<std::uint32_t>(bytes.size()) - start;
     bytes.append(other.bytes.data() + start, other.offsets[end] - start);
-    chars.append(other.chars.data() + begin, end - begin);
+    chars.append(std::wstring_view(other.chars).substr(begin, end - begin));
     // Sized once and filled in one loop, not a push_back per character.
     const std::size_t at = offsets.size() - 1;
     const std::size_t count = end - begin;

@@ -31,12 +31,22 @@ struct UninitializedAllocator : std::allocator<T> {
     }
 };
 
+// A line's characters, as a std::wstring would hold them, grown as the
+// offsets are: the decoders make room for a character per byte of their
+// input and write every one they keep.
+class Chars : public std::vector<wchar_t, UninitializedAllocator<wchar_t>> {
+public:
+    operator std::wstring_view() const { return {data(), size()}; }
+    void append(std::wstring_view more) { insert(end(), more.begin(), more.end()); }
+    void erase_front(std::size_t count) { erase(begin(), begin() + static_cast<std::ptrdiff_t>(count)); }
+};
+
 // A stretch of a line: its characters and, for a stateless encoding, the
 // bytes each was read from, chars[i] from bytes[offsets[i], offsets[i + 1]),
 // so that what is written of it can be the bytes as they were read.
 struct Text {
     std::string bytes;
-    std::wstring chars;
+    Chars chars;
     using Offsets = std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>>;
     Offsets offsets{0};  // chars.size() + 1 of them
     // Each character takes as many columns as it has bytes, none is a

@@ -58,7 +58,7 @@ TEST(Codec, CharactersWithoutAnEucJpFormAreOrdinaryCharacters)
 {
     Codec utf8("UTF-8");
     const Text text = decoded(utf8, "— • ① € ¥ \u00A0 😀 한 𠮷 \u203E");
-    EXPECT_EQ(text.chars, L"— • ① € ¥ \u00A0 😀 한 𠮷 \u203E");
+    EXPECT_EQ(std::wstring_view(text.chars), L"— • ① € ¥ \u00A0 😀 한 𠮷 \u203E");
     std::string back;
     EXPECT_TRUE(utf8.encode(text.chars, back));
     EXPECT_EQ(back, text.bytes);
@@ -71,7 +71,7 @@ TEST(Codec, OffsetsOfEveryKindOfCharacterAcrossNulBytes)
     const std::string bytes("a\0\x8E\xB1\x8F\xB0\xA1\0\xA4\xA2\x90", 11);
     Codec codec("euc-jp");
     const Text text = decoded(codec, bytes);
-    EXPECT_EQ(text.chars, std::wstring(L"a\0\uFF71\u4E02\0\u3042\u0090", 7));
+    EXPECT_EQ(std::wstring_view(text.chars), std::wstring(L"a\0\uFF71\u4E02\0\u3042\u0090", 7));
     EXPECT_EQ(text.offsets, (Text::Offsets{0, 1, 2, 4, 7, 8, 10, 11}));
     EXPECT_EQ(text.slice(2, 4), "\x8E\xB1\x8F\xB0\xA1");
 }
@@ -120,7 +120,7 @@ TEST(Codec, ThreeByteFormsAreReadAsUnicodeDefinesThem)
                         continue;
                     }
                     ASSERT_FALSE(result.error) << hex_bytes(line);
-                    EXPECT_EQ(text.chars, chars) << hex_bytes(line);
+                    EXPECT_EQ(std::wstring_view(text.chars), chars) << hex_bytes(line);
                     Text::Offsets offsets{0};
                     for (std::size_t k = 0; k <= kana_before + 6; ++k)  // the forms, then "x"
                         offsets.push_back(static_cast<std::uint32_t>(1 + 3 * k));
@@ -170,10 +170,10 @@ TEST(Codec, ACharacterCutAtTheEndWaitsForTheRest)
         Text text;
         const Codec::Decoded first = codec.decode(bytes.substr(0, bytes.size() - 1), true, text);
         EXPECT_FALSE(first.error) << name;
-        EXPECT_EQ(text.chars, L"日") << name;
+        EXPECT_EQ(std::wstring_view(text.chars), L"日") << name;
         const std::string rest = bytes.substr(first.consumed);
         EXPECT_FALSE(codec.decode(rest, false, text).error) << name;
-        EXPECT_EQ(text.chars, L"日本") << name;
+        EXPECT_EQ(std::wstring_view(text.chars), L"日本") << name;
         EXPECT_EQ(text.bytes, bytes) << name;
     }
 }
@@ -187,7 +187,7 @@ TEST(Codec, AStatefulEncodingEndsEachRowInItsInitialState)
     codec.end_row(row);
     EXPECT_EQ(row, "\x1B$BF|K\\\x1B(B");
     const Text text = decoded(codec, row);
-    EXPECT_EQ(text.chars, L"日本");
+    EXPECT_EQ(std::wstring_view(text.chars), L"日本");
 }
 
 TEST(Codec, EncodingsAreIconvsByAnyCaseAndMustKeepAscii)
@@ -218,7 +218,7 @@ TEST(Codec, ACombinedPairIsTwoCharactersOfOneSequence)
                                      std::pair{"SHIFT_JISX0213", "\x82\xF5"}}) {
         Codec codec(name);
         const Text text = decoded(codec, std::string(pair) + "x");
-        EXPECT_EQ(text.chars, L"か\u309Ax") << name;
+        EXPECT_EQ(std::wstring_view(text.chars), L"か\u309Ax") << name;
         EXPECT_EQ(text.offsets, (Text::Offsets{0, 2, 2, 3})) << name;
     }
 }

@@ -103,11 +103,12 @@ TEST(EucJpTable, TheCodecReadsEveryCodeAsIconvDoes)
                 continue;
             }
             ASSERT_FALSE(result.error) << hex_bytes(line);
-            EXPECT_EQ(text.chars, *expected) << hex_bytes(line);
+            EXPECT_EQ(std::wstring_view(text.chars), *expected) << hex_bytes(line);
             ASSERT_EQ(text.bytes, line);
             // Each character's bytes read alone as that character.
             for (std::size_t i = 0; i < text.size(); ++i)
-                EXPECT_EQ(read_by_iconv(cd, std::string(text.slice(i, i + 1))), text.chars.substr(i, 1))
+                EXPECT_EQ(read_by_iconv(cd, std::string(text.slice(i, i + 1))),
+                          std::wstring_view(text.chars).substr(i, 1))
                     << hex_bytes(line) << " character " << i;
         }
     }

@@ -863,7 +863,7 @@ protected:
         for (std::string line; std::getline(in, line);) {
             Text decoded;
             codec.decode(line, false, decoded);
-            all.push_back(decoded.chars);
+            all.emplace_back(decoded.chars);
         }
         return all;
     }
@@ -875,7 +875,7 @@ protected:
         Codec euc_jp("EUC-JP");
         Text decoded;
         euc_jp.decode(value != nullptr ? value : "", false, decoded);
-        return decoded.chars;
+        return std::wstring(decoded.chars);
     }
 };
 
@@ -1112,7 +1112,7 @@ std::vector<Paragraph> paragraphs_of(const std::string& text)
             continue;
         Text decoded;
         codec.decode(line, false, decoded);
-        found.push_back({line + "\n", decoded.chars});
+        found.push_back({line + "\n", std::wstring(decoded.chars)});
     }
     return found;
 }
