@@ -238,7 +238,36 @@ bool Folder::break_allowed(const Text& text, std::size_t begin, std::size_t at) 
     return both_ascii(c1, after) || rules_.binding(c1, after) < KIVRANDE_BIND_NEVER;
 }
 
+// Between two characters that are neither white space nor a backspace,
+// where the one before is no quotation mark, the one after begins no list
+// marker or quote prefix, and the two join no cluster, whether the row may
+// end by preference follows from the pair alone: break_preferred looks at
+// nothing else of the text then. The answer is remembered with the pair.
+bool Folder::pair_decides(wchar_t before, wchar_t after) const
+{
+    const auto special = [](wchar_t wc) { return wc == L'\b' || wc == L'"' || wc == L'\'' || wc == L'>'; };
+    return !characters_.is_space(before) && !characters_.is_space(after) && !special(before) &&
+           !special(after) && !may_begin_list_marker(after) && !characters_.may_join(before, after);
+}
+
 bool Folder::break_preferred(const Text& text, std::size_t begin, std::size_t at) const
+{
+    const std::wstring_view chars = text.chars;
+    // shown_at(chars, at) is chars[at] unless a backspace follows it; a
+    // place at the text's start depends on the row before it.
+    if (at > begin && (at + 2 >= chars.size() || chars[at + 1] != L'\b')) {
+        std::int8_t& known = rules_.memo(chars[at - 1], chars[at]);
+        if (known == 0)
+            known = !pair_decides(chars[at - 1], chars[at]) ? pair_does_not_decide
+                    : break_preferred_here(text, begin, at) ? preferred_break
+                                                             : no_preferred_break;
+        if (known != pair_does_not_decide)
+            return known == preferred_break;
+    }
+    return break_preferred_here(text, begin, at);
+}
+
+bool Folder::break_preferred_here(const Text& text, std::size_t begin, std::size_t at) const
 {
     if (!break_allowed(text, begin, at))
         return false;
@@ -623,25 +652,27 @@ std::size_t Folder::feed(Text& text, bool ends, Ending ending, Ending between)
     }
 }
 
+bool may_begin_list_marker(wchar_t wc)
+{
+    // Asked before most characters of a text, which no marker begins with:
+    // letters, kana and kanji go at once, by one test whether the text
+    // begins in ASCII or not. Those list_marker_length looks at are ( * +
+    // - and the digits, U+2000 to U+2FFF, ・, U+3250 to U+32BF and （ to ９.
+    const auto c = static_cast<std::uint32_t>(wc);
+    constexpr std::uint64_t ascii_starts = (std::uint64_t{1} << '(') | (std::uint64_t{1} << '*') |
+                                           (std::uint64_t{1} << '+') | (std::uint64_t{1} << '-') |
+                                           (std::uint64_t{0x3FF} << '0');
+    return (c < 0x40 && ((ascii_starts >> (c & 63)) & 1) != 0) | (c - 0x2000 < 0x1000) |
+           (c == L'・') | (c - 0x3250 < 0x70) | (c - 0xFF08 < 0x12);
+}
+
 std::size_t list_marker_length(std::wstring_view text, const Characters& characters)
 {
     const auto spaces_after = [&](std::size_t at) { return characters.skip_space(text, at); };
     if (text.empty())
         return 0;
     const wchar_t first = text[0];
-    // Asked before most characters of a text, which no marker begins with:
-    // letters, kana and kanji go at once, by one test whether the text
-    // begins in ASCII or not. Those the checks below look at are
-    // ( * + - and the digits, U+2000 to U+2FFF, ・, U+3250 to U+32BF and
-    // （ to ９.
-    const auto c = static_cast<std::uint32_t>(first);
-    constexpr std::uint64_t ascii_starts = (std::uint64_t{1} << '(') | (std::uint64_t{1} << '*') |
-                                           (std::uint64_t{1} << '+') | (std::uint64_t{1} << '-') |
-                                           (std::uint64_t{0x3FF} << '0');
-    const bool may_start = (c < 0x40 && ((ascii_starts >> (c & 63)) & 1) != 0) |
-                           (c - 0x2000 < 0x1000) | (c == L'・') | (c - 0x3250 < 0x70) |
-                           (c - 0xFF08 < 0x12);
-    if (!may_start)
+    if (!may_begin_list_marker(first))
         return 0;
     // Bullets that need a space after them.
     if ((first == L'-' || first == L'*' || first == L'+') &&

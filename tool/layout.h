@@ -123,6 +123,11 @@ private:
     // An allowed break that the seam undoes and that begins no row with
     // what reads as a list item: the breaks a row ends at while it can.
     bool break_preferred(const Text& text, std::size_t begin, std::size_t at) const;
+    bool break_preferred_here(const Text& text, std::size_t begin, std::size_t at) const;
+    bool pair_decides(wchar_t before, wchar_t after) const;
+    // What the rules' memo of a pair holds for break_preferred.
+    static constexpr std::int8_t pair_does_not_decide = 1, no_preferred_break = 2,
+                                 preferred_break = 3;
     // The last place in (begin, at] where the row may end, or may end by
     // preference; begin where there is none.
     std::size_t last_break(const Text& text, std::size_t begin, std::size_t at,
@@ -208,5 +213,7 @@ private:
 // after it, or at the end of the text, as a filled item's first row is
 // where its first word does not fit after it; 0 where there is none.
 std::size_t list_marker_length(std::wstring_view text, const Characters& characters);
+// Whether a list marker may begin with wc; list_marker_length is 0 where not.
+bool may_begin_list_marker(wchar_t wc);
 
 }  // namespace kivrande::tool

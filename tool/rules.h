@@ -71,6 +71,10 @@ public:
             pair.delimiter = static_cast<std::int8_t>(*module_.wddelim(c1, c2, type_) == L' ' ? 2 : 1);
         return pair.delimiter == 2 ? L" " : L"";
     }
+    // A byte of the caller's own for the pair, kept with the module's
+    // answers and 0 while the pair is new to the cache: for what the caller
+    // finds from those answers alone, the same for every caller of a run.
+    std::int8_t& memo(wchar_t c1, wchar_t c2) const { return pair_for(c1, c2).memo; }
     int word_class(wchar_t wc) const
     {
         const auto c = static_cast<std::uint32_t>(wc);
@@ -87,6 +91,7 @@ private:
         wchar_t c1, c2;
         std::int8_t binding;    // 0: not asked yet
         std::int8_t delimiter;  // 0: not asked yet, 1 for "", 2 for " "
+        std::int8_t memo;
     };
     static constexpr std::size_t pair_slots = 1 << 16;
 
@@ -95,7 +100,7 @@ private:
         const auto a = static_cast<std::uint32_t>(c1), b = static_cast<std::uint32_t>(c2);
         Pair& pair = pairs_[(a * 0x9E3779B1u ^ b * 0x85EBCA77u) >> 16];
         if (pair.c1 != c1 || pair.c2 != c2)
-            pair = Pair{c1, c2, 0, 0};
+            pair = Pair{c1, c2, 0, 0, 0};
         return pair;
     }
 
