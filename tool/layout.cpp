@@ -238,16 +238,15 @@ bool Folder::break_allowed(const Text& text, std::size_t begin, std::size_t at) 
     return both_ascii(c1, after) || rules_.binding(c1, after) < KIVRANDE_BIND_NEVER;
 }
 
-// Between two characters that are neither white space nor a backspace,
-// where the one before is no quotation mark, the one after begins no list
-// marker or quote prefix, and the two join no cluster, whether the row may
-// end by preference follows from the pair alone: break_preferred looks at
-// nothing else of the text then. The answer is remembered with the pair.
+// Where the character before is neither white space nor a quotation mark,
+// the one after begins no list marker nor quote prefix, and the two join no
+// cluster, whether the row may end between them by preference follows from
+// the pair alone: break_preferred looks at nothing else of the text then.
+// The answer is remembered with the pair.
 bool Folder::pair_decides(wchar_t before, wchar_t after) const
 {
-    const auto special = [](wchar_t wc) { return wc == L'\b' || wc == L'"' || wc == L'\'' || wc == L'>'; };
-    return !characters_.is_space(before) && !characters_.is_space(after) && !special(before) &&
-           !special(after) && !may_begin_list_marker(after) && !characters_.may_join(before, after);
+    return !characters_.is_space(before) && before != L'"' && before != L'\'' && after != L'>' &&
+           !may_begin_list_marker(after) && !characters_.may_join(before, after);
 }
 
 bool Folder::break_preferred(const Text& text, std::size_t begin, std::size_t at) const

@@ -196,6 +196,52 @@ TEST_F(Layout, FoldCountsTheColumnsOfEachCharacterInEucJp)
     }
 }
 
+// Where a row may end between two characters is remembered for the pair
+// only where nothing around them matters: the same pair after white space,
+// before what may begin a list marker, where a cluster may go on, or before
+// a backspace, ends a row as what is around it has it, whatever it did
+// before in the same run.
+TEST_F(Layout, APairBreaksAsWhatIsAroundItHasItWhereThatMatters)
+{
+    const int widths[] = {5, 6, 8};
+    struct Line {
+        std::string input;
+        std::string rows[std::size(widths)];
+    };
+    const Line lines[] = {
+        // （１） is a list marker, which no row begins with; （あ） is none.
+        {"あいう（あ）かきくけあいう（１）かきく",
+         {"あい|う|（あ|）か|きく|けあ|い|う|（１|）か|きく", "あいう|（あ）|かきく|けあい|う|（１）|かきく",
+          "あいう|（あ）か|きくけあ|い|う（１）|かきく"}},
+        {"あいう（１）かきくけあいう（あ）かきく",
+         {"あい|う|（１|）か|きく|けあ|いう|（あ|）か|きく", "あい|う|（１）|かきく|けあい|う|（あ）|かきく",
+          "あい|う（１）|かきくけ|あいう|（あ）か|きく"}},
+        // After white space, what comes before it decides.
+        {"あいう あいう あいう", {"あい|う あ|い|う あ|いう", "あい|う あ|い|う あ|いう", "あい|う あい|う あい|う"}},
+        {"abc あいう abc あいう", {"abc|あい|う|abc|あい|う", "abc あ|いう|abc あ|いう", "abc あい|う abc|あいう"}},
+        // Flags are pairs of regional indicators, counted from the first.
+        {"あ🇯🇵🇯🇵🇯🇵あ", {"あ🇯🇵|🇯🇵🇯🇵|あ", "あ🇯🇵🇯🇵|🇯🇵あ", "あ🇯🇵🇯🇵🇯🇵|あ"}},
+        {"あ🇵🇯🇵🇯🇵あ", {"あ🇵🇯|🇵🇯🇵あ", "あ🇵🇯🇵🇯|🇵あ", "あ🇵🇯🇵🇯🇵|あ"}},
+        {"い🇵🇯🇵🇯🇵🇯🇵", {"い🇵🇯|🇵🇯🇵🇯🇵", "い🇵🇯🇵🇯|🇵🇯🇵", "い🇵🇯🇵🇯🇵🇯|🇵"}},
+        {"い🇯🇵🇯🇵🇯🇵🇯", {"い🇯🇵|🇯🇵🇯🇵🇯", "い🇯🇵🇯🇵|🇯🇵🇯", "い🇯🇵🇯🇵🇯🇵|🇯"}},
+        // A character struck over shows as the one after the backspace.
+        {"あいう_かきくけ", {"あい|う_か|きく|け", "あい|う_か|きくけ", "あい|う_かき|くけ"}},
+        {"あいう_\bかきくけ", {"あい|う_\bか|きく|け", "あいう|_\bかきく|け", "あいう_\bか|きくけ"}},
+    };
+    std::string input;
+    std::string rows[std::size(widths)];
+    for (const Line& line : lines) {
+        input.append(line.input).append("\n");
+        for (std::size_t k = 0; k < std::size(widths); ++k)
+            rows[k].append(rows[k].empty() ? "" : "|").append(line.rows[k]);
+    }
+    for (std::size_t k = 0; k < std::size(widths); ++k) {
+        Settings settings;
+        settings.width = widths[k];
+        EXPECT_EQ(run("fold", input, settings), rows[k]) << "at " << widths[k];
+    }
+}
+
 TEST_F(Layout, FoldChangesNoWhiteSpaceButAtItsBreaks)
 {
     expect("fold", {
