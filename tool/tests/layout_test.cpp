@@ -160,6 +160,12 @@ TEST_F(Layout, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
 // counted as they are.
 TEST_F(Layout, FoldCountsTheColumnsOfEachCharacterInEucJp)
 {
+    const auto repeated = [](const std::string& text, int times) {
+        std::string all;
+        for (int i = 0; i < times; ++i)
+            all += text;
+        return all;
+    };
     const auto recoded = [](const std::string& text, const char* from, const char* to) {
         Codec in(from), out(to);
         Text decoded;
@@ -183,6 +189,9 @@ TEST_F(Layout, FoldCountsTheColumnsOfEachCharacterInEucJp)
         // White space past the width stays on the row.
         {"あいう　　えおか", 6, "あい|う|えおか"},
         {"abc def ghi jkl", 7, "abc def|ghi jkl"},
+        // Rows thousands of bytes wide.
+        {repeated("あ", 1500), 2100, repeated("あ", 1050) + "|" + repeated("あ", 450)},
+        {repeated("a", 5000), 4100, repeated("a", 4100) + "|" + repeated("a", 900)},
     };
     for (const Case& c : cases) {
         Settings settings;
