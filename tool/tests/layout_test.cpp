@@ -212,7 +212,7 @@ TEST_F(Layout, FoldCountsTheColumnsOfEachCharacterInEucJp)
 // before in the same run.
 TEST_F(Layout, APairBreaksAsWhatIsAroundItHasItWhereThatMatters)
 {
-    const int widths[] = {5, 6, 8};
+    static constexpr int widths[] = {5, 6, 8};
     struct Line {
         std::string input;
         std::string rows[std::size(widths)];
