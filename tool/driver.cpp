@@ -195,6 +195,17 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                 if (piece.ending != Ending::none)
                     last_ending = piece.ending;
             }
+            // The lines that stand as read after it, as most short lines do,
+            // go with it at once.
+            if (stands && !codec.stateful()) {
+                const std::string_view more = reader.take_lines([&](std::string_view line) {
+                    return command.keeps_line(line) && codec.reads_plainly(line);
+                });
+                if (!more.empty()) {
+                    kept = std::string_view(kept.data(), kept.size() + more.size());
+                    last_ending = Ending::lf;
+                }
+            }
         }
         write_kept();
         command.flush();

@@ -55,6 +55,33 @@ public:
     // The last `count` bytes of the piece just read come again at the
     // start of the next one: a character cut at the window's edge.
     void keep(std::size_t count) { start_ -= count; }
+    // Takes the whole lines from here, after a line that ended, that are in
+    // the buffer already, end in LF alone and that `stands` says of, with
+    // what it is asked of the line without its ending: their bytes with
+    // their endings, as they stand in the buffer. Many short lines in a row
+    // cost the reader no more than finding their ends.
+    template <typename Stands>
+    std::string_view take_lines(const Stands& stands)
+    {
+        const char* data = buffer_.get();
+        std::size_t at = start_;
+        while (!line_open_) {
+            const void* newline = std::memchr(data + at, '\n', end_ - at);
+            if (newline == nullptr)
+                break;
+            const auto line_end = static_cast<std::size_t>(static_cast<const char*>(newline) - data);
+            // No newline before it, for the next piece.
+            scanned_ = line_end;
+            if ((line_end > at && data[line_end - 1] == '\r') ||
+                !stands(std::string_view(data + at, line_end - at)))
+                break;
+            at = line_end + 1;
+            ++line_;
+        }
+        const std::string_view taken(data + start_, at - start_);
+        start_ = at;
+        return taken;
+    }
 
 private:
     bool fill();

@@ -602,10 +602,12 @@ TEST_F(Layout, ALineLongerThanTheWindowComesOutAsAShortOneDoes)
     }
     line += "\n";
     spaced += "\n";
+    // After short lines, the last of which ends in LF alone.
+    const std::string after_short = "ab\r\ncd\nef\n" + line;
     for (const char* command : {"fold", "fill", "show", "join", "words", "classes", "phrases"}) {
         Settings settings;
         settings.width = 40;
-        for (const std::string& input : {line, spaced})
+        for (const std::string& input : {line, spaced, after_short})
             EXPECT_EQ(run(command, input, settings, "UTF-8", false, 97),
                       run(command, input, settings, "UTF-8", false))
                 << command;
@@ -728,6 +730,12 @@ TEST_F(Layout, ABadByteInALongLineIsPlacedInTheWholeLine)
             << command;
         EXPECT_NE(out.find("\xFF" + std::string(50, 'b') + "\n"), std::string::npos) << command;
     }
+    // Lines that go out as read count as lines.
+    std::vector<std::string> messages;
+    Settings settings;
+    settings.width = 40;
+    run("fold", "short\n\nlines\n" + line, settings, "UTF-8", false, 64, &messages);
+    EXPECT_EQ(messages, std::vector<std::string>{"test:4:301: invalid UTF-8 byte sequence FF"});
 }
 
 // A line that goes out as it was read after the reader's first windows of
