@@ -238,30 +238,49 @@ bool Folder::break_allowed(const Text& text, std::size_t begin, std::size_t at) 
     return both_ascii(c1, after) || rules_.binding(c1, after) < KIVRANDE_BIND_NEVER;
 }
 
-// Where the character before is neither white space nor a quotation mark,
-// the one after begins no list marker nor quote prefix, and the two join no
-// cluster, whether the row may end between them by preference follows from
-// the pair alone: break_preferred looks at nothing else of the text then.
-// The answer is remembered with the pair.
+// Where the character before is no quotation mark, the one after begins no
+// list marker nor quote prefix, and the two join no cluster, whether the row
+// may end between them by preference follows from the pair alone:
+// break_preferred looks at nothing else of the text then.
 bool Folder::pair_decides(wchar_t before, wchar_t after) const
 {
-    return !characters_.is_space(before) && before != L'"' && before != L'\'' && after != L'>' &&
-           !may_begin_list_marker(after) && !characters_.may_join(before, after);
+    return before != L'"' && before != L'\'' && after != L'>' && !may_begin_list_marker(after) &&
+           !characters_.may_join(before, after);
 }
 
+// So it does after white space, from the character before the white space,
+// where the one after begins no list marker, quote prefix nor dotfile's
+// name.
+bool Folder::spaced_pair_decides(wchar_t after)
+{
+    return after != L'>' && after != L'.' && !may_begin_list_marker(after);
+}
+
+// The answers where the pair decides are remembered with it, two bits each
+// for the pair side by side and with white space between.
 bool Folder::break_preferred(const Text& text, std::size_t begin, std::size_t at) const
 {
     const std::wstring_view chars = text.chars;
     // shown_at(chars, at) is chars[at] unless a backspace follows it; a
     // place at the text's start depends on the row before it.
     if (at > begin && (at + 2 >= chars.size() || chars[at + 1] != L'\b')) {
-        std::int8_t& known = rules_.memo(chars[at - 1], chars[at]);
-        if (known == 0)
-            known = !pair_decides(chars[at - 1], chars[at]) ? pair_does_not_decide
-                    : break_preferred_here(text, begin, at) ? preferred_break
-                                                             : no_preferred_break;
-        if (known != pair_does_not_decide)
-            return known == preferred_break;
+        const std::size_t first = space_run_start(characters_, chars, begin, at);
+        if (first > begin) {
+            const bool spaced = first < at;
+            const wchar_t before = chars[first - 1], after = chars[at];
+            std::int8_t& memo = rules_.memo(before, after);
+            const int shift = spaced ? 2 : 0;
+            int known = memo >> shift & 3;
+            if (known == 0) {
+                known = !(spaced ? spaced_pair_decides(after) : pair_decides(before, after))
+                            ? pair_does_not_decide
+                        : break_preferred_here(text, begin, at) ? preferred_break
+                                                                 : no_preferred_break;
+                memo = static_cast<std::int8_t>(memo | known << shift);
+            }
+            if (known != pair_does_not_decide)
+                return known == preferred_break;
+        }
     }
     return break_preferred_here(text, begin, at);
 }

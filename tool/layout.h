@@ -125,6 +125,7 @@ private:
     bool break_preferred(const Text& text, std::size_t begin, std::size_t at) const;
     bool break_preferred_here(const Text& text, std::size_t begin, std::size_t at) const;
     bool pair_decides(wchar_t before, wchar_t after) const;
+    static bool spaced_pair_decides(wchar_t after);
     // What the rules' memo of a pair holds for break_preferred.
     static constexpr std::int8_t pair_does_not_decide = 1, no_preferred_break = 2,
                                  preferred_break = 3;

@@ -249,6 +249,13 @@ TEST_F(Layout, APairBreaksAsWhatIsAroundItHasItWhereThatMatters)
         settings.width = widths[k];
         EXPECT_EQ(run("fold", input, settings), rows[k]) << "at " << widths[k];
     }
+    // After white space, from the character before it: a "." that begins a
+    // dotfile's name or not, a "-" that begins a list item ("- ") or not, a
+    // ">" that begins a quote prefix or not.
+    Settings settings;
+    settings.width = 6;
+    EXPECT_EQ(run("fold", "see .profile\nsee . .\n's -１）\n 's - -\n)\t>\n. x) >）\n", settings),
+              "see|.profi|le|see .|.|'s|-１）| 's -|-|)|>|. x)|>）");
 }
 
 TEST_F(Layout, FoldChangesNoWhiteSpaceButAtItsBreaks)
