@@ -65,8 +65,10 @@ public:
     {
         const char* data = buffer_.get();
         std::size_t at = start_;
-        while (!line_open_) {
-            const void* newline = std::memchr(data + at, '\n', end_ - at);
+        while (!line_open_ && at < end_) {
+            // Blank lines, many in most text, are seen without a search.
+            const void* newline =
+                data[at] == '\n' ? data + at : std::memchr(data + at, '\n', end_ - at);
             if (newline == nullptr)
                 break;
             const auto line_end = static_cast<std::size_t>(static_cast<const char*>(newline) - data);
