@@ -171,17 +171,6 @@ void Writer::shift_back()
     out_.write(encoded_);
 }
 
-void Writer::end_row(Ending ending)
-{
-    if (codec_.stateful())
-        shift_back();
-    // A byte at a time, as most rows end in one.
-    if (ending == Ending::crlf)
-        out_.write('\r');
-    if (ending != Ending::none)
-        out_.write('\n');
-}
-
 void Writer::start_as_read()
 {
     if (codec_.stateful()) {

@@ -170,7 +170,17 @@ public:
             shift_back();
         out_.write(bytes);
     }
-    void end_row(Ending ending);
+    // Inline, as rows and words end by the million.
+    void end_row(Ending ending)
+    {
+        if (codec_.stateful())
+            shift_back();
+        // A byte at a time, as most rows end in one.
+        if (ending == Ending::crlf)
+            out_.write('\r');
+        if (ending != Ending::none)
+            out_.write('\n');
+    }
     // A line, or the rest of one, written as it was read: start_as_read,
     // its bytes in as many pieces as it comes in, and end_as_read with its
     // ending. In a stateful encoding the bytes say their state themselves,
