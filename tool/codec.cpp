@@ -271,10 +271,10 @@ std::size_t jis_x0208_run(const std::uint16_t* table, const unsigned char* bytes
     return count;
 }
 
-// Whether a byte of `word` is a control of ASCII, below 20 or 7F: the
-// first borrows into its own high bit when 20 is taken from each byte, the
-// second when 1 is taken from its bits turned over; a borrow between bytes
-// comes only from such a byte.
+// Whether a byte of `word` is a control of ASCII, below 20 or 7F: one
+// below 20 borrows into its high bit when 20 is taken from each byte, and
+// 7F, made 0 by an exclusive or with 7F, when 1 is taken; a borrow between
+// bytes comes only from such a byte.
 std::uint64_t ascii_controls(std::uint64_t word)
 {
     constexpr std::uint64_t each_byte = 0x0101010101010101u;

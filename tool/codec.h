@@ -62,8 +62,8 @@ public:
     // From now on, says of what it decodes whether each character takes as
     // many columns as it has bytes (Text::columns_are_bytes), by `width`,
     // the columns a character takes where the text is laid out: in UTF-8
-    // for printable ASCII, in EUC-JP for that and the codes of JIS X 0208
-    // whose characters take two.
+    // where it is all printable ASCII, in EUC-JP where it is that and the
+    // codes of JIS X 0208 whose characters take two.
     void take_widths(const std::function<int(wchar_t)>& width);
 
     // Appends the characters of `input` to `text`. Where `more` follows, a

@@ -257,7 +257,8 @@ bool Folder::spaced_pair_decides(wchar_t after)
 }
 
 // The answers where the pair decides are remembered with it, two bits each
-// for the pair side by side and with white space between.
+// for the pair side by side and with white space between: they follow from
+// the module and the line rules, which every folder of a run shares.
 bool Folder::break_preferred(const Text& text, std::size_t begin, std::size_t at) const
 {
     const std::wstring_view chars = text.chars;
@@ -344,8 +345,6 @@ bool Folder::is_hanging(wchar_t wc) const
     return wc == L'、' || wc == L'。' || wc == L'，' || wc == L'．' || wc == L'､' || wc == L'｡';
 }
 
-// The first character from `begin` on that does not fit a row that has
-// `reached` columns already.
 namespace {
 
 // How many bytes of bytes[from, to] have their high bit set: eight at a
@@ -376,6 +375,8 @@ std::size_t high_bytes(std::string_view bytes, std::size_t from, std::size_t to)
 
 }  // namespace
 
+// The first character from `begin` on that does not fit a row that has
+// `reached` columns already.
 std::size_t Folder::fit(const Text& text, std::size_t begin, long long reached) const
 {
     const long long room = options_.width - reached;

@@ -49,9 +49,9 @@ struct Text {
     Chars chars;
     using Offsets = std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>>;
     Offsets offsets{0};  // chars.size() + 1 of them
-    // Each character takes as many columns as it has bytes, none is a
-    // control, and the offsets are those bytes', so that where a row ends
-    // follows from the offsets alone. Set only where it is known.
+    // Each character is a byte of printable ASCII, a column, or two bytes
+    // with their high bits set, two columns, so that where a row ends
+    // follows from the bytes alone. Set only where it is known.
     bool columns_are_bytes = true;
 
     std::size_t size() const { return chars.size(); }
