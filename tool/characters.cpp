@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include <cstring>
+
 namespace kivrande::tool {
 
 namespace {
@@ -24,6 +26,13 @@ Characters::Characters(bool ambiguous_wide, const std::function<bool(wchar_t)>& 
         return;
     const std::uint8_t* narrow = character_flags::bmp[0];
     for (std::uint32_t c = 0; c < character_flags::bmp_size; ++c) {
+        // Most characters are the same in both tables: eight at a time
+        // where all are.
+        if (c % 8 == 0 && c + 8 <= character_flags::bmp_size &&
+            std::memcmp(bmp_ + c, narrow + c, 8) == 0) {
+            c += 7;
+            continue;
+        }
         // Two columns where the narrow table gives one: an ambiguous
         // character. The private-use ones are not asked about: the legacy
         // encodings have them only in user-defined areas of two bytes or

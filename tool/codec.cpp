@@ -472,9 +472,13 @@ void Codec::take_widths(const std::function<int(wchar_t)>& width)
     if (!knows_widths_ || !euc_jp_table_)
         return;
     two_column_jis_x0208_ = std::make_unique<std::uint16_t[]>(std::size(euc_jp::jis_x0208));
-    for (std::size_t index = 0; index < std::size(euc_jp::jis_x0208); ++index) {
-        const std::uint16_t c = euc_jp::jis_x0208[index];
-        two_column_jis_x0208_[index] = c != 0 && width(static_cast<wchar_t>(c)) == 2 ? c : 0;
+    for (unsigned first = 0xA1; first <= 0xFE; ++first) {
+        for (unsigned second = 0xA1; second <= 0xFE; ++second) {
+            const std::size_t index = euc_jp::jis_x0208_index(first, second);
+            const std::uint16_t c = euc_jp::jis_x0208[index];
+            if (c != 0 && width(static_cast<wchar_t>(c)) == 2)
+                two_column_jis_x0208_[index] = c;
+        }
     }
     jis_x0208_ = two_column_jis_x0208_.get();
 }

@@ -404,6 +404,11 @@ TEST_F(Cli, AmbiguousCharactersTakeTheColumnsOfTheEncodingOrOfTheOption)
                                     << ::testing::PrintToString(c.options);
         }
     }
+    // An ambiguous character that the encoding writes in one byte takes
+    // one column: Shift_JIS's 7E is the overline.
+    const Result overline =
+        run({"fold", "-w", "4", "-e", "SHIFT_JIS"}, convert("‾‾‾‾‾‾\n", "SHIFT_JIS", "UTF-8"));
+    EXPECT_EQ(convert(overline.out, "UTF-8", "SHIFT_JIS"), "‾‾‾‾\n‾‾\n");
 }
 
 TEST_F(Cli, WhiteSpaceIsKeptButAtBreaks)
