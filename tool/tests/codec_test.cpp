@@ -1,6 +1,7 @@
 // Decoding to Unicode and back, and what the bulk decoding relies on in
 // glibc's converters.
 #include "codec.h"
+#include "euc_jp.h"
 #include "hex.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,60 @@ TEST(Codec, ThreeByteFormsAreReadAsUnicodeDefinesThem)
                 }
             }
         }
+    }
+}
+
+// A line reads plainly where each of its characters, as the decoder finds
+// them, is printable ASCII or one of the common forms of more bytes: in
+// UTF-8 three bytes led by E1 to EF but ED, in EUC-JP a code of JIS X 0208
+// that the charmap lists. Lines of pieces that are such forms, and pieces
+// that are not or that only others make into one.
+TEST(Codec, LinesReadPlainlyAreThoseOfPrintableAsciiAndTheCommonFormsAlone)
+{
+    struct Encoding {
+        const char* name;
+        std::vector<std::string> pieces;
+    };
+    const Encoding encodings[] = {
+        {"UTF-8",
+         {"a", " ", "~", "\xE3\x81\x82", "\xE4\xB8\x80", "\xEF\xBD\xB1", "\t", "\x7F", "\xC3\xA9",
+          "\xED\x9F\xBF", "\xE0\xA0\x80", "\xF0\x9F\x98\x80", "\xE3\x81", "\x81", "\xFF",
+          std::string(1, '\0')}},
+        {"EUC-JP",
+         {"a", " ", "~", "\xA4\xA2", "\xB0\xEC", "\xA1\xA1", "\t", "\x7F", "\x8E\xB1", "\x8F\xB0\xA1",
+          "\xA9\xA1", "\xA4", "\xFE", "\xFF", "\x80", std::string(1, '\0')}},
+    };
+    const auto plain = [](Codec& codec, const std::string& line) {
+        Text text;
+        if (codec.decode(line, false, text).error)
+            return false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const std::string_view form = text.slice(i, i + 1);
+            const auto lead = static_cast<unsigned char>(form[0]);
+            const bool common = codec.is_utf8()
+                                    ? form.size() == 3 && lead >= 0xE1 && lead != 0xED
+                                    : form.size() == 2 &&
+                                          euc_jp::jis_x0208_listed_at(lead, static_cast<unsigned char>(form[1]));
+            if (!(form.size() == 1 && lead - 0x20u < 0x5Fu) && !common)
+                return false;
+        }
+        return true;
+    };
+    std::mt19937 random(7);
+    for (const Encoding& encoding : encodings) {
+        Codec codec(encoding.name);
+        int plain_lines = 0;
+        for (int i = 0; i < 20000; ++i) {
+            std::string line;
+            const auto pieces = random() % 24;
+            // Mostly the first six, the plain ones, so that many lines are.
+            for (unsigned k = 0; k < pieces; ++k)
+                line += encoding.pieces[random() % 16 < 14 ? random() % 6 : random() % encoding.pieces.size()];
+            const bool expected = plain(codec, line);
+            plain_lines += expected ? 1 : 0;
+            ASSERT_EQ(codec.reads_plainly(line), expected) << encoding.name << " " << hex_bytes(line);
+        }
+        EXPECT_GT(plain_lines, 2000) << encoding.name;
     }
 }
 
