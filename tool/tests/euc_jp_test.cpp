@@ -1,5 +1,6 @@
 // The EUC-JP table made from glibc's charmap against glibc's iconv, which
 // decodes everything the table does not list.
+#include "characters.h"
 #include "codec.h"
 #include "euc_jp.h"
 #include "hex.h"
@@ -70,12 +71,15 @@ TEST(EucJpTable, EveryCodeItListsIsTheCharacterIconvReads)
 // With the table's codes and without: every code reads as iconv reads it,
 // before and after a run of JIS X 0208 and inside one at each of the
 // places four codes are read together from, and what iconv refuses is an
-// error.
+// error. So too once the codec knows the widths, and reads the codes of
+// one column apart from the others.
 TEST(EucJpTable, TheCodecReadsEveryCodeAsIconvDoes)
 {
     const iconv_t cd = iconv_open("WCHAR_T", "EUC-JP");
     ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
-    Codec codec("EUC-JP");
+    Codec plain("EUC-JP"), laid_out("EUC-JP");
+    const Characters characters(true);
+    laid_out.take_widths([&characters](wchar_t wc) { return characters.width(wc); });
     const std::string kana = "\xA4\xA2";
     for (const std::string& code : every_code()) {
         // "a", the code, kana; and "a", one to four kana, the code, four
@@ -95,21 +99,23 @@ TEST(EucJpTable, TheCodecReadsEveryCodeAsIconvDoes)
         }
         for (const std::string& line : lines) {
             const std::optional<std::wstring> expected = read_by_iconv(cd, line);
-            Text text;
-            const Codec::Decoded result = codec.decode(line, false, text);
-            codec.reset_input();
-            if (!expected) {
-                EXPECT_TRUE(result.error) << hex_bytes(line);
-                continue;
+            for (Codec* codec : {&plain, &laid_out}) {
+                Text text;
+                const Codec::Decoded result = codec->decode(line, false, text);
+                codec->reset_input();
+                if (!expected) {
+                    EXPECT_TRUE(result.error) << hex_bytes(line);
+                    continue;
+                }
+                ASSERT_FALSE(result.error) << hex_bytes(line);
+                EXPECT_EQ(std::wstring_view(text.chars), *expected) << hex_bytes(line);
+                ASSERT_EQ(text.bytes, line);
+                // Each character's bytes read alone as that character.
+                for (std::size_t i = 0; i < text.size(); ++i)
+                    EXPECT_EQ(read_by_iconv(cd, std::string(text.slice(i, i + 1))),
+                              std::wstring_view(text.chars).substr(i, 1))
+                        << hex_bytes(line) << " character " << i;
             }
-            ASSERT_FALSE(result.error) << hex_bytes(line);
-            EXPECT_EQ(std::wstring_view(text.chars), *expected) << hex_bytes(line);
-            ASSERT_EQ(text.bytes, line);
-            // Each character's bytes read alone as that character.
-            for (std::size_t i = 0; i < text.size(); ++i)
-                EXPECT_EQ(read_by_iconv(cd, std::string(text.slice(i, i + 1))),
-                          std::wstring_view(text.chars).substr(i, 1))
-                    << hex_bytes(line) << " character " << i;
         }
     }
     iconv_close(cd);
