@@ -170,6 +170,9 @@ TEST(Codec, LinesReadPlainlyAreThoseOfPrintableAsciiAndTheCommonFormsAlone)
         }
         return true;
     };
+    // A seed of its own: the same lines on every run, so that a failure is
+    // seen again.
+    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp)
     std::mt19937 random(7);
     for (const Encoding& encoding : encodings) {
         Codec codec(encoding.name);
