@@ -100,11 +100,14 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
             writer.as_read(kept);
         kept = {};
     };
+    // Whether a whole line, at a line's start, goes out as it was read.
+    const auto stands_as_read = [&](std::string_view line) {
+        return command.keeps_line(line) && codec.reads_plainly(line);
+    };
     try {
         while (reader.next(piece, write_kept)) {
             const Ending ending = piece.line_ends ? piece.ending : Ending::none;
-            const bool stands = line_start && piece.line_ends && command.keeps_line(piece.bytes) &&
-                                codec.reads_plainly(piece.bytes);
+            const bool stands = line_start && piece.line_ends && stands_as_read(piece.bytes);
             if (!stands)
                 write_kept();
             if (stands) {
@@ -198,9 +201,7 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
             // The lines that stand as read after it, as most short lines do,
             // go with it at once.
             if (stands && !codec.stateful()) {
-                const std::string_view more = reader.take_lines([&](std::string_view line) {
-                    return command.keeps_line(line) && codec.reads_plainly(line);
-                });
+                const std::string_view more = reader.take_lines(stands_as_read);
                 if (!more.empty()) {
                     kept = std::string_view(kept.data(), kept.size() + more.size());
                     last_ending = Ending::lf;
