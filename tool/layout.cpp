@@ -269,15 +269,15 @@ bool Folder::break_preferred(const Text& text, std::size_t begin, std::size_t at
         if (first > begin) {
             const bool spaced = first < at;
             const wchar_t before = chars[first - 1], after = chars[at];
-            std::int8_t& memo = rules_.memo(before, after);
             const int shift = spaced ? 2 : 0;
-            int known = memo >> shift & 3;
+            int known = static_cast<int>(rules_.memo(before, after) >> shift & 3);
             if (known == 0) {
                 known = !(spaced ? spaced_pair_decides(after) : pair_decides(before, after))
                             ? pair_does_not_decide
                         : break_preferred_here(text, begin, at) ? preferred_break
                                                                  : no_preferred_break;
-                memo = static_cast<std::int8_t>(memo | known << shift);
+                rules_.remember(before, after,
+                                rules_.memo(before, after) | static_cast<unsigned>(known) << shift);
             }
             if (known != pair_does_not_decide)
                 return known == preferred_break;

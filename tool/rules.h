@@ -58,23 +58,41 @@ public:
 
     int binding(wchar_t c1, wchar_t c2) const
     {
-        Pair& pair = pair_for(c1, c2);
-        if (pair.binding == 0)
-            pair.binding = static_cast<std::int8_t>(module_.wdbindf(c1, c2, type_) + 1);
-        return pair.binding - 1;
+        std::uint64_t* const pair = pair_for(c1, c2);
+        if (pair != nullptr && field(*pair, binding_at, binding_bits) != 0)
+            return static_cast<int>(field(*pair, binding_at, binding_bits)) - 1;
+        const int binding = module_.wdbindf(c1, c2, type_);
+        // An answer the field cannot hold is asked for again each time.
+        if (pair != nullptr && binding >= 0 && binding + 1 < 1 << binding_bits)
+            set_field(*pair, binding_at, binding_bits, static_cast<unsigned>(binding + 1));
+        return binding;
     }
     // " " or "", the module's delimiter, in storage of the tool's own.
     const wchar_t* delimiter(wchar_t c1, wchar_t c2) const
     {
-        Pair& pair = pair_for(c1, c2);
-        if (pair.delimiter == 0)
-            pair.delimiter = static_cast<std::int8_t>(*module_.wddelim(c1, c2, type_) == L' ' ? 2 : 1);
-        return pair.delimiter == 2 ? L" " : L"";
+        std::uint64_t* const pair = pair_for(c1, c2);
+        unsigned delimiter = pair != nullptr ? field(*pair, delimiter_at, delimiter_bits) : 0;
+        if (delimiter == 0) {
+            delimiter = *module_.wddelim(c1, c2, type_) == L' ' ? 2 : 1;
+            if (pair != nullptr)
+                set_field(*pair, delimiter_at, delimiter_bits, delimiter);
+        }
+        return delimiter == 2 ? L" " : L"";
     }
-    // A byte of the caller's own for the pair, kept with the module's
+    // Eight bits of the caller's own for the pair, kept with the module's
     // answers and 0 while the pair is new to the cache: for what the caller
     // finds from those answers alone, the same for every caller of a run.
-    std::int8_t& memo(wchar_t c1, wchar_t c2) const { return pair_for(c1, c2).memo; }
+    // They are set again where the pair is asked for once more.
+    unsigned memo(wchar_t c1, wchar_t c2) const
+    {
+        const std::uint64_t* const pair = pair_for(c1, c2);
+        return pair != nullptr ? field(*pair, memo_at, memo_bits) : 0;
+    }
+    void remember(wchar_t c1, wchar_t c2, unsigned memo) const
+    {
+        if (std::uint64_t* const pair = pair_for(c1, c2))
+            set_field(*pair, memo_at, memo_bits, memo);
+    }
     int word_class(wchar_t wc) const
     {
         const auto c = static_cast<std::uint32_t>(wc);
@@ -87,27 +105,48 @@ public:
     wchar_t filler() const { return module_.mcfiller(); }
 
 private:
-    struct Pair {
-        wchar_t c1, c2;
-        std::int8_t binding;    // 0: not asked yet
-        std::int8_t delimiter;  // 0: not asked yet, 1 for "", 2 for " "
-        std::int8_t memo;
-    };
-    static constexpr std::size_t pair_slots = 1 << 16;
+    // A pair is a word of eight bytes, two thirds of two wchar_t and the
+    // answers apart: a row's break search mostly waits for its pair's slot
+    // to come from memory, and fewer lines of it stay cached. The two
+    // characters, then the answers, each 0 while not asked; a slot all zero
+    // holds the pair of two NULs, not asked about yet.
+    static constexpr int character_bits = 21;
+    static constexpr int binding_at = 2 * character_bits, binding_bits = 4;
+    static constexpr int delimiter_at = binding_at + binding_bits, delimiter_bits = 2;
+    static constexpr int memo_at = delimiter_at + delimiter_bits, memo_bits = 8;
+    static_assert(memo_at + memo_bits <= 64);
+    static constexpr std::uint64_t key_mask = (std::uint64_t{1} << binding_at) - 1;
+    static constexpr int slot_bits = 16;
+    static constexpr std::size_t pair_slots = std::size_t{1} << slot_bits;
 
-    Pair& pair_for(wchar_t c1, wchar_t c2) const
+    static unsigned field(std::uint64_t pair, int at, int bits)
+    {
+        return static_cast<unsigned>(pair >> at & ((std::uint64_t{1} << bits) - 1));
+    }
+    static void set_field(std::uint64_t& pair, int at, int bits, unsigned value)
+    {
+        const std::uint64_t mask = ((std::uint64_t{1} << bits) - 1) << at;
+        pair = (pair & ~mask) | (std::uint64_t{value} << at & mask);
+    }
+    // The pair's slot, emptied of another pair it held; none for a
+    // character past 21 bits, beyond Unicode's range, whose answers are
+    // asked for each time.
+    std::uint64_t* pair_for(wchar_t c1, wchar_t c2) const
     {
         const auto a = static_cast<std::uint32_t>(c1), b = static_cast<std::uint32_t>(c2);
-        Pair& pair = pairs_[(a * 0x9E3779B1u ^ b * 0x85EBCA77u) >> 16];
-        if (pair.c1 != c1 || pair.c2 != c2)
-            pair = Pair{c1, c2, 0, 0, 0};
-        return pair;
+        if ((a | b) >> character_bits != 0)
+            return nullptr;
+        const std::uint64_t key = std::uint64_t{a} << character_bits | b;
+        std::uint64_t& pair = pairs_[(a * 0x9E3779B1u ^ b * 0x85EBCA77u) >> (32 - slot_bits)];
+        if ((pair & key_mask) != key)
+            pair = key;
+        return &pair;
     }
 
     const kivrande::host::Module& module_;
     int type_;
     ZeroedArray<std::int8_t> classes_;
-    ZeroedArray<Pair> pairs_;
+    ZeroedArray<std::uint64_t> pairs_;
 };
 
 }  // namespace kivrande::tool

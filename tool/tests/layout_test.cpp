@@ -210,6 +210,47 @@ TEST_F(Layout, FoldCountsTheColumnsOfEachCharacterInEucJp)
 // before what may begin a list marker, where a cluster may go on, or before
 // a backspace, ends a row as what is around it has it, whatever it did
 // before in the same run.
+// Far more pairs than the cache has slots, so that pairs share them: each is
+// answered as the module answers it, asked first or again, and a pair's memo
+// is its own or, once another pair took its slot, 0.
+TEST_F(Layout, RulesAnswerEveryPairAsTheModuleDoesThoughPairsShareSlots)
+{
+    std::vector<wchar_t> characters;
+    for (wchar_t wc = 0x20; wc < 0x7F; ++wc)
+        characters.push_back(wc);
+    for (wchar_t wc = L'\u3001'; wc < L'\u30FF'; ++wc)  // 、。「」 and the kana
+        characters.push_back(wc);
+    for (wchar_t wc = L'\uFF61'; wc < L'\uFF9F'; ++wc)  // half-width 。「」 and kana
+        characters.push_back(wc);
+    for (wchar_t wc = L'\u4E00'; wc < L'\u4E40'; ++wc)
+        characters.push_back(wc);
+    // Past what a slot holds of a character: asked of the module each time.
+    characters.push_back(static_cast<wchar_t>(0x200000));
+    characters.push_back(static_cast<wchar_t>(-1));
+    const Rules rules(*module_, 0);
+    const auto memo_of = [](wchar_t c1, wchar_t c2) {
+        return 1 + static_cast<unsigned>(c1 * 31 + c2) % 255;
+    };
+    for (const bool again : {false, true}) {
+        for (const wchar_t c1 : characters) {
+            for (const wchar_t c2 : characters) {
+                ASSERT_EQ(rules.binding(c1, c2), module_->wdbindf(c1, c2, 0))
+                    << code_point(c1) << " " << code_point(c2) << (again ? ", again" : "");
+                ASSERT_EQ(std::wstring(rules.delimiter(c1, c2)), module_->wddelim(c1, c2, 0))
+                    << code_point(c1) << " " << code_point(c2) << (again ? ", again" : "");
+                const unsigned memo = rules.memo(c1, c2);
+                ASSERT_TRUE(memo == 0 || (again && memo == memo_of(c1, c2)))
+                    << code_point(c1) << " " << code_point(c2) << ": " << memo;
+                rules.remember(c1, c2, memo_of(c1, c2));
+                if (static_cast<std::uint32_t>(c1) < 0x110000 && static_cast<std::uint32_t>(c2) < 0x110000) {
+                    ASSERT_EQ(rules.memo(c1, c2), memo_of(c1, c2));
+                }
+            }
+        }
+    }
+    EXPECT_EQ(rules.memo(static_cast<wchar_t>(0x200000), L'a'), 0u);
+}
+
 TEST_F(Layout, APairBreaksAsWhatIsAroundItHasItWhereThatMatters)
 {
     static constexpr int widths[] = {5, 6, 8};
