@@ -205,11 +205,6 @@ TEST_F(Layout, FoldCountsTheColumnsOfEachCharacterInEucJp)
     }
 }
 
-// Where a row may end between two characters is remembered for the pair
-// only where nothing around them matters: the same pair after white space,
-// before what may begin a list marker, where a cluster may go on, or before
-// a backspace, ends a row as what is around it has it, whatever it did
-// before in the same run.
 // Far more pairs than the cache has slots, so that pairs share them: each is
 // answered as the module answers it, asked first or again, and a pair's memo
 // is its own or, once another pair took its slot, 0.
@@ -242,7 +237,9 @@ TEST_F(Layout, RulesAnswerEveryPairAsTheModuleDoesThoughPairsShareSlots)
                 ASSERT_TRUE(memo == 0 || (again && memo == memo_of(c1, c2)))
                     << code_point(c1) << " " << code_point(c2) << ": " << memo;
                 rules.remember(c1, c2, memo_of(c1, c2));
-                if (static_cast<std::uint32_t>(c1) < 0x110000 && static_cast<std::uint32_t>(c2) < 0x110000) {
+                const bool in_unicode = static_cast<std::uint32_t>(c1) < 0x110000 &&
+                                        static_cast<std::uint32_t>(c2) < 0x110000;
+                if (in_unicode) {
                     ASSERT_EQ(rules.memo(c1, c2), memo_of(c1, c2));
                 }
             }
@@ -251,6 +248,11 @@ TEST_F(Layout, RulesAnswerEveryPairAsTheModuleDoesThoughPairsShareSlots)
     EXPECT_EQ(rules.memo(static_cast<wchar_t>(0x200000), L'a'), 0u);
 }
 
+// Where a row may end between two characters is remembered for the pair
+// only where nothing around them matters: the same pair after white space,
+// before what may begin a list marker, where a cluster may go on, or before
+// a backspace, ends a row as what is around it has it, whatever it did
+// before in the same run.
 TEST_F(Layout, APairBreaksAsWhatIsAroundItHasItWhereThatMatters)
 {
     static constexpr int widths[] = {5, 6, 8};
