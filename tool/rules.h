@@ -128,19 +128,24 @@ private:
         const std::uint64_t mask = ((std::uint64_t{1} << bits) - 1) << at;
         pair = (pair & ~mask) | (std::uint64_t{value} << at & mask);
     }
-    // The pair's slot, emptied of another pair it held; none for a
-    // character past 21 bits, beyond Unicode's range, whose answers are
-    // asked for each time.
+    // The pair's slot: the first of the two its hash gives, which holds the
+    // pair asked for last there, the second the one before it, which a new
+    // pair pushes out. None for a character past 21 bits, beyond Unicode's
+    // range, whose answers are asked for each time.
     std::uint64_t* pair_for(wchar_t c1, wchar_t c2) const
     {
         const auto a = static_cast<std::uint32_t>(c1), b = static_cast<std::uint32_t>(c2);
         if ((a | b) >> character_bits != 0)
             return nullptr;
         const std::uint64_t key = std::uint64_t{a} << character_bits | b;
-        std::uint64_t& pair = pairs_[(a * 0x9E3779B1u ^ b * 0x85EBCA77u) >> (32 - slot_bits)];
-        if ((pair & key_mask) != key)
-            pair = key;
-        return &pair;
+        const std::size_t set_at = (a * 0x9E3779B1u ^ b * 0x85EBCA77u) >> (33 - slot_bits);
+        std::uint64_t* const set = &pairs_[2 * set_at];
+        if ((set[0] & key_mask) != key) {
+            const std::uint64_t other = (set[1] & key_mask) == key ? set[1] : key;
+            set[1] = set[0];
+            set[0] = other;
+        }
+        return set;
     }
 
     const kivrande::host::Module& module_;
