@@ -270,14 +270,14 @@ bool Folder::break_preferred(const Text& text, std::size_t begin, std::size_t at
             const bool spaced = first < at;
             const wchar_t before = chars[first - 1], after = chars[at];
             const int shift = spaced ? 2 : 0;
-            int known = static_cast<int>(rules_.memo(before, after) >> shift & 3);
+            const unsigned memo = rules_.memo(before, after);
+            int known = static_cast<int>(memo >> shift & 3);
             if (known == 0) {
                 known = !(spaced ? spaced_pair_decides(after) : pair_decides(before, after))
                             ? pair_does_not_decide
                         : break_preferred_here(text, begin, at) ? preferred_break
                                                                  : no_preferred_break;
-                rules_.remember(before, after,
-                                rules_.memo(before, after) | static_cast<unsigned>(known) << shift);
+                rules_.remember(before, after, memo | static_cast<unsigned>(known) << shift);
             }
             if (known != pair_does_not_decide)
                 return known == preferred_break;

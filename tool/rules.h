@@ -59,8 +59,9 @@ public:
     int binding(wchar_t c1, wchar_t c2) const
     {
         std::uint64_t* const pair = pair_for(c1, c2);
-        if (pair != nullptr && field(*pair, binding_at, binding_bits) != 0)
-            return static_cast<int>(field(*pair, binding_at, binding_bits)) - 1;
+        const unsigned known = pair != nullptr ? field(*pair, binding_at, binding_bits) : 0;
+        if (known != 0)
+            return static_cast<int>(known) - 1;
         const int binding = module_.wdbindf(c1, c2, type_);
         // An answer the field cannot hold is asked for again each time.
         if (pair != nullptr && binding >= 0 && binding + 1 < 1 << binding_bits)
