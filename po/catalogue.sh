@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The message catalogue of the kivrande command and of the host layer, made
-# from their sources (tool/*.cpp, tool/*.h, host/*.cpp; not the tests nor
-# the build's own programs).
+# from their sources (the tool's layers, tool/*/, and host/*.cpp; not the
+# tests nor the build's own programs, tool/gen/).
 #   po/catalogue.sh pot     writes po/kivrande.pot
 #   po/catalogue.sh check   fails when a message of the sources is missing
 #                           from a po/LANGUAGE.po, untranslated or fuzzy
@@ -13,11 +13,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The programs that make sources at build time (tool/make_*) talk to the
+# The programs that make sources at build time (tool/gen/) talk to the
 # build, not to users.
 sources=()
-for source in tool/*.cpp tool/*.h host/*.cpp; do
-  [[ $source == tool/make_* ]] || sources+=("$source")
+for source in tool/*/*.cpp tool/*/*.h host/*.cpp; do
+  [[ $source == tool/gen/* || $source == tool/tests/* ]] || sources+=("$source")
 done
 keywords=(--keyword=_ --keyword=N_ --keyword=ngettext:1,2 --keyword=dgettext:2)
 xgettext_common=(--language=C++ --from-code=UTF-8 --package-name=kivrande

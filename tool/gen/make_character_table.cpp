@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::ofstream out(argv[1]);
-    out << "// Made by tool/make_character_table.cpp at build time from utf8proc "
+    out << "// Made by tool/gen/make_character_table.cpp at build time from utf8proc "
         << utf8proc_version() << " (Unicode " << utf8proc_unicode_version() << ") and ICU "
         << U_ICU_VERSION << " (Unicode " << U_UNICODE_VERSION << ").\n"
         << "// Do not edit: the build writes it again.\n"

@@ -32,7 +32,7 @@ def main(model_path, output_path, source_name):
             rows.append(f"    {{{group_index}, {{0x{points[0]:X}, 0x{points[1]:X}, "
                         f"0x{points[2]:X}}}, {score}}},")
     with open(output_path, "w", encoding="utf-8") as out:
-        out.write(f"// Made by tool/make_phrase_model.py from {source_name}; not edited by hand.\n")
+        out.write(f"// Made by tool/gen/make_phrase_model.py from {source_name}; not edited by hand.\n")
         out.write("// Rows: feature group (UW1-UW6, BW1-BW3, TW1-TW4 as 0-12), the\n")
         out.write("// feature's code points, its score.\n")
         out.write(f"constexpr long long phrase_score_total = {total};\n")

@@ -81,7 +81,7 @@ def main(charmap_path, output_path):
         else:
             sys.exit(f"{charmap_path}: {code.hex()} is not an EUC-JP code")
     with open(output_path, "w", encoding="ascii") as out:
-        out.write(f"// Made by tool/make_euc_jp_table.py from {charmap_path}\n"
+        out.write(f"// Made by tool/gen/make_euc_jp_table.py from {charmap_path}\n"
                   f"// ({package_version(charmap_path)}; {'; '.join(header)}),\n"
                   f"// {len(codes)} codes. Do not edit: the build writes it again.\n\n")
         out.write(f"const std::int32_t single_byte[256] = {{\n{rows(single)}\n}};\n")
