@@ -198,6 +198,14 @@ void set_module_locale(const Options& options)
             {name, list(missing), KIVRANDE_LOCALE_NAME}));
 }
 
+// The loader's reason for a module it cannot load is one of the system's
+// texts; the module is not called while it loads.
+kivrande::host::Module load(const std::string& path)
+{
+    const InUserLocale user;
+    return kivrande::host::Module(path);
+}
+
 }  // namespace
 
 std::string locale_encoding()
@@ -233,7 +241,7 @@ std::string ConfiguredModule::prepare(const Options& options, const LineRules& l
 }
 
 ConfiguredModule::ConfiguredModule(const Options& options, const LineRules& line_rules)
-    : module_(prepare(options, line_rules))
+    : module_(load(prepare(options, line_rules)))
 {
     if (const std::vector<std::string> missing = module_.missing_entry_points(); !missing.empty())
         throw std::runtime_error(fill_in(ngettext("module %s lacks the entry point %s",
