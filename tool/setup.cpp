@@ -4,6 +4,7 @@
 
 #include <kivrande/kivrande.h>
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -94,16 +95,35 @@ std::string list(const std::vector<std::string>& items)
     return text;
 }
 
+// The loader would wait for ever on a FIFO and open a device for what it
+// is: only a regular file is given it. Its type is asked before it is
+// opened, and again of what opened, without waiting for a writer or
+// becoming the controlling terminal, for a file replaced in between; one
+// replaced after that, before the loader opens it by its path, is not seen.
+void refuse_unloadable(const std::string& path)
+{
+    const auto not_regular = [&path] {
+        return std::runtime_error(fill_in(_("cannot load module %s: not a regular file"), {path}));
+    };
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        throw not_regular();
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error(fill_in(_("cannot load module %s: %s"), {path, error_text(errno)}));
+    const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    close(fd);
+    if (!regular)
+        throw not_regular();
+}
+
 // A --module is always a path, never a name for the dynamic linker to search.
 std::string find_module(const Options& options)
 {
     if (options.module) {
         const std::string& given = *options.module;
         std::string path = given.find('/') != std::string::npos ? given : "./" + given;
-        // The loader's own text for a missing file is in English only.
-        if (access(path.c_str(), R_OK) != 0)
-            throw std::runtime_error(
-                fill_in(_("cannot load module %s: %s"), {path, error_text(errno)}));
+        refuse_unloadable(path);
         return path;
     }
     std::vector<std::string> looked;

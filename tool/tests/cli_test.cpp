@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if __has_include(<valgrind/valgrind.h>)
@@ -591,6 +592,9 @@ TEST_F(Cli, HelpForTheToolAndEveryCommandAndTheVersion)
 TEST_F(Cli, AModuleOrLocaleThatCannotBeHadIsOneLine)
 {
     const std::string nowhere = (dir_ / "nowhere").string();
+    // The loader would wait for a writer to a FIFO for ever.
+    const std::string fifo = (dir_ / "fifo.so").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> env;
@@ -611,6 +615,10 @@ TEST_F(Cli, AModuleOrLocaleThatCannotBeHadIsOneLine)
         {{"words", "--locale", std::string(256, 'x')}, {}, "kivrande: locale name is 256 bytes long"},
         // A module name is a path, never one for the dynamic linker to search.
         {{"words", "--module", "libc.so.6"}, {}, "kivrande: cannot load module ./libc.so.6: "},
+        {{"words", "--module", fifo}, {}, "kivrande: cannot load module " + fifo + ": not a regular file\n"},
+        {{"words", "--module", dir_.string()}, {},
+         "kivrande: cannot load module " + dir_.string() + ": not a regular file\n"},
+        {{"words", "--module", "/dev/null"}, {}, "kivrande: cannot load module /dev/null: not a regular file\n"},
         // A shared library the build linked, which is no module.
         {{"words", "--module", KIVRANDE_NOT_A_MODULE}, {},
          "kivrande: module " KIVRANDE_NOT_A_MODULE " lacks the entry points _wdchkind_,"
