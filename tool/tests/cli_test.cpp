@@ -722,6 +722,25 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
          to_sjis("ααααα\nα\n"), 0, ""},
         {{"fold", "-w", "10", "-e", ""}, "x\n", {}, "", 2,
          "kivrande: -e needs the name of an encoding" + usage},
+        // A number out of range is told from one that is no number, with the
+        // bound it passes; the largest and the smallest that an int holds are
+        // taken.
+        {{"fold", "-w", "2147483648"}, "x\n", {}, "", 2,
+         "kivrande: -w must be at most 2147483647" + usage},
+        {{"fold", "--width=99999999999999999999"}, "x\n", {}, "", 2,
+         "kivrande: --width must be at most 2147483647" + usage},
+        {{"fold", "-w", "2147483648x"}, "x\n", {}, "", 2,
+         "kivrande: -w needs a number, not '2147483648x'" + usage},
+        {{"fold", "-w", "-99999999999"}, "x\n", {}, "", 2, "kivrande: -w must be at least 1" + usage},
+        {{"fold", "-w", "0"}, "x\n", {}, "", 2, "kivrande: -w must be at least 1" + usage},
+        {{"fold", "-w", "2147483647", "-e", "utf-8"}, "あい う\n", {}, "あい う\n", 0, ""},
+        {{"join", "--type", "2147483648"}, "x\n", {}, "", 2,
+         "kivrande: --type must be at most 2147483647" + usage},
+        {{"join", "--type", "-2147483649"}, "x\n", {}, "", 2,
+         "kivrande: --type must be at least -2147483648" + usage},
+        {{"join", "--type", "-2147483648", "-e", "utf-8"}, "日本\n語\n", {}, "日本語\n", 0, ""},
+        {{"fold", "--ambiguous", "10000000000"}, "x\n", {}, "", 2,
+         "kivrande: --ambiguous takes 1 or 2" + usage},
         {{"fold", "-w", "10", "-e", "utf-8", "--module", KIVRANDE_SHIM_MODULE}, "x\n", {}, "", 1,
          "kivrande: module " KIVRANDE_SHIM_MODULE " lacks the entry points _wdchkind_, _wdbindf_,"
          " _wddelim_ and _mcfiller_\n"},

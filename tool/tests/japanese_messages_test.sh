@@ -130,7 +130,7 @@ printf 'a\n' | "$kivrande" classes --format json | grep -q '"label":"ASCII word"
 # Every other error the tool reports, in Japanese too.
 printf 'x\n' >"$work/text"
 for args in "fold -w 5 -e NOPE" "fold -w 5 -e UTF-16" "fold -w 0" "fold -w ten" "fold -w" \
-            "words --module $work" \
+            "fold -w 2147483648" "words --module $work" \
             "words -w 5" "words --hang" "words --format json" "classes --format xml" \
             "words --lines loose" "words --ambiguous 3" "words --bogus" "words --help=yes" "" \
             "words --locale xx_XX.bogus" "words --locale C.UTF-8" "words --module $work/none.so" \
