@@ -53,7 +53,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [[ $(git -C "$source" rev-parse --show-toplevel 2>/dev/null) == "$source" ]]; then
+# A tree inside another checkout is not one of its own; git names the top
+# with its links resolved.
+if [[ $(git -C "$source" rev-parse --show-toplevel 2>/dev/null) == "$(cd "$source" && pwd -P)" ]]; then
   # The committed tree, or a commit of the working tree where it has changes.
   revision=$(git -C "$source" stash create)
   revision=${revision:-HEAD}
