@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 namespace kivrande::tool {
@@ -12,12 +13,21 @@ namespace {
 
 const char usage_line[] = N_("usage: kivrande COMMAND [OPTION...] [FILE...]\n");
 
-int parse_int(std::string_view option, std::string_view text)
+// A number of at least `least` that an int holds. One out of range is said to
+// be, with the bound it passes, apart from a text that is no number.
+int parse_int(std::string_view option, std::string_view text,
+              int least = std::numeric_limits<int>::min())
 {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+    if (text.empty() || end != text.data() + text.size())
         throw UsageError{fill_in(_("%s needs a number, not '%s'"), {option, text})};
+    const bool out_of_range = error == std::errc::result_out_of_range;
+    if (out_of_range ? text.starts_with('-') : value < least)
+        throw UsageError{fill_in(_("%s must be at least %s"), {option, std::to_string(least)})};
+    if (out_of_range)
+        throw UsageError{fill_in(_("%s must be at most %s"),
+                                 {option, std::to_string(std::numeric_limits<int>::max())})};
     return value;
 }
 
@@ -125,7 +135,7 @@ Options parse_options(int argc, char** argv)
         } else if (name == "-e" || name == "--encoding") {
             options.encoding = take_value();
         } else if (name == "-w" || name == "--width") {
-            options.width = parse_int(name, take_value());
+            options.width = parse_int(name, take_value(), 1);
         } else if (name == "--type") {
             options.type = parse_int(name, take_value());
         } else if (name == "--module") {
@@ -142,10 +152,10 @@ Options parse_options(int argc, char** argv)
                 throw UsageError{fill_in(_("unknown line rules '%s' (strict or builtin)"), {preset})};
             options.lines = preset == "strict" ? LinePreset::strict : LinePreset::builtin;
         } else if (name == "--ambiguous") {
-            const int columns = parse_int(name, take_value());
-            if (columns != 1 && columns != 2)
+            const std::string columns = take_value();
+            if (columns != "1" && columns != "2")
                 throw UsageError{_("--ambiguous takes 1 or 2")};
-            options.ambiguous = columns;
+            options.ambiguous = columns == "1" ? 1 : 2;
         } else if (name == "--format") {
             const std::string format = take_value();
             if (format != "text" && format != "json")
@@ -168,8 +178,6 @@ const CommandInfo& check_options(const Options& options)
     using Width = CommandInfo::Width;
     if (command->width == Width::none && options.width)
         throw UsageError{fill_in(_("-w is not an option of %s"), {options.command})};
-    if (options.width && *options.width < 1)
-        throw UsageError{_("-w needs a width of at least 1")};
     if (options.format && !command->takes_format)
         throw UsageError{fill_in(_("--format is not an option of %s"), {options.command})};
     if (options.encoding && options.encoding->empty())

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if __has_include(<valgrind/valgrind.h>)
@@ -591,6 +592,9 @@ TEST_F(Cli, HelpForTheToolAndEveryCommandAndTheVersion)
 TEST_F(Cli, AModuleOrLocaleThatCannotBeHadIsOneLine)
 {
     const std::string nowhere = (dir_ / "nowhere").string();
+    // The loader would wait for a writer to a FIFO for ever.
+    const std::string fifo = (dir_ / "fifo.so").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> env;
@@ -611,6 +615,10 @@ TEST_F(Cli, AModuleOrLocaleThatCannotBeHadIsOneLine)
         {{"words", "--locale", std::string(256, 'x')}, {}, "kivrande: locale name is 256 bytes long"},
         // A module name is a path, never one for the dynamic linker to search.
         {{"words", "--module", "libc.so.6"}, {}, "kivrande: cannot load module ./libc.so.6: "},
+        {{"words", "--module", fifo}, {}, "kivrande: cannot load module " + fifo + ": not a regular file\n"},
+        {{"words", "--module", dir_.string()}, {},
+         "kivrande: cannot load module " + dir_.string() + ": not a regular file\n"},
+        {{"words", "--module", "/dev/null"}, {}, "kivrande: cannot load module /dev/null: not a regular file\n"},
         // A shared library the build linked, which is no module.
         {{"words", "--module", KIVRANDE_NOT_A_MODULE}, {},
          "kivrande: module " KIVRANDE_NOT_A_MODULE " lacks the entry points _wdchkind_,"
@@ -714,6 +722,25 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
          to_sjis("ααααα\nα\n"), 0, ""},
         {{"fold", "-w", "10", "-e", ""}, "x\n", {}, "", 2,
          "kivrande: -e needs the name of an encoding" + usage},
+        // A number out of range is told from one that is no number, with the
+        // bound it passes; the largest and the smallest that an int holds are
+        // taken.
+        {{"fold", "-w", "2147483648"}, "x\n", {}, "", 2,
+         "kivrande: -w must be at most 2147483647" + usage},
+        {{"fold", "--width=99999999999999999999"}, "x\n", {}, "", 2,
+         "kivrande: --width must be at most 2147483647" + usage},
+        {{"fold", "-w", "2147483648x"}, "x\n", {}, "", 2,
+         "kivrande: -w needs a number, not '2147483648x'" + usage},
+        {{"fold", "-w", "-99999999999"}, "x\n", {}, "", 2, "kivrande: -w must be at least 1" + usage},
+        {{"fold", "-w", "0"}, "x\n", {}, "", 2, "kivrande: -w must be at least 1" + usage},
+        {{"fold", "-w", "2147483647", "-e", "utf-8"}, "あい う\n", {}, "あい う\n", 0, ""},
+        {{"join", "--type", "2147483648"}, "x\n", {}, "", 2,
+         "kivrande: --type must be at most 2147483647" + usage},
+        {{"join", "--type", "-2147483649"}, "x\n", {}, "", 2,
+         "kivrande: --type must be at least -2147483648" + usage},
+        {{"join", "--type", "-2147483648", "-e", "utf-8"}, "日本\n語\n", {}, "日本語\n", 0, ""},
+        {{"fold", "--ambiguous", "10000000000"}, "x\n", {}, "", 2,
+         "kivrande: --ambiguous takes 1 or 2" + usage},
         {{"fold", "-w", "10", "-e", "utf-8", "--module", KIVRANDE_SHIM_MODULE}, "x\n", {}, "", 1,
          "kivrande: module " KIVRANDE_SHIM_MODULE " lacks the entry points _wdchkind_, _wdbindf_,"
          " _wddelim_ and _mcfiller_\n"},

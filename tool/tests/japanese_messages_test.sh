@@ -130,10 +130,12 @@ printf 'a\n' | "$kivrande" classes --format json | grep -q '"label":"ASCII word"
 # Every other error the tool reports, in Japanese too.
 printf 'x\n' >"$work/text"
 for args in "fold -w 5 -e NOPE" "fold -w 5 -e UTF-16" "fold -w 0" "fold -w ten" "fold -w" \
+            "fold -w 2147483648" "words --module $work" \
             "words -w 5" "words --hang" "words --format json" "classes --format xml" \
             "words --lines loose" "words --ambiguous 3" "words --bogus" "words --help=yes" "" \
             "words --locale xx_XX.bogus" "words --locale C.UTF-8" "words --module $work/none.so" \
-            "words --module /lib/x86_64-linux-gnu/libm.so.6" "fold --no-start ☃"; do
+            "words --module /lib/x86_64-linux-gnu/libm.so.6" "words --module $work/text" \
+            "fold --no-start ☃"; do
   # shellcheck disable=SC2086  # the words are the arguments
   "$kivrande" $args "$work/text" >/dev/null 2>"$work/stderr"
   japanese "kivrande $args" "$work/stderr" "$args"
