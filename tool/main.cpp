@@ -123,7 +123,8 @@ int main(int argc, char** argv)
             const CommandInfo* info = find_command(options.command);
             if (!options.command.empty() && info == nullptr)
                 throw UsageError{fill_in(_("unknown command '%s'"), {options.command})};
-            standard_output.write(info != nullptr ? std::string(_(info->help)) : tool_help());
+            standard_output.write(info != nullptr ? std::string(_(info->help))
+                                                  : tool_help(default_module()));
             standard_output.flush();
             return 0;
         }

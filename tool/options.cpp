@@ -29,7 +29,7 @@ void report_usage_error(const std::string& message)
                  _("Try 'kivrande --help'.\n"));
 }
 
-std::string tool_help()
+std::string tool_help(const std::string& default_module)
 {
     std::string help = _(usage_line);
     help += _(
@@ -56,8 +56,9 @@ std::string tool_help()
         "      --no-end CHARS       characters that may not end a row, added\n"
         "      --ambiguous 1|2      columns of East Asian Ambiguous characters (default\n"
         "                           1 in UTF-8, 2 in other encodings)\n"
-        "      --type N             the type passed to _wdbindf_ and _wddelim_ (default 0)\n"
-        "      --module PATH        the module to load (default: beside the tool)\n"
+        "      --type N             the type for _wdbindf_ and _wddelim_ (default 0)\n"
+        "      --module PATH        the module to load, by default\n"
+        "                           %s\n"
         "      --locale NAME        the module's LC_CTYPE locale (default %s)\n"
         "  -h, --help               this help, or a command's with a COMMAND\n"
         "      --version            the version\n"
@@ -67,7 +68,7 @@ std::string tool_help()
         "whatever -e says; the tool sets the last two for --lines strict only where\n"
         "they are unset. Exit status: 0 done, 1 bad input, an unreadable file, a\n"
         "failed write or no module or locale, 2 usage error. See kivrande(1).\n"),
-        {KIVRANDE_LOCALE_NAME});
+        {default_module, KIVRANDE_LOCALE_NAME});
     return help;
 }
 

@@ -38,7 +38,8 @@ Options parse_options(int argc, char** argv);
 // The command the options name, once they suit it; throws UsageError.
 const CommandInfo& check_options(const Options& options);
 
-std::string tool_help();
+// The tool's --help, which names the module it loads by default.
+std::string tool_help(const std::string& default_module);
 void report_usage_error(const std::string& message);
 
 }  // namespace kivrande::tool

@@ -85,6 +85,15 @@ std::vector<std::string> own_directories()
     return {bin, from_directory(bin, KIVRANDE_LIBDIR_FROM_BINDIR)};
 }
 
+// kivrande.so in each of those directories, in the order they are looked in.
+std::vector<std::string> module_candidates()
+{
+    std::vector<std::string> candidates;
+    for (const std::string& directory : own_directories())
+        candidates.push_back(in_directory(directory, "kivrande.so"));
+    return candidates;
+}
+
 std::string list(const std::vector<std::string>& items)
 {
     std::string text;
@@ -105,15 +114,10 @@ std::string find_module(const Options& options)
                 fill_in(_("cannot load module %s: %s"), {path, error_text(errno)}));
         return path;
     }
-    std::vector<std::string> looked;
-    for (const std::string& directory : own_directories()) {
-        std::string candidate = in_directory(directory, "kivrande.so");
-        if (exists(candidate))
-            return candidate;
-        looked.push_back(std::move(candidate));
-    }
-    throw std::runtime_error(
-        fill_in(_("module not found: looked for %s (use --module PATH)"), {list(looked)}));
+    if (std::string path = default_module(); exists(path))
+        return path;
+    throw std::runtime_error(fill_in(_("module not found: looked for %s (use --module PATH)"),
+                                     {list(module_candidates())}));
 }
 
 // Leaves a LOCPATH of the user's alone; otherwise (an empty one counts as
@@ -163,6 +167,16 @@ void set_module_locale(const Options& options)
 }
 
 }  // namespace
+
+std::string default_module()
+{
+    const std::vector<std::string> candidates = module_candidates();
+    for (const std::string& candidate : candidates)
+        if (exists(candidate))
+            return candidate;
+    return candidates.empty() ? in_directory(KIVRANDE_LIBDIR_FROM_BINDIR, "kivrande.so")
+                              : candidates.back();
+}
 
 std::string locale_encoding()
 {

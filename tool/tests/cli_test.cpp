@@ -628,11 +628,20 @@ TEST_F(Cli, WithoutAModuleBesideItTheToolSaysWhereItLooked)
 {
     const fs::path lonely = dir_ / "kivrande";
     fs::copy_file(KIVRANDE_TOOL, lonely);
+    const std::string installed =
+        (dir_ / KIVRANDE_LIBDIR_FROM_BINDIR / "kivrande.so").lexically_normal().string();
     const Result result = run({"words", "--locale", "C"}, "", {}, lonely.string());
     EXPECT_EQ(result.err, "kivrande: module not found: looked for " + (dir_ / "kivrande.so").string() +
-                              " and " + (dir_ / KIVRANDE_LIBDIR_FROM_BINDIR / "kivrande.so").lexically_normal().string() +
-                              " (use --module PATH)\n");
+                              " and " + installed + " (use --module PATH)\n");
     EXPECT_EQ(result.status, 1);
+    // The help names where an installed tool loads it from; in the build
+    // tree, the module beside the tool.
+    EXPECT_NE(run({"--help"}, "", {}, lonely.string()).out.find("\n                           " +
+                                                                 installed + "\n"),
+              std::string::npos);
+    const std::string beside = (fs::path(KIVRANDE_TOOL).parent_path() / "kivrande.so").string();
+    EXPECT_NE(run({"--help"}).out.find("\n                           " + beside + "\n"),
+              std::string::npos);
 }
 
 TEST_F(Cli, TheModulesEnvironmentReachesIt)

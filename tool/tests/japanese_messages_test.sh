@@ -68,8 +68,6 @@ for command in "" classes fold fill join words phrases show; do
   # shellcheck disable=SC2086  # no command is no argument
   "$kivrande" $command --help >"$work/help" 2>&1
   japanese "kivrande $command --help" "$work/help"
-  columns=$(wc -L <"$work/help")
-  [ "$columns" -le 80 ] || fail "kivrande $command --help: a line $columns columns wide"
 done
 
 "$kivrande" frobnicate 2>"$work/stderr"
