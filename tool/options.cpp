@@ -23,10 +23,11 @@ int parse_int(std::string_view option, std::string_view text)
 
 }  // namespace
 
-void report_usage_error(const std::string& message)
+void report_usage_error(const std::string& message, const std::string& command)
 {
-    std::fprintf(stderr, "kivrande: %s\n%s%s", message.c_str(), _(usage_line),
-                 _("Try 'kivrande --help'.\n"));
+    const std::string hint = command.empty() ? std::string(_("Try 'kivrande --help'.\n"))
+                                             : fill_in(_("Try 'kivrande %s --help'.\n"), {command});
+    std::fprintf(stderr, "kivrande: %s\n%s%s", message.c_str(), _(usage_line), hint.c_str());
 }
 
 std::string tool_help(const std::string& default_module)
@@ -72,9 +73,8 @@ std::string tool_help(const std::string& default_module)
     return help;
 }
 
-Options parse_options(int argc, char** argv)
+void parse_options(int argc, char** argv, Options& options)
 {
-    Options options;
     bool only_files = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -156,7 +156,6 @@ Options parse_options(int argc, char** argv)
             throw UsageError{fill_in(_("unknown option %s"), {name})};
         }
     }
-    return options;
 }
 
 const CommandInfo& check_options(const Options& options)

@@ -79,6 +79,15 @@ kivrande: 'frobnicate' というコマンドはありません
 TEXT
 check "usage error" 2 "$got"
 
+"$kivrande" fold --bogus 2>"$work/stderr"
+got=$?
+cat >"$work/expected" <<'TEXT'
+kivrande: --bogus というオプションはありません
+使い方: kivrande コマンド [オプション...] [ファイル...]
+詳しくは 'kivrande fold --help' を実行してください。
+TEXT
+check "usage error in a command's options" 2 "$got"
+
 printf 'ok\n\377\n' | "$kivrande" fold -w 5 >/dev/null 2>"$work/stderr"
 got=$?
 cat >"$work/expected" <<'TEXT'
