@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     try {
         parse_options(argc, argv, options);
         if (options.version) {
-            standard_output.write("kivrande " KIVRANDE_VERSION "\n");
+            standard_output.write(version_text());
             standard_output.flush();
             return 0;
         }

@@ -11,6 +11,8 @@ namespace kivrande::tool {
 namespace {
 
 const char usage_line[] = N_("usage: kivrande COMMAND [OPTION...] [FILE...]\n");
+// The year of LICENSE's copyright line.
+const char copyright_year[] = "2026";
 
 int parse_int(std::string_view option, std::string_view text)
 {
@@ -71,6 +73,15 @@ std::string tool_help(const std::string& default_module)
         "failed write or no module or locale, 2 usage error. See kivrande(1).\n"),
         {default_module, KIVRANDE_LOCALE_NAME});
     return help;
+}
+
+std::string version_text()
+{
+    return "kivrande " KIVRANDE_VERSION "\n" +
+           fill_in(_("Copyright (C) %s The kivrande developers.\n"), {copyright_year}) +
+           _("License: MIT <https://opensource.org/licenses/MIT>.\n"
+             "This is free software: you are free to change and redistribute it.\n"
+             "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 void parse_options(int argc, char** argv, Options& options)

@@ -41,6 +41,8 @@ const CommandInfo& check_options(const Options& options);
 
 // The tool's --help, which names the module it loads by default.
 std::string tool_help(const std::string& default_module);
+// --version: the version, the copyright and the licence.
+std::string version_text();
 // The message, the usage line and where to read more: the help of
 // `command`, or the tool's where it is empty.
 void report_usage_error(const std::string& message, const std::string& command);

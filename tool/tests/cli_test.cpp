@@ -590,7 +590,11 @@ TEST_F(Cli, HelpForTheToolAndEveryCommandAndTheVersion)
         EXPECT_EQ(result.status, 0);
     }
     result = run({"--version"});
-    EXPECT_EQ(result.out, "kivrande " KIVRANDE_VERSION "\n");
+    EXPECT_EQ(result.out, "kivrande " KIVRANDE_VERSION "\n"
+                          "Copyright (C) 2026 The kivrande developers.\n"
+                          "License: MIT <https://opensource.org/licenses/MIT>.\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n");
     EXPECT_EQ(result.status, 0);
 }
 

@@ -70,6 +70,16 @@ for command in "" classes fold fill join words phrases show; do
   japanese "kivrande $command --help" "$work/help"
 done
 
+# The version as GNU tools give it, the licence and the warranty in Japanese.
+"$kivrande" --version | sed 1d >"$work/version"
+cat >"$work/expected" <<'TEXT'
+Copyright (C) 2026 The kivrande developers.
+ライセンス: MIT <https://opensource.org/licenses/MIT>
+これはフリーソフトウェアです。自由に変更および再配布できます。
+法律で認められる範囲で、一切の保証はありません。
+TEXT
+diff -u "$work/expected" "$work/version" || fail "kivrande --version: the text differs (above)"
+
 "$kivrande" frobnicate 2>"$work/stderr"
 got=$?
 cat >"$work/expected" <<'TEXT'
