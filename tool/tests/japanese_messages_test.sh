@@ -135,7 +135,7 @@ fi
 
 # The labels of the classes table are in the user's language and in the
 # output's encoding; JSON keeps them in English, for programs.
-printf '1:1\ta\tU+0061\t1 ASCII の単語\t4\t" "\n1:2\tあ\tU+3042\t3 ひらがな\t-\t-\n' >"$work/expected"
+printf '1:1\ta\tU+0061\t1 ASCII 英数字\t4\t" "\n1:2\tあ\tU+3042\t3 ひらがな\t-\t-\n' >"$work/expected"
 for encoding in UTF-8 EUC-JP SHIFT_JIS ISO-2022-JP; do
   printf 'aあ\n' | iconv -f UTF-8 -t "$encoding" | "$kivrande" classes -e "$encoding" |
     iconv -f "$encoding" -t UTF-8 >"$work/classes"
