@@ -617,7 +617,7 @@ const CommandInfo commands[] = {
      "                 label, binding, delimiter (null after a line's last character);\n"
      "                 a line written as read: line, column, error, bytes (in hex)\n"),
      Width::none, 0, true, false, make_classes},
-    {"fold", N_("break lines at most COLUMNS (default 80) wide where the line rules allow"),
+    {"fold", N_("break lines to fit COLUMNS (default 80) where the line rules allow"),
      N_("usage: kivrande fold [-w COLUMNS] [--hang] [--phrases] [OPTION...] [FILE...]\n"
      "Breaks each line into rows of at most COLUMNS display columns (default 80;\n"
      "kanji and kana take 2, a tab runs to the next multiple of 8). A row may end\n"

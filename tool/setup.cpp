@@ -87,6 +87,15 @@ std::vector<std::string> own_directories()
     return {bin, from_directory(bin, KIVRANDE_LIBDIR_FROM_BINDIR)};
 }
 
+// kivrande.so in each of those directories, in the order they are looked in.
+std::vector<std::string> module_candidates()
+{
+    std::vector<std::string> candidates;
+    for (const std::string& directory : own_directories())
+        candidates.push_back(in_directory(directory, "kivrande.so"));
+    return candidates;
+}
+
 std::string list(const std::vector<std::string>& items)
 {
     std::string text;
@@ -126,15 +135,10 @@ std::string find_module(const Options& options)
         refuse_unloadable(path);
         return path;
     }
-    std::vector<std::string> looked;
-    for (const std::string& directory : own_directories()) {
-        std::string candidate = in_directory(directory, "kivrande.so");
-        if (exists(candidate))
-            return candidate;
-        looked.push_back(std::move(candidate));
-    }
-    throw std::runtime_error(
-        fill_in(_("module not found: looked for %s (use --module PATH)"), {list(looked)}));
+    if (std::string path = default_module(); exists(path))
+        return path;
+    throw std::runtime_error(fill_in(_("module not found: looked for %s (use --module PATH)"),
+                                     {list(module_candidates())}));
 }
 
 // The parts of a locale name, language[_territory][.codeset][@modifier],
@@ -227,6 +231,16 @@ kivrande::host::Module load(const std::string& path)
 }
 
 }  // namespace
+
+std::string default_module()
+{
+    const std::vector<std::string> candidates = module_candidates();
+    for (const std::string& candidate : candidates)
+        if (exists(candidate))
+            return candidate;
+    return candidates.empty() ? in_directory(KIVRANDE_LIBDIR_FROM_BINDIR, "kivrande.so")
+                              : candidates.back();
+}
 
 std::string locale_encoding()
 {

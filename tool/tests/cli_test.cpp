@@ -21,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -542,34 +543,39 @@ TEST_F(Cli, AFailedWriteIsAnError)
 
 TEST_F(Cli, UsageErrorsGiveAShortUsageAndStatus2)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"fold", "-w", "0"},
-        {"fold", "-w", "ten"},
-        {"show", "-w"},
-        {"words", "-w", "5"},
-        {"words", "--format", "json"},
-        {"classes", "--format", "xml"},
-        {"words", "--encoding", "no-such-encoding"},
-        {"words", "--encoding", "UTF-16"},
-        {"words", "--lines", "loose"},
-        {"words", "--ambiguous", "3"},
-        {"words", "--hang"},
-        {"show", "--phrases"},
-        {"fill", "--format", "json"},
-        {"words", "--type", "x"},
-        {"words", "--bogus"},
-        {"words", "--help=yes"},
-        {"frobnicate"},
-        {"frobnicate", "--help"},
+    // The help the hint names: the command's, where one was given before
+    // the fault, else the tool's.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, ""},
+        {{"fold", "-w", "0"}, "fold"},
+        {{"fold", "-w", "ten"}, "fold"},
+        {{"show", "-w"}, "show"},
+        {{"words", "-w", "5"}, "words"},
+        {{"words", "--format", "json"}, "words"},
+        {{"classes", "--format", "xml"}, "classes"},
+        {{"words", "--encoding", "no-such-encoding"}, "words"},
+        {{"words", "--encoding", "UTF-16"}, "words"},
+        {{"words", "--lines", "loose"}, "words"},
+        {{"words", "--ambiguous", "3"}, "words"},
+        {{"words", "--hang"}, "words"},
+        {{"show", "--phrases"}, "show"},
+        {{"fill", "--format", "json"}, "fill"},
+        {{"words", "--type", "x"}, "words"},
+        {{"words", "--bogus"}, "words"},
+        {{"words", "--help=yes"}, "words"},
+        {{"--bogus", "words"}, ""},
+        {{"frobnicate"}, ""},
+        {{"frobnicate", "--help"}, ""},
+        {{"frobnicate", "--bogus"}, ""},
     };
-    for (const std::vector<std::string>& args : cases) {
+    for (const auto& [args, topic] : cases) {
         const Result result = run(args);
         EXPECT_EQ(result.status, 2) << ::testing::PrintToString(args);
         EXPECT_EQ(result.out, "");
         EXPECT_TRUE(result.err.starts_with("kivrande: ")) << result.err;
-        EXPECT_NE(result.err.find("\nusage: kivrande COMMAND [OPTION...] [FILE...]\n"),
-                  std::string::npos)
+        const std::string help = topic.empty() ? "kivrande --help" : "kivrande " + topic + " --help";
+        EXPECT_TRUE(result.err.ends_with("\nusage: kivrande COMMAND [OPTION...] [FILE...]\nTry '" +
+                                         help + "'.\n"))
             << result.err;
     }
 }
@@ -585,7 +591,11 @@ TEST_F(Cli, HelpForTheToolAndEveryCommandAndTheVersion)
         EXPECT_EQ(result.status, 0);
     }
     result = run({"--version"});
-    EXPECT_EQ(result.out, "kivrande " KIVRANDE_VERSION "\n");
+    EXPECT_EQ(result.out, "kivrande " KIVRANDE_VERSION "\n"
+                          "Copyright (C) 2026 The kivrande developers.\n"
+                          "License: MIT <https://opensource.org/licenses/MIT>.\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n");
     EXPECT_EQ(result.status, 0);
 }
 
@@ -636,11 +646,20 @@ TEST_F(Cli, WithoutAModuleBesideItTheToolSaysWhereItLooked)
 {
     const fs::path lonely = dir_ / "kivrande";
     fs::copy_file(KIVRANDE_TOOL, lonely);
+    const std::string installed =
+        (dir_ / KIVRANDE_LIBDIR_FROM_BINDIR / "kivrande.so").lexically_normal().string();
     const Result result = run({"words", "--locale", "C"}, "", {}, lonely.string());
     EXPECT_EQ(result.err, "kivrande: module not found: looked for " + (dir_ / "kivrande.so").string() +
-                              " and " + (dir_ / KIVRANDE_LIBDIR_FROM_BINDIR / "kivrande.so").lexically_normal().string() +
-                              " (use --module PATH)\n");
+                              " and " + installed + " (use --module PATH)\n");
     EXPECT_EQ(result.status, 1);
+    // The help names where an installed tool loads it from; in the build
+    // tree, the module beside the tool.
+    EXPECT_NE(run({"--help"}, "", {}, lonely.string()).out.find("\n                           " +
+                                                                 installed + "\n"),
+              std::string::npos);
+    const std::string beside = (fs::path(KIVRANDE_TOOL).parent_path() / "kivrande.so").string();
+    EXPECT_NE(run({"--help"}).out.find("\n                           " + beside + "\n"),
+              std::string::npos);
 }
 
 TEST_F(Cli, TheModulesEnvironmentReachesIt)

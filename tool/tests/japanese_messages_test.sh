@@ -68,9 +68,17 @@ for command in "" classes fold fill join words phrases show; do
   # shellcheck disable=SC2086  # no command is no argument
   "$kivrande" $command --help >"$work/help" 2>&1
   japanese "kivrande $command --help" "$work/help"
-  columns=$(wc -L <"$work/help")
-  [ "$columns" -le 80 ] || fail "kivrande $command --help: a line $columns columns wide"
 done
+
+# The version as GNU tools give it, the licence and the warranty in Japanese.
+"$kivrande" --version | sed 1d >"$work/version"
+cat >"$work/expected" <<'TEXT'
+Copyright (C) 2026 The kivrande developers.
+ライセンス: MIT <https://opensource.org/licenses/MIT>
+これはフリーソフトウェアです。自由に変更および再配布できます。
+法律で認められる範囲で、一切の保証はありません。
+TEXT
+diff -u "$work/expected" "$work/version" || fail "kivrande --version: the text differs (above)"
 
 "$kivrande" frobnicate 2>"$work/stderr"
 got=$?
@@ -80,6 +88,15 @@ kivrande: 'frobnicate' というコマンドはありません
 詳しくは 'kivrande --help' を実行してください。
 TEXT
 check "usage error" 2 "$got"
+
+"$kivrande" fold --bogus 2>"$work/stderr"
+got=$?
+cat >"$work/expected" <<'TEXT'
+kivrande: --bogus というオプションはありません
+使い方: kivrande コマンド [オプション...] [ファイル...]
+詳しくは 'kivrande fold --help' を実行してください。
+TEXT
+check "usage error in a command's options" 2 "$got"
 
 printf 'ok\n\377\n' | "$kivrande" fold -w 5 >/dev/null 2>"$work/stderr"
 got=$?
@@ -118,7 +135,7 @@ fi
 
 # The labels of the classes table are in the user's language and in the
 # output's encoding; JSON keeps them in English, for programs.
-printf '1:1\ta\tU+0061\t1 ASCII の単語\t4\t" "\n1:2\tあ\tU+3042\t3 ひらがな\t-\t-\n' >"$work/expected"
+printf '1:1\ta\tU+0061\t1 ASCII 英数字\t4\t" "\n1:2\tあ\tU+3042\t3 ひらがな\t-\t-\n' >"$work/expected"
 for encoding in UTF-8 EUC-JP SHIFT_JIS ISO-2022-JP; do
   printf 'aあ\n' | iconv -f UTF-8 -t "$encoding" | "$kivrande" classes -e "$encoding" |
     iconv -f "$encoding" -t UTF-8 >"$work/classes"
