@@ -245,6 +245,9 @@ TEST_F(Cli, SecondPassesGiveTheTextBack)
         {{{"fill"}}, "end of page one\n\fstart of page two\n", "end of page one\n\fstart of page two\n"},
         {{{"join"}}, "end of page one\n\fstart of page two\n", "end of page one\n\fstart of page two\n"},
         {{{"fill", "-w", "20"}}, "a\fb c\n", "a\fb c\n"},
+        // Whatever the line endings.
+        {{fill11, fill11}, "one two three\r\nfour five\nsix\r\n\r\nseven eight nine\nten",
+         "one two\r\nthree four\r\nfive six\r\n\r\nseven eight\nnine ten"},
     };
     for (const Case& c : cases) {
         std::string text = c.input;
@@ -717,6 +720,35 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
         {{"fold", "-w", "10", "-e", "utf-8", "--module", KIVRANDE_SHIM_MODULE}, "x\n", {}, "", 1,
          "kivrande: module " KIVRANDE_SHIM_MODULE " lacks the entry points _wdchkind_, _wdbindf_,"
          " _wddelim_ and _mcfiller_\n"},
+        // A last line without a newline: only its last row goes out without
+        // one.
+        {{"fill", "-w", "10", "-e", "utf-8"}, "one two\nthree four five", {},
+         "one two\nthree four\nfive", 0, ""},
+        {{"fill", "-w", "10", "-e", "utf-8"}, "one two\r\nthree four five", {},
+         "one two\r\nthree four\r\nfive", 0, ""},
+        {{"fill", "-w", "10", "-e", "utf-8"}, "> one two\n> three four five", {},
+         "> one two\n> three\n> four\n> five", 0, ""},
+        {{"fill", "-w", "10", "-e", "utf-8"}, "- one two\n  three four five", {},
+         "- one two\n  three\n  four\n  five", 0, ""},
+        {{"fill", "-w", "10", "-e", "utf-8"}, "日本語の文章です。\n続きの文章です。ここまで", {},
+         "日本語の文\n章です。続\nきの文章で\nす。ここま\nで", 0, ""},
+        {{"fill", "-w", "10", "--phrases", "-e", "utf-8"},
+         "日本語の文章です。\n続きの文章です。ここまで", {},
+         "日本語の\n文章です。\n続きの文章\nです。ここ\nまで", 0, ""},
+        {{"fill", "-w", "10", "--hang", "-e", "utf-8"}, "あいうえお。かきくけこ\nさしすせ", {},
+         "あいうえお。\nかきくけこ\nさしすせ", 0, ""},
+        {{"join", "-e", "utf-8"}, "a\nb\n\nc\r\nd", {}, "a b\n\nc d", 0, ""},
+        {{"show", "-w", "3", "-e", "utf-8"}, "ab\ncdefg", {}, "ab\ncde\nfg", 0, ""},
+        {{"phrases", "-e", "utf-8"}, "今日は天気です\n明日は晴れ", {},
+         "今日は\n天気です\n\n明日は\n晴れ\n", 0, ""},
+        // words and classes write records, each ending in a newline.
+        {{"words", "-e", "utf-8"}, "a b\r\nc d", {}, "a\nb\nc\nd\n", 0, ""},
+        // Every row of a paragraph ends as its first line does.
+        {{"fill", "-w", "4", "-e", "utf-8"}, "aaa bbb ccc\nddd\r\neee\n", {},
+         "aaa\nbbb\nccc\nddd\neee\n", 0, ""},
+        {{"fill", "-w", "4", "-e", "utf-8"}, "aaa\r\nbbb ccc\nddd\n\nx\ny\r\n", {},
+         "aaa\r\nbbb\r\nccc\r\nddd\r\n\nx y\n", 0, ""},
+        {{"join", "-e", "utf-8"}, "a\r\nb\nc\n\nd\ne\r\n", {}, "a b c\r\n\nd e\n", 0, ""},
     };
     for (const Case& c : cases) {
         const Result result = run(c.args, c.input, c.env);
