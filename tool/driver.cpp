@@ -59,7 +59,7 @@ Fault unwritable(const Text& text, std::size_t index, const Codec& codec, std::s
 }  // namespace
 
 bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
-              const Report& report, std::size_t window)
+              const Report& report, std::size_t window, bool another_follows)
 {
     Codec& codec = writer.codec();
     codec.reset_input();
@@ -106,8 +106,15 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     };
     try {
         while (reader.next(piece, write_kept)) {
+            // A last line without an ending ends as the line before it
+            // where another file's rows follow, so that they begin a row.
+            const bool ending_supplied =
+                another_follows && piece.line_ends && piece.ending == Ending::none;
+            if (ending_supplied)
+                piece.ending = last_ending;
             const Ending ending = piece.line_ends ? piece.ending : Ending::none;
-            const bool stands = line_start && piece.line_ends && stands_as_read(piece.bytes);
+            const bool stands = line_start && piece.line_ends && !ending_supplied &&
+                                stands_as_read(piece.bytes);
             if (!stands)
                 write_kept();
             if (stands) {

@@ -665,6 +665,8 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
     const std::string jis3 = convert("か゚x\nmore\n", "ISO-2022-JP-3", "UTF-8");
     const std::string jis3_first = jis3.substr(0, jis3.find('\n') + 1);
     const std::string usage = "\nusage: kivrande COMMAND [OPTION...] [FILE...]\n";
+    const std::string bare = file("bare", "one two\nthree four five").string();
+    const std::string next = file("next", "six seven\neight\n").string();
     struct Case {
         std::vector<std::string> args;
         std::string input;
@@ -721,7 +723,7 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
          "kivrande: module " KIVRANDE_SHIM_MODULE " lacks the entry points _wdchkind_, _wdbindf_,"
          " _wddelim_ and _mcfiller_\n"},
         // A last line without a newline: only its last row goes out without
-        // one.
+        // one, and a file that ends so ends its rows before the next file's.
         {{"fill", "-w", "10", "-e", "utf-8"}, "one two\nthree four five", {},
          "one two\nthree four\nfive", 0, ""},
         {{"fill", "-w", "10", "-e", "utf-8"}, "one two\r\nthree four five", {},
@@ -737,6 +739,10 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
          "日本語の\n文章です。\n続きの文章\nです。ここ\nまで", 0, ""},
         {{"fill", "-w", "10", "--hang", "-e", "utf-8"}, "あいうえお。かきくけこ\nさしすせ", {},
          "あいうえお。\nかきくけこ\nさしすせ", 0, ""},
+        {{"fill", "-w", "10", "-e", "utf-8", bare, next}, "", {},
+         "one two\nthree four\nfive\nsix seven\neight\n", 0, ""},
+        {{"fold", "-w", "10", "-e", "utf-8", bare, next}, "", {},
+         "one two\nthree four\nfive\nsix seven\neight\n", 0, ""},
         {{"join", "-e", "utf-8"}, "a\nb\n\nc\r\nd", {}, "a b\n\nc d", 0, ""},
         {{"show", "-w", "3", "-e", "utf-8"}, "ab\ncdefg", {}, "ab\ncde\nfg", 0, ""},
         {{"phrases", "-e", "utf-8"}, "今日は天気です\n明日は晴れ", {},
