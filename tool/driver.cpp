@@ -68,6 +68,13 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     Text text;
     Piece piece;
     Ending last_ending = Ending::lf;  // for the rows of a line whose end is still to come
+    // A byte order mark at the file's start is no part of its first line:
+    // it goes out first, as it was read, and hides no quote prefix,
+    // indentation or blank line from the command.
+    std::string mark;
+    if (!codec.stateful() && !command.reads_byte_order_mark())
+        codec.encode_apart(L"\uFEFF", mark);
+    bool file_start = true;
     bool complete = true;
     // The rest of the current line goes out as it was read, to the command
     // where it takes it.
@@ -106,6 +113,15 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     };
     try {
         while (reader.next(piece, write_kept)) {
+            if (file_start) {
+                file_start = false;
+                if (!mark.empty() && piece.bytes.starts_with(mark)) {
+                    writer.as_read(mark);
+                    piece.bytes.remove_prefix(mark.size());
+                    if (piece.bytes.empty() && piece.line_ends && piece.ending == Ending::none)
+                        continue;  // a file of the mark alone has no line
+                }
+            }
             // A last line without an ending ends as the line before it
             // where another file's rows follow, so that they begin a row.
             const bool ending_supplied =

@@ -245,9 +245,11 @@ TEST_F(Cli, SecondPassesGiveTheTextBack)
         {{{"fill"}}, "end of page one\n\fstart of page two\n", "end of page one\n\fstart of page two\n"},
         {{{"join"}}, "end of page one\n\fstart of page two\n", "end of page one\n\fstart of page two\n"},
         {{{"fill", "-w", "20"}}, "a\fb c\n", "a\fb c\n"},
-        // Whatever the line endings.
+        // Whatever the line endings, and a byte order mark before them.
         {{fill11, fill11}, "one two three\r\nfour five\nsix\r\n\r\nseven eight nine\nten",
          "one two\r\nthree four\r\nfive six\r\n\r\nseven eight\nnine ten"},
+        {{fill11, fill11}, "\xEF\xBB\xBF> one two three\r\n> four\n",
+         "\xEF\xBB\xBF> one two\r\n> three\r\n> four\r\n"},
     };
     for (const Case& c : cases) {
         std::string text = c.input;
@@ -667,6 +669,8 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
     const std::string usage = "\nusage: kivrande COMMAND [OPTION...] [FILE...]\n";
     const std::string bare = file("bare", "one two\nthree four five").string();
     const std::string next = file("next", "six seven\neight\n").string();
+    const std::string mark_alone = file("mark", "\xEF\xBB\xBF").string();
+    const std::string bom = "\xEF\xBB\xBF";
     struct Case {
         std::vector<std::string> args;
         std::string input;
@@ -755,6 +759,22 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
         {{"fill", "-w", "4", "-e", "utf-8"}, "aaa\r\nbbb ccc\nddd\n\nx\ny\r\n", {},
          "aaa\r\nbbb\r\nccc\r\nddd\r\n\nx y\n", 0, ""},
         {{"join", "-e", "utf-8"}, "a\r\nb\nc\n\nd\ne\r\n", {}, "a b c\r\n\nd e\n", 0, ""},
+        // A byte order mark goes out first, as read, and hides no quote
+        // prefix, list item, indentation or blank line.
+        {{"fill", "-w", "12", "-e", "utf-8"}, bom + "> quoted text here that is long\n> more\n", {},
+         bom + "> quoted\n> text here\n> that is\n> long more\n", 0, ""},
+        {{"fill", "-w", "8", "-e", "utf-8"}, bom + "- one two three\n", {},
+         bom + "- one\n  two\n  three\n", 0, ""},
+        {{"fold", "-w", "5", "-e", "utf-8"}, bom + "      abc def", {}, bom + "      abc\ndef", 0, ""},
+        {{"join", "-e", "utf-8"}, bom + "\nabc\ndef\n", {}, bom + "\nabc def\n", 0, ""},
+        {{"words", "-e", "utf-8"}, bom + "ab cd\n", {}, bom + "ab\ncd\n", 0, ""},
+        {{"fill", "-w", "10", "-e", "GB18030"}, "\x84\x31\x95\x33> quoted text here\n", {},
+         "\x84\x31\x95\x33> quoted\n> text\n> here\n", 0, ""},
+        {{"fill", "-e", "utf-8"}, bom, {}, bom, 0, ""},
+        {{"fill", "-e", "utf-8", mark_alone, next}, "", {}, bom + "six seven eight\n", 0, ""},
+        // The table lists it as the character it is.
+        {{"classes", "-e", "utf-8"}, bom + "a\n", {},
+         "1:1\t\\uFEFF\tU+FEFF\t0 other\t4\t\" \"\n1:2\ta\tU+0061\t1 ASCII word\t-\t-\n", 0, ""},
     };
     for (const Case& c : cases) {
         const Result result = run(c.args, c.input, c.env);
