@@ -164,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // start (a filler the encoding lacks, refused before any input is read).
     struct Run {
         bool complete = false;
+        bool refusals_only = true;  // every message refused a line fill could not lay out
         std::string written;
     };
     const auto run = [&](const std::string& text) -> std::optional<Run> {
@@ -181,8 +182,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (command) {
                 result.emplace();
-                result->complete = tool::run_file(in, "input", *command, writer,
-                                                  [](const std::string&) {}, window);
+                Run& made = *result;
+                made.complete = tool::run_file(
+                    in, "input", *command, writer,
+                    [&made](const std::string& message) {
+                        made.refusals_only =
+                            made.refusals_only &&
+                            message.ends_with("quote prefix and indentation too long to hold");
+                    },
+                    window);
                 output.flush();
             }
         }
@@ -220,7 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Text written in the encoding decodes, and a stateless encoding writes
     // each of its characters as it was read; in a stateful one a character
     // written apart from its base may have no form (words, classes).
-    check(complete || !from_alphabet || codec.stateful(), "text made of the alphabet is read whole");
+    check(complete || once->refusals_only || !from_alphabet || codec.stateful(),
+          "text made of the alphabet is read whole");
     if (info.name == "classes" || (!complete && codec.stateful()))
         return 0;
     // show adds its filler, fill repeats a quote prefix on every row.

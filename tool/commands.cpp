@@ -335,6 +335,15 @@ public:
         prefixes_set_ = false;
         open_ = false;
         in_line_ = false;
+        blank_so_far_ = false;
+    }
+    // Every row repeats the quote prefix and indentation, which must be
+    // held for that: a line whose prefix runs past the reader's window is
+    // refused. Until something else shows in it, it is a blank line, written
+    // as read as it comes.
+    bool refuses_line(const Text& text) const override
+    {
+        return blank_so_far_ && context_.characters.skip_space(text.chars, 0) < text.size();
     }
 
 private:
@@ -346,6 +355,7 @@ private:
     {
         const std::wstring_view chars = text.chars;
         const LineStart start = line_start(chars, context_.characters);
+        blank_so_far_ = start.blank && !piece.line_ends;
         if (start.blank) {
             end_paragraph();
             context_.writer.slice(text, 0, text.size());
@@ -557,6 +567,9 @@ private:
     Ending ending_ = Ending::lf;  // of the paragraph's rows
     bool ending_fixed_ = false;   // ending_ holds for the paragraph from now on
     bool ends_bare_ = false;      // the paragraph's latest line has no ending
+    // The line read so far, a window of it or more, is a quote prefix and
+    // white space.
+    bool blank_so_far_ = false;
     std::wstring seam_chars_;  // the latest seam's delimiter
     std::string seam_bytes_;   // and its bytes in the output's encoding
 };

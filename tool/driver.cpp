@@ -22,6 +22,7 @@ std::string upper(std::string text)
 const char* const incomplete_pattern = N_("incomplete %s character %s at end of line");
 const char* const invalid_pattern = N_("invalid %s byte sequence %s");
 const char* const unwritable_pattern = N_("%s cannot be written in %s");
+const char* const refused_pattern = N_("quote prefix and indentation too long to hold");
 
 // What is wrong with a line, in the user's language for the message and in
 // English for output that programs read.
@@ -53,6 +54,14 @@ Fault unwritable(const Text& text, std::size_t index, const Codec& codec, std::s
     fault.pattern = unwritable_pattern;
     fault.first = code_point(text.chars[index]);
     fault.second = upper(codec.name());
+    return fault;
+}
+
+// A line the command cannot lay out, at its start.
+Fault refusal()
+{
+    Fault fault;
+    fault.pattern = refused_pattern;
     return fault;
 }
 
@@ -157,10 +166,13 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                 if (!decoded.error && codec.stateful())
                     unwritable_at =
                         codec.first_unwritable(text.chars, held_chars, !command.splits_clusters());
-                if (decoded.error || unwritable_at != std::wstring_view::npos) {
+                const bool refused = !decoded.error && unwritable_at == std::wstring_view::npos &&
+                                     !line_start && command.refuses_line(text);
+                if (decoded.error || unwritable_at != std::wstring_view::npos || refused) {
                     const Fault fault = decoded.error ? bad_bytes(*decoded.error, piece.bytes, codec)
+                                        : refused     ? refusal()
                                                       : unwritable(text, unwritable_at, codec, held_chars);
-                    const std::size_t column = line_read + fault.index + 1;
+                    const std::size_t column = refused ? 1 : line_read + fault.index + 1;
                     std::string message = name + ":" + std::to_string(piece.line) + ":" +
                                           std::to_string(column) + ": " + fault.text(true);
                     if (decoded.error)

@@ -670,6 +670,11 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
     const std::string bare = file("bare", "one two\nthree four five").string();
     const std::string next = file("next", "six seven\neight\n").string();
     const std::string mark_alone = file("mark", "\xEF\xBB\xBF").string();
+    // Quote prefixes and indentation longer than the reader's window.
+    const std::string deep_quotes =
+        repeated("> ", 140000) + "aaa bbb ccc ddd\n" + repeated("> ", 140000) + "eee fff\n";
+    const std::string deep_indent = "x\n" + std::string(300000, ' ') + "abc def\ny z\n";
+    const std::string long_blank = std::string(300000, ' ') + "\na b\n";
     const std::string bom = "\xEF\xBB\xBF";
     struct Case {
         std::vector<std::string> args;
@@ -759,6 +764,14 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
         {{"fill", "-w", "4", "-e", "utf-8"}, "aaa\r\nbbb ccc\nddd\n\nx\ny\r\n", {},
          "aaa\r\nbbb\r\nccc\r\nddd\r\n\nx y\n", 0, ""},
         {{"join", "-e", "utf-8"}, "a\r\nb\nc\n\nd\ne\r\n", {}, "a b c\r\n\nd e\n", 0, ""},
+        // A prefix that every row could not repeat leaves the line as it was
+        // read; a blank line of any length is a blank line.
+        {{"fill", "-w", "10", "-e", "utf-8"}, deep_quotes, {}, deep_quotes, 1,
+         "kivrande: (standard input):1:1: quote prefix and indentation too long to hold\n"
+         "kivrande: (standard input):2:1: quote prefix and indentation too long to hold\n"},
+        {{"fill", "-w", "10", "-e", "utf-8"}, deep_indent, {}, deep_indent, 1,
+         "kivrande: (standard input):2:1: quote prefix and indentation too long to hold\n"},
+        {{"fill", "-w", "10", "-e", "utf-8"}, long_blank, {}, long_blank, 0, ""},
         // A byte order mark goes out first, as read, and hides no quote
         // prefix, list item, indentation or blank line.
         {{"fill", "-w", "12", "-e", "utf-8"}, bom + "> quoted text here that is long\n> more\n", {},
