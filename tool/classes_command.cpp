@@ -86,6 +86,9 @@ public:
     }
     void abandon_line() override { column_ = 0; }
     bool splits_clusters() const override { return true; }
+    // The table lists every character of the file, a byte order mark too,
+    // and JSON text is written without one before it.
+    bool reads_byte_order_mark() const override { return true; }
     // In JSON, a line that goes out as it was read is an object of its own:
     // its line, the column and text of the fault, and its bytes in hex.
     bool takes_as_read() const override { return json_; }

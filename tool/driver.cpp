@@ -22,6 +22,7 @@ std::string upper(std::string text)
 const char* const incomplete_pattern = N_("incomplete %s character %s at end of line");
 const char* const invalid_pattern = N_("invalid %s byte sequence %s");
 const char* const unwritable_pattern = N_("%s cannot be written in %s");
+const char* const refused_pattern = N_("quote prefix and indentation too long to hold");
 
 // What is wrong with a line, in the user's language for the message and in
 // English for output that programs read.
@@ -56,10 +57,18 @@ Fault unwritable(const Text& text, std::size_t index, const Codec& codec, std::s
     return fault;
 }
 
+// A line the command cannot lay out, at its start.
+Fault refusal()
+{
+    Fault fault;
+    fault.pattern = refused_pattern;
+    return fault;
+}
+
 }  // namespace
 
 bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
-              const Report& report, std::size_t window)
+              const Report& report, std::size_t window, bool another_follows)
 {
     Codec& codec = writer.codec();
     codec.reset_input();
@@ -68,6 +77,13 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     Text text;
     Piece piece;
     Ending last_ending = Ending::lf;  // for the rows of a line whose end is still to come
+    // A byte order mark at the file's start is no part of its first line:
+    // it goes out first, as it was read, and hides no quote prefix,
+    // indentation or blank line from the command.
+    std::string mark;
+    if (!codec.stateful() && !command.reads_byte_order_mark())
+        codec.encode_apart(L"\uFEFF", mark);
+    bool file_start = true;
     bool complete = true;
     // The rest of the current line goes out as it was read, to the command
     // where it takes it.
@@ -106,8 +122,24 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     };
     try {
         while (reader.next(piece, write_kept)) {
+            if (file_start) {
+                file_start = false;
+                if (!mark.empty() && piece.bytes.starts_with(mark)) {
+                    writer.as_read(mark);
+                    piece.bytes.remove_prefix(mark.size());
+                    if (piece.bytes.empty() && piece.line_ends && piece.ending == Ending::none)
+                        continue;  // a file of the mark alone has no line
+                }
+            }
+            // A last line without an ending ends as the line before it
+            // where another file's rows follow, so that they begin a row.
+            const bool ending_supplied =
+                another_follows && piece.line_ends && piece.ending == Ending::none;
+            if (ending_supplied)
+                piece.ending = last_ending;
             const Ending ending = piece.line_ends ? piece.ending : Ending::none;
-            const bool stands = line_start && piece.line_ends && stands_as_read(piece.bytes);
+            const bool stands = line_start && piece.line_ends && !ending_supplied &&
+                                stands_as_read(piece.bytes);
             if (!stands)
                 write_kept();
             if (stands) {
@@ -134,10 +166,13 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                 if (!decoded.error && codec.stateful())
                     unwritable_at =
                         codec.first_unwritable(text.chars, held_chars, !command.splits_clusters());
-                if (decoded.error || unwritable_at != std::wstring_view::npos) {
+                const bool refused = !decoded.error && unwritable_at == std::wstring_view::npos &&
+                                     !line_start && command.refuses_line(text);
+                if (decoded.error || unwritable_at != std::wstring_view::npos || refused) {
                     const Fault fault = decoded.error ? bad_bytes(*decoded.error, piece.bytes, codec)
+                                        : refused     ? refusal()
                                                       : unwritable(text, unwritable_at, codec, held_chars);
-                    const std::size_t column = line_read + fault.index + 1;
+                    const std::size_t column = refused ? 1 : line_read + fault.index + 1;
                     std::string message = name + ":" + std::to_string(piece.line) + ":" +
                                           std::to_string(column) + ": " + fault.text(true);
                     if (decoded.error)

@@ -87,7 +87,8 @@ int run(const Options& options, const CommandInfo& info)
     if (files.empty())
         files.emplace_back("-");
     int status = 0;
-    for (const std::string& file : files) {
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const std::string& file = files[index];
         const bool standard_input = file == "-";
         const std::string name = standard_input ? std::string(_("(standard input)")) : file;
         const int fd = standard_input ? STDIN_FILENO : open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -96,7 +97,8 @@ int run(const Options& options, const CommandInfo& info)
             status = 1;
             continue;
         }
-        if (!run_file(fd, name, *command, writer, report))
+        if (!run_file(fd, name, *command, writer, report, LineReader::default_window,
+                      index + 1 < files.size()))
             status = 1;
         if (!standard_input)
             close(fd);

@@ -247,6 +247,11 @@ TEST_F(Cli, SecondPassesGiveTheTextBack)
         {{{"fill"}}, "end of page one\n\fstart of page two\n", "end of page one\n\fstart of page two\n"},
         {{{"join"}}, "end of page one\n\fstart of page two\n", "end of page one\n\fstart of page two\n"},
         {{{"fill", "-w", "20"}}, "a\fb c\n", "a\fb c\n"},
+        // Whatever the line endings, and a byte order mark before them.
+        {{fill11, fill11}, "one two three\r\nfour five\nsix\r\n\r\nseven eight nine\nten",
+         "one two\r\nthree four\r\nfive six\r\n\r\nseven eight\nnine ten"},
+        {{fill11, fill11}, "\xEF\xBB\xBF> one two three\r\n> four\n",
+         "\xEF\xBB\xBF> one two\r\n> three\r\n> four\r\n"},
     };
     for (const Case& c : cases) {
         std::string text = c.input;
@@ -689,6 +694,15 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
     const std::string jis3 = convert("か゚x\nmore\n", "ISO-2022-JP-3", "UTF-8");
     const std::string jis3_first = jis3.substr(0, jis3.find('\n') + 1);
     const std::string usage = "\nusage: kivrande COMMAND [OPTION...] [FILE...]\n";
+    const std::string bare = file("bare", "one two\nthree four five").string();
+    const std::string next = file("next", "six seven\neight\n").string();
+    const std::string mark_alone = file("mark", "\xEF\xBB\xBF").string();
+    // Quote prefixes and indentation longer than the reader's window.
+    const std::string deep_quotes =
+        repeated("> ", 140000) + "aaa bbb ccc ddd\n" + repeated("> ", 140000) + "eee fff\n";
+    const std::string deep_indent = "x\n" + std::string(300000, ' ') + "abc def\ny z\n";
+    const std::string long_blank = std::string(300000, ' ') + "\na b\n";
+    const std::string bom = "\xEF\xBB\xBF";
     struct Case {
         std::vector<std::string> args;
         std::string input;
@@ -763,6 +777,63 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
         {{"fold", "-w", "10", "-e", "utf-8", "--module", KIVRANDE_SHIM_MODULE}, "x\n", {}, "", 1,
          "kivrande: module " KIVRANDE_SHIM_MODULE " lacks the entry points _wdchkind_, _wdbindf_,"
          " _wddelim_ and _mcfiller_\n"},
+        // A last line without a newline: only its last row goes out without
+        // one, and a file that ends so ends its rows before the next file's.
+        {{"fill", "-w", "10", "-e", "utf-8"}, "one two\nthree four five", {},
+         "one two\nthree four\nfive", 0, ""},
+        {{"fill", "-w", "10", "-e", "utf-8"}, "one two\r\nthree four five", {},
+         "one two\r\nthree four\r\nfive", 0, ""},
+        {{"fill", "-w", "10", "-e", "utf-8"}, "> one two\n> three four five", {},
+         "> one two\n> three\n> four\n> five", 0, ""},
+        {{"fill", "-w", "10", "-e", "utf-8"}, "- one two\n  three four five", {},
+         "- one two\n  three\n  four\n  five", 0, ""},
+        {{"fill", "-w", "10", "-e", "utf-8"}, "日本語の文章です。\n続きの文章です。ここまで", {},
+         "日本語の文\n章です。続\nきの文章で\nす。ここま\nで", 0, ""},
+        {{"fill", "-w", "10", "--phrases", "-e", "utf-8"},
+         "日本語の文章です。\n続きの文章です。ここまで", {},
+         "日本語の\n文章です。\n続きの文章\nです。ここ\nまで", 0, ""},
+        {{"fill", "-w", "10", "--hang", "-e", "utf-8"}, "あいうえお。かきくけこ\nさしすせ", {},
+         "あいうえお。\nかきくけこ\nさしすせ", 0, ""},
+        {{"fill", "-w", "10", "-e", "utf-8", bare, next}, "", {},
+         "one two\nthree four\nfive\nsix seven\neight\n", 0, ""},
+        {{"fold", "-w", "10", "-e", "utf-8", bare, next}, "", {},
+         "one two\nthree four\nfive\nsix seven\neight\n", 0, ""},
+        {{"join", "-e", "utf-8"}, "a\nb\n\nc\r\nd", {}, "a b\n\nc d", 0, ""},
+        {{"show", "-w", "3", "-e", "utf-8"}, "ab\ncdefg", {}, "ab\ncde\nfg", 0, ""},
+        {{"phrases", "-e", "utf-8"}, "今日は天気です\n明日は晴れ", {},
+         "今日は\n天気です\n\n明日は\n晴れ\n", 0, ""},
+        // words and classes write records, each ending in a newline.
+        {{"words", "-e", "utf-8"}, "a b\r\nc d", {}, "a\nb\nc\nd\n", 0, ""},
+        // Every row of a paragraph ends as its first line does.
+        {{"fill", "-w", "4", "-e", "utf-8"}, "aaa bbb ccc\nddd\r\neee\n", {},
+         "aaa\nbbb\nccc\nddd\neee\n", 0, ""},
+        {{"fill", "-w", "4", "-e", "utf-8"}, "aaa\r\nbbb ccc\nddd\n\nx\ny\r\n", {},
+         "aaa\r\nbbb\r\nccc\r\nddd\r\n\nx y\n", 0, ""},
+        {{"join", "-e", "utf-8"}, "a\r\nb\nc\n\nd\ne\r\n", {}, "a b c\r\n\nd e\n", 0, ""},
+        // A prefix that every row could not repeat leaves the line as it was
+        // read; a blank line of any length is a blank line.
+        {{"fill", "-w", "10", "-e", "utf-8"}, deep_quotes, {}, deep_quotes, 1,
+         "kivrande: (standard input):1:1: quote prefix and indentation too long to hold\n"
+         "kivrande: (standard input):2:1: quote prefix and indentation too long to hold\n"},
+        {{"fill", "-w", "10", "-e", "utf-8"}, deep_indent, {}, deep_indent, 1,
+         "kivrande: (standard input):2:1: quote prefix and indentation too long to hold\n"},
+        {{"fill", "-w", "10", "-e", "utf-8"}, long_blank, {}, long_blank, 0, ""},
+        // A byte order mark goes out first, as read, and hides no quote
+        // prefix, list item, indentation or blank line.
+        {{"fill", "-w", "12", "-e", "utf-8"}, bom + "> quoted text here that is long\n> more\n", {},
+         bom + "> quoted\n> text here\n> that is\n> long more\n", 0, ""},
+        {{"fill", "-w", "8", "-e", "utf-8"}, bom + "- one two three\n", {},
+         bom + "- one\n  two\n  three\n", 0, ""},
+        {{"fold", "-w", "5", "-e", "utf-8"}, bom + "      abc def", {}, bom + "      abc\ndef", 0, ""},
+        {{"join", "-e", "utf-8"}, bom + "\nabc\ndef\n", {}, bom + "\nabc def\n", 0, ""},
+        {{"words", "-e", "utf-8"}, bom + "ab cd\n", {}, bom + "ab\ncd\n", 0, ""},
+        {{"fill", "-w", "10", "-e", "GB18030"}, "\x84\x31\x95\x33> quoted text here\n", {},
+         "\x84\x31\x95\x33> quoted\n> text\n> here\n", 0, ""},
+        {{"fill", "-e", "utf-8"}, bom, {}, bom, 0, ""},
+        {{"fill", "-e", "utf-8", mark_alone, next}, "", {}, bom + "six seven eight\n", 0, ""},
+        // The table lists it as the character it is.
+        {{"classes", "-e", "utf-8"}, bom + "a\n", {},
+         "1:1\t\\uFEFF\tU+FEFF\t0 other\t4\t\" \"\n1:2\ta\tU+0061\t1 ASCII word\t-\t-\n", 0, ""},
     };
     for (const Case& c : cases) {
         const Result result = run(c.args, c.input, c.env);

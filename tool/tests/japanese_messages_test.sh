@@ -40,8 +40,9 @@ check() {
 # The English words left in FILE once option names (--hang, -w), names of
 # the module's entry points, variables and character classes (_wdbindf_,
 # MC_FILLER, jhira), encoding names and other upper-case names (UTF-8,
-# ASCII, URL), paths, the values options take and the names of programs and
-# keys the text shows are taken out, and the words the user gave (WORDS).
+# ASCII, URL), units (KiB), paths, the values options take and the names of
+# programs and keys the text shows are taken out, and the words the user
+# gave (WORDS).
 #   english_words FILE [WORDS]
 english_words() {
   sed -E -e 's,[^[:space:]]*/[^[:space:]]*,,g' \
@@ -50,7 +51,7 @@ english_words() {
          -e 's/[A-Za-z0-9_.]*[_0-9.][A-Za-z0-9_.]*//g' \
          -e 's/\b[A-Z][A-Z]+\b//g' "$1" |
     grep -oE '[A-Za-z]{2,}' |
-    grep -vxE 'kivrande|iconv|strict|builtin|text|json|type|fmt|Vim|Emacs|set|formatprg|gq|caf|East|Asian|Ambiguous|Lines|line|column|character|code|class|label|binding|delimiter|null|error|bytes|classes|fold|fill|join|words|phrases|show|BudouX|vdc|jspecial|jalpha|jdigit|jhira|jkata|jgreek|jrussian|udc' |
+    grep -vxE 'kivrande|KiB|iconv|strict|builtin|text|json|type|fmt|Vim|Emacs|set|formatprg|gq|caf|East|Asian|Ambiguous|Lines|line|column|character|code|class|label|binding|delimiter|null|error|bytes|classes|fold|fill|join|words|phrases|show|BudouX|vdc|jspecial|jalpha|jdigit|jhira|jkata|jgreek|jrussian|udc' |
     # shellcheck disable=SC2046,SC2086  # one -e for each of the user's words
     grep -vxF $(printf -- '-e %s ' kivrande ${2:-}) |
     sort -u | tr '\n' ' '
