@@ -95,17 +95,21 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     // anything after them, and before the reader reads over them. In a
     // stateful encoding each line ends in its initial state on its own.
     std::string_view kept;
-    const std::function<void()> write_kept = [&] {
+    const auto write_kept = [&] {
         if (!kept.empty())
             writer.as_read(kept);
         kept = {};
+    };
+    const std::function<void()> before_refill = [&] {
+        write_kept();
+        writer.before_input();
     };
     // Whether a whole line, at a line's start, goes out as it was read.
     const auto stands_as_read = [&](std::string_view line) {
         return command.keeps_line(line) && codec.reads_plainly(line);
     };
     try {
-        while (reader.next(piece, write_kept)) {
+        while (reader.next(piece, before_refill)) {
             const Ending ending = piece.line_ends ? piece.ending : Ending::none;
             const bool stands = line_start && piece.line_ends && stands_as_read(piece.bytes);
             if (!stands)
