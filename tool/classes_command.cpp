@@ -6,6 +6,7 @@
 
 #include <kivrande/kivrande.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -137,7 +138,7 @@ private:
             row_.number(column_);
             row_.byte('\t');
         }
-        if (!shown) {
+        if (!shown || (json_ && wc >= 0x80 && !beyond_ascii_in_bytes(text, i))) {
             row_.escape(wc, json_);
         } else if (json_ && (wc == L'"' || wc == L'\\')) {
             row_.byte('\\');
@@ -173,6 +174,23 @@ private:
             row_.byte('\n');
             writer_.ascii(row_.view());
         }
+    }
+
+    // Whether a character beyond ASCII is written in bytes all beyond ASCII
+    // too. Where one is not, as Shift_JIS writes ¥ as 5C (a backslash in
+    // other tables of it) and 表 as 95 5C, and as a stateful encoding writes
+    // every such character, the row has the character's JSON escape: so
+    // that the rows are JSON, and give the same characters, read byte by
+    // byte or decoded in any table that reads ASCII as ASCII.
+    bool beyond_ascii_in_bytes(const Text& text, std::size_t i) const
+    {
+        if (writer_.codec().is_utf8())
+            return true;
+        if (writer_.codec().stateful())
+            return false;
+        const std::string_view bytes = text.slice(i, i + 1);
+        return std::all_of(bytes.begin(), bytes.end(),
+                           [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
     }
 
     // What a row holds between the character and its binding: the code,
