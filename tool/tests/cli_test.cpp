@@ -708,6 +708,15 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
          "{\"line\":3,\"column\":1,\"character\":\"e\",\"code\":\"U+0065\",\"class\":1,"
          "\"label\":\"ASCII word\",\"binding\":null,\"delimiter\":null}\n",
          1, "kivrande: (standard input):2:2: invalid UTF-8 byte sequence FF\n"},
+        // Shift_JIS's 5C, in 表 and as ¥, would read in JSON as a backslash.
+        {{"classes", "--format", "json", "-e", "SHIFT_JIS"}, "\x95\x5C\x5C\n", {},
+         "{\"line\":1,\"column\":1,\"character\":\"\\u8868\",\"code\":\"U+8868\",\"class\":5,"
+         "\"label\":\"kanji\",\"binding\":4,\"delimiter\":\"\"}\n"
+         "{\"line\":1,\"column\":2,\"character\":\"\\u00A5\",\"code\":\"U+00A5\",\"class\":0,"
+         "\"label\":\"other\",\"binding\":null,\"delimiter\":null}\n",
+         0, ""},
+        // A tab stops at the last column; the character after it fits there.
+        {{"show", "-w", "10", "-e", "utf-8"}, "abcdefgh\tX\n", {}, "abcdefgh X\n", 0, ""},
         // Shift_JIS writes U+203E in one byte, α in two.
         {{"fold", "-w", "10", "-e", "SHIFT_JIS"}, "~~~~~~~~~~\n", {}, "~~~~~~~~~~\n", 0, ""},
         {{"fold", "-w", "10", "-e", "SHIFT_JIS"}, to_sjis("αααααα\n"), {},
