@@ -65,6 +65,8 @@ class Classes : public Command {
 public:
     Classes(const Settings& settings, const Context& context)
         : json_(settings.format == Format::json),
+          // In UTF-8 every byte of a character beyond ASCII is beyond it too.
+          json_asks_bytes_(json_ && !context.writer.codec().is_utf8()),
           labels_(labels_for(json_, context.writer.codec().name())),
           rules_(context.rules),
           characters_(context.characters),
@@ -77,10 +79,12 @@ public:
         // The last character of a window waits for the one after it.
         const std::size_t last =
             piece.line_ends ? chars.size() : chars.size() - (chars.empty() ? 0 : 1);
-        for (std::size_t i = 0; i < last; ++i) {
-            ++column_;
-            row(text, i, i + 1 < chars.size(), piece.line);
-        }
+        // Rows that need not ask of a character's bytes, most of them, are
+        // made by a loop without the question.
+        if (json_asks_bytes_)
+            rows<true>(text, last, piece.line);
+        else
+            rows<false>(text, last, piece.line);
         if (piece.line_ends)
             column_ = 0;
         return last;
@@ -120,6 +124,15 @@ public:
     }
 
 private:
+    template <bool asks_bytes>
+    void rows(const Text& text, std::size_t last, long line)
+    {
+        for (std::size_t i = 0; i < last; ++i) {
+            ++column_;
+            row<asks_bytes>(text, i, i + 1 < text.size(), line);
+        }
+    }
+    template <bool asks_bytes>
     void row(const Text& text, std::size_t i, bool has_next, long line)
     {
         const wchar_t wc = text.chars[i];
@@ -138,7 +151,7 @@ private:
             row_.number(column_);
             row_.byte('\t');
         }
-        if (!shown || (json_ && wc >= 0x80 && !beyond_ascii_in_bytes(text, i))) {
+        if (!shown || (asks_bytes && wc >= 0x80 && !beyond_ascii_in_bytes(text, i))) {
             row_.escape(wc, json_);
         } else if (json_ && (wc == L'"' || wc == L'\\')) {
             row_.byte('\\');
@@ -184,8 +197,6 @@ private:
     // byte or decoded in any table that reads ASCII as ASCII.
     bool beyond_ascii_in_bytes(const Text& text, std::size_t i) const
     {
-        if (writer_.codec().is_utf8())
-            return true;
         if (writer_.codec().stateful())
             return false;
         const std::string_view bytes = text.slice(i, i + 1);
@@ -222,6 +233,7 @@ private:
     }
 
     bool json_;
+    bool json_asks_bytes_;  // whether a character's bytes may decide its escape
     std::vector<std::string> labels_;
     const Rules& rules_;
     const Characters& characters_;
