@@ -57,18 +57,18 @@ public:
         std::size_t run = 0;  // chars[run, i) are still to be written
         for (std::size_t i = 0; i < chars.size(); ++i) {
             const wchar_t wc = chars[i];
-            long long need = characters_.columns(wc, used_);
+            const long long need = characters_.columns(wc, used_);
             if (wc == L'\t') {
                 writer_.slice(text, run, i);
                 run = i + 1;
-                // A character wider than the width may have passed it.
-                if (used_ >= width_) {
-                    new_row(between);
-                    need = characters_.columns(wc, 0);
+                // A terminal's tab never wraps: it stops at the last column,
+                // and one there, or at a full row's end, moves nowhere, so
+                // that only the next character that takes a column wraps.
+                const long long stop = std::min(used_ + need, width_ - 1);
+                if (stop > used_) {
+                    writer_.ascii(std::string(static_cast<std::size_t>(stop - used_), ' '));
+                    used_ = stop;
                 }
-                need = std::min<long long>(need, width_ - used_);
-                writer_.ascii(std::string(static_cast<std::size_t>(need), ' '));
-                used_ += need;
                 continue;
             }
             // A character of no width stays with the one before it, however

@@ -65,6 +65,21 @@ Fault refusal()
     return fault;
 }
 
+// What the lines of a file so far say of its encoding, for the hint beside
+// a line that does not decode: the hint is given while the lines that did
+// not decode, the one at fault among them, outnumber those read in full
+// that hold a character beyond ASCII. A character cut at a line's end, as
+// a file cut short or split gives, says nothing of another encoding: its
+// line gets no hint and counts for neither.
+struct Evidence {
+    // Lines read in full, with a character beyond ASCII (a line longer than
+    // the reader's window counts once for each of its windows that decoded).
+    long read = 0;
+    long unread = 0;  // lines that did not decode, but for a cut character
+
+    bool hint_likely() const { return unread > read; }
+};
+
 }  // namespace
 
 bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
@@ -93,6 +108,7 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     std::string fault_text;
     std::size_t line_read = 0;  // characters of the current line read, before this piece
     bool line_start = true;     // the piece begins a line
+    Evidence evidence;
     const auto pass_on = [&](std::string_view bytes, bool ends, Ending ending) {
         fault_piece.bytes = bytes;
         fault_piece.ends = ends;
@@ -111,17 +127,26 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     // anything after them, and before the reader reads over them. In a
     // stateful encoding each line ends in its initial state on its own.
     std::string_view kept;
-    const std::function<void()> write_kept = [&] {
+    const auto write_kept = [&] {
         if (!kept.empty())
             writer.as_read(kept);
         kept = {};
     };
-    // Whether a whole line, at a line's start, goes out as it was read.
+    const std::function<void()> before_refill = [&] {
+        write_kept();
+        writer.before_input();
+    };
+    // Whether a whole line, at a line's start, goes out as it was read;
+    // such a line is read once, and counted then.
     const auto stands_as_read = [&](std::string_view line) {
-        return command.keeps_line(line) && codec.reads_plainly(line);
+        if (!command.keeps_line(line))
+            return false;
+        const Codec::Plain plain = codec.plainness(line);
+        evidence.read += plain == Codec::Plain::beyond_ascii ? 1 : 0;
+        return plain != Codec::Plain::no;
     };
     try {
-        while (reader.next(piece, write_kept)) {
+        while (reader.next(piece, before_refill)) {
             if (file_start) {
                 file_start = false;
                 if (!mark.empty() && piece.bytes.starts_with(mark)) {
@@ -175,10 +200,13 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                     const std::size_t column = refused ? 1 : line_read + fault.index + 1;
                     std::string message = name + ":" + std::to_string(piece.line) + ":" +
                                           std::to_string(column) + ": " + fault.text(true);
-                    if (decoded.error)
-                        if (const auto other = encoding_that_reads(piece.bytes, codec.name()))
-                            message += fill_in(_(" (the file looks like %s: try -e %s)"),
-                                               {*other, *other});
+                    if (decoded.error && !decoded.error->incomplete) {
+                        ++evidence.unread;
+                        if (evidence.hint_likely())
+                            if (const auto other = encoding_that_reads(piece.bytes, codec.name()))
+                                message += fill_in(_(" (the file looks like %s: try -e %s)"),
+                                                   {*other, *other});
+                    }
                     report(message);
                     complete = false;
                     fault_text = fault.text(false);
@@ -219,6 +247,10 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                         state.follow(piece.bytes.substr(0, decoded.consumed));
                     if (decoded.consumed < piece.bytes.size())
                         reader.keep(piece.bytes.size() - decoded.consumed);
+                    // Fewer characters than bytes: one beyond ASCII, in the
+                    // Japanese encodings the hint is about (but Shift_JIS's
+                    // half-width kana, of one byte, which go uncounted).
+                    evidence.read += decoded.consumed > text.size() - held_chars ? 1 : 0;
                     line_read += text.size() - held_chars;
                     const Ending between =
                         piece.line_ends && piece.ending != Ending::none ? piece.ending : last_ending;

@@ -749,6 +749,15 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
          "{\"line\":3,\"column\":1,\"character\":\"e\",\"code\":\"U+0065\",\"class\":1,"
          "\"label\":\"ASCII word\",\"binding\":null,\"delimiter\":null}\n",
          1, "kivrande: (standard input):2:2: invalid UTF-8 byte sequence FF\n"},
+        // Shift_JIS's 5C, in 表 and as ¥, would read in JSON as a backslash.
+        {{"classes", "--format", "json", "-e", "SHIFT_JIS"}, "\x95\x5C\x5C\n", {},
+         "{\"line\":1,\"column\":1,\"character\":\"\\u8868\",\"code\":\"U+8868\",\"class\":5,"
+         "\"label\":\"kanji\",\"binding\":4,\"delimiter\":\"\"}\n"
+         "{\"line\":1,\"column\":2,\"character\":\"\\u00A5\",\"code\":\"U+00A5\",\"class\":0,"
+         "\"label\":\"other\",\"binding\":null,\"delimiter\":null}\n",
+         0, ""},
+        // A tab stops at the last column; the character after it fits there.
+        {{"show", "-w", "10", "-e", "utf-8"}, "abcdefgh\tX\n", {}, "abcdefgh X\n", 0, ""},
         // Shift_JIS writes U+203E in one byte, α in two.
         {{"fold", "-w", "10", "-e", "SHIFT_JIS"}, "~~~~~~~~~~\n", {}, "~~~~~~~~~~\n", 0, ""},
         {{"fold", "-w", "10", "-e", "SHIFT_JIS"}, to_sjis("αααααα\n"), {},
@@ -843,6 +852,51 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
         EXPECT_TRUE(result.err.starts_with(c.message)) << what << result.err;
         if (c.message.empty()) {
             EXPECT_EQ(result.err, "") << what;
+        }
+    }
+}
+
+// The hint beside a line that does not decode names another encoding only
+// where the file's lines so far make it likely: not against lines that
+// decoded with characters beyond ASCII, as long as they are more than those
+// that did not, and never for a character cut at a line's end.
+TEST_F(Cli, AnEncodingIsHintedOnlyWhereTheLinesBeforeAgree)
+{
+    const std::string hint = " (the file looks like SHIFT_JIS: try -e SHIFT_JIS)\n";
+    // Short enough for fold to write as they were read, without decoding.
+    const std::string good = repeated("日本語の行です。\n", 3000);
+    const std::string stray = "abc\xE3\x81x\n";  // reads in Shift_JIS
+    const std::string bad_stray = "4: invalid UTF-8 byte sequence E3 81";
+    struct Case {
+        std::string input;
+        const char* encoding;
+        std::string messages;  // each after "kivrande: (standard input):"
+    } const cases[] = {
+        {"title\n" + to_sjis("日本語の文です。\n次の行もそうです。\n"), "utf-8",
+         "2:1: invalid UTF-8 byte sequence 93" + hint + "3:1: invalid UTF-8 byte sequence 8E" + hint},
+        {good + stray, "utf-8", "3001:" + bad_stray + "\n"},
+        {to_euc(good) + "日本語\n", "euc-jp", "3001:1: invalid EUC-JP byte sequence E6 97\n"},
+        // What a file cut short or split ends in.
+        {"abc\xE3\x81\n", "utf-8", "1:4: incomplete UTF-8 character E3 81 at end of line\n"},
+        // Two lines for UTF-8, then the lines against it outnumber them.
+        {repeated("日本\n", 2) + repeated(stray, 3), "utf-8",
+         "3:" + bad_stray + "\n4:" + bad_stray + "\n5:" + bad_stray + hint},
+    };
+    for (const Case& c : cases) {
+        std::string expected;
+        for (std::size_t at = 0; at < c.messages.size();) {
+            const std::size_t end = c.messages.find('\n', at) + 1;
+            expected += "kivrande: (standard input):" + c.messages.substr(at, end - at);
+            at = end;
+        }
+        // fold writes the short lines as read, words decodes them.
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"fold", "-w", "80"}, std::vector<std::string>{"words"}}) {
+            std::vector<std::string> with_encoding = args;
+            with_encoding.insert(with_encoding.end(), {"-e", c.encoding});
+            const Result result = run(with_encoding, c.input);
+            EXPECT_EQ(result.err, expected) << args[0] << " " << c.messages;
+            EXPECT_EQ(result.status, 1);
         }
     }
 }

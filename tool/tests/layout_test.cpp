@@ -488,7 +488,13 @@ TEST_F(Layout, ShowFillsTheColumnsAWideCharacterLeaves)
         {"aあいうえお", 5, "aあい|うえ~|お"},
         {"abcde", 5, "abcde"},
         {"abcdef", 5, "abcde|f"},
-        {"ab\tc", 5, "ab   |c"},
+        // A tab stops at the last column, and one there or at a full row's
+        // end moves nowhere: the next character that takes a column wraps.
+        {"ab\tc", 5, "ab  c"},
+        {"abcdefgh\tX", 10, "abcdefgh X"},
+        {"abcd\tX", 5, "abcdX"},
+        {"abcde\tX", 5, "abcde|X"},
+        {"abc\t\tあ", 5, "abc ~|あ"},
         {"", 3, ""},
     });
 }
