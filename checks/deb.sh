@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian source and binary packages from the committed tree
 # (with any uncommitted changes to tracked files) in a scratch directory,
-# the upstream tarball made with git archive; lints both .changes with
+# the upstream tarball made with git archive, or, in a tree that is no git
+# checkout (one unpacked from such a tarball), from its files but those
+# .gitignore names (the build trees); lints both .changes with
 # lintian, pedantic, informational and experimental tags included, and any
 # tag fails; checks that the module's package needs no more than libc and
 # locales, that no compile line had -Werror and that no file of the packages
@@ -30,8 +32,6 @@ for package in "${packages[@]}"; do
     exit 1
   }
 done
-git -C "$source" rev-parse --git-dir >/dev/null 2>&1 ||
-  { echo "checks/deb.sh: the upstream tarball is made from git: run it in a git checkout" >&2; exit 1; }
 
 # What the autopkgtests need besides the packages themselves must be here
 # already, or autopkgtest would install it and leave it behind.
@@ -53,21 +53,62 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The committed tree, or a commit of the working tree where it has changes.
-revision=$(git -C "$source" stash create)
-revision=${revision:-HEAD}
-version=$(git -C "$source" show "$revision:debian/changelog" | dpkg-parsechangelog -l - -S Version)
+# A tree inside another checkout is not one of its own; git names the top
+# with its links resolved.
+if [[ $(git -C "$source" rev-parse --show-toplevel 2>/dev/null) == "$(cd "$source" && pwd -P)" ]]; then
+  # The committed tree, or a commit of the working tree where it has changes.
+  revision=$(git -C "$source" stash create)
+  revision=${revision:-HEAD}
+  changelog() { git -C "$source" show "$revision:debian/changelog"; }
+  # The tree's files under PREFIX, those of debian/ or the others, as a tar.
+  #   files_tar debian|upstream PREFIX
+  files_tar() {
+    if [[ $1 == debian ]]; then
+      git -C "$source" archive --format=tar --prefix="$2" "$revision" debian
+    else
+      git -C "$source" archive --format=tar --prefix="$2" "$revision" -- . ':(exclude)debian'
+    fi
+  }
+else
+  echo "checks/deb.sh: no git checkout: the upstream tarball holds the tree's files but" \
+    "the directories .gitignore names"
+  changelog() { cat "$source/debian/changelog"; }
+  # Each pattern of .gitignore is a directory's name, anywhere (__pycache__/)
+  # or at the top (/build*/), which may hold wildcards.
+  left_out=(-name .git)
+  while IFS= read -r pattern; do
+    [[ -z $pattern || $pattern == \#* ]] && continue
+    name=${pattern%/}
+    name=${name#/}
+    if [[ $pattern != */ || $pattern == !* || $pattern == *\\* || -z $name || $name == */* ]]; then
+      echo "checks/deb.sh: a pattern of .gitignore that this script does not read: $pattern" >&2
+      exit 1
+    fi
+    if [[ $pattern == /* ]]; then
+      left_out+=(-o -type d -path "./$name")
+    else
+      left_out+=(-o -type d -name "$name")
+    fi
+  done <"$source/.gitignore"
+  files_tar() {
+    local start=. others=(-path ./debian)
+    [[ $1 == debian ]] && { start=./debian; others=(-false); }
+    (cd "$source" && find "$start" \( "${left_out[@]}" -o "${others[@]}" \) -prune -o ! -type d -print0) |
+      tar -C "$source" -c --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$dated" \
+        --transform="s,^\\./,$2,S" --null --no-recursion -T -
+  }
+fi
+version=$(changelog | dpkg-parsechangelog -l - -S Version)
 upstream=${version%-*}
 # dpkg clamps file times to the changelog's date, and leaves a later time
 # alone: a date in the future makes the packages depend on when they were built.
-dated=$(git -C "$source" show "$revision:debian/changelog" | dpkg-parsechangelog -l - -S Timestamp)
+dated=$(changelog | dpkg-parsechangelog -l - -S Timestamp)
 ((dated <= $(date +%s))) ||
   { echo "checks/deb.sh: debian/changelog is dated in the future: $(date -u -d "@$dated")" >&2; exit 1; }
 tree=$scratch/kivrande-$upstream
-git -C "$source" archive --format=tar --prefix="kivrande-$upstream/" "$revision" -- . ':(exclude)debian' |
-  gzip -9n >"$scratch/kivrande_$upstream.orig.tar.gz"
+files_tar upstream "kivrande-$upstream/" | gzip -9n >"$scratch/kivrande_$upstream.orig.tar.gz"
 tar -C "$scratch" -xzf "$scratch/kivrande_$upstream.orig.tar.gz"
-git -C "$source" archive --format=tar "$revision" debian | tar -C "$tree" -xf -
+files_tar debian "" | tar -C "$tree" -xf -
 
 build() {  # what, dpkg-buildpackage options...
   local what=$1

@@ -37,6 +37,10 @@ echo "$folded"
 [[ $(tr -d '\n' <<<"$folded") == "$(tr -d '\n' <input.txt)" && $(wc -l <<<"$folded") -gt 1 ]] ||
   { echo "the installed tool did not fold the text" >&2; exit 1; }
 
+# The help names the module the installed tool loads.
+env -u LOCPATH "$prefix/bin/kivrande" --help | grep -qxF "                           $prefix/$libdir/kivrande/kivrande.so" ||
+  { echo "the installed tool's --help does not name $prefix/$libdir/kivrande/kivrande.so" >&2; exit 1; }
+
 # bash-completion loads the installed completion from where it looks.
 loaded=$(XDG_DATA_DIRS=$prefix/share bash -c 'source /usr/share/bash-completion/bash_completion
   _completion_loader kivrande; complete -p kivrande')

@@ -25,6 +25,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -159,33 +160,76 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tool::Codec codec(encoding);
     const std::string input = from_alphabet ? text_of(rest, codec) : std::string(rest);
     const tool::Characters& characters = characters_for(codec);
-    const int in = memory_file(input);
-    const int out = memory_file("");
-    bool complete = false;
-    {
-        tool::Output output(out);
-        tool::Writer writer(output, codec);
-        const tool::Context context{rules, characters, writer};
-        std::unique_ptr<tool::Command> command;
-        try {
-            command = info.make(settings, context);
-        } catch (const std::runtime_error&) {
-            // A filler the encoding lacks, refused before any input is read.
-            close(in);
-            close(out);
-            return 0;
+    // What the command writes for `text`, or nothing where it refuses to
+    // start (a filler the encoding lacks, refused before any input is read).
+    struct Run {
+        bool complete = false;
+        bool refusals_only = true;  // every message refused a line fill could not lay out
+        std::string written;
+    };
+    const auto run = [&](const std::string& text) -> std::optional<Run> {
+        const int in = memory_file(text);
+        const int out = memory_file("");
+        std::optional<Run> result;
+        {
+            tool::Output output(out);
+            tool::Writer writer(output, codec);
+            const tool::Context context{rules, characters, writer};
+            std::unique_ptr<tool::Command> command;
+            try {
+                command = info.make(settings, context);
+            } catch (const std::runtime_error&) {
+            }
+            if (command) {
+                result.emplace();
+                Run& made = *result;
+                made.complete = tool::run_file(
+                    in, "input", *command, writer,
+                    [&made](const std::string& message) {
+                        made.refusals_only =
+                            made.refusals_only &&
+                            message.ends_with("quote prefix and indentation too long to hold");
+                    },
+                    window);
+                output.flush();
+            }
         }
-        complete = tool::run_file(in, "input", *command, writer, [](const std::string&) {},
-                                  window);
-        output.flush();
+        if (result)
+            result->written = contents(out);
+        close(in);
+        close(out);
+        return result;
+    };
+    const std::optional<Run> once = run(input);
+    if (!once)
+        return 0;
+    const bool complete = once->complete;
+    const std::string& written = once->written;
+    // A last line without an ending changes only the end of the output: with
+    // the ending of the line before it added, the output is the same but for
+    // the ending after it. words and classes end each record in a newline
+    // whatever the input has, and only a line written as read in its own.
+    if (!input.empty() && input.back() != '\n' && input.back() != '\r') {
+        const std::size_t newline = input.rfind('\n');
+        const std::string ending =
+            newline != std::string::npos && newline > 0 && input[newline - 1] == '\r' ? "\r\n" : "\n";
+        const std::optional<Run> ended = run(input + ending);
+        check(ended.has_value() && ended->complete == complete, "an ending changes no fault");
+        std::string_view with_ending = ended->written;
+        if (info.name != "words" && info.name != "classes") {
+            check(with_ending.ends_with('\n'), "a line that ends ends its last row");
+            with_ending.remove_suffix(with_ending.ends_with("\r\n") ? 2 : 1);
+        } else if (with_ending.size() == written.size() + ending.size()) {
+            with_ending.remove_suffix(ending.size());
+        }
+        check(with_ending == written,
+              "a last line without an ending changes nothing but the output's end");
     }
-    const std::string written = contents(out);
-    close(in);
-    close(out);
     // Text written in the encoding decodes, and a stateless encoding writes
     // each of its characters as it was read; in a stateful one a character
     // written apart from its base may have no form (words, classes).
-    check(complete || !from_alphabet || codec.stateful(), "text made of the alphabet is read whole");
+    check(complete || once->refusals_only || !from_alphabet || codec.stateful(),
+          "text made of the alphabet is read whole");
     if (info.name == "classes" || (!complete && codec.stateful()))
         return 0;
     // show adds its filler, fill repeats a quote prefix on every row.

@@ -27,6 +27,17 @@ std::string user_codeset()
     return user_locale != nullptr ? nl_langinfo_l(CODESET, user_locale) : nl_langinfo(CODESET);
 }
 
+InUserLocale::InUserLocale()
+    : before_(user_locale != nullptr ? uselocale(user_locale) : nullptr)
+{
+}
+
+InUserLocale::~InUserLocale()
+{
+    if (before_ != nullptr)
+        uselocale(before_);
+}
+
 std::string error_text(int error)
 {
     return user_locale != nullptr ? strerror_l(error, user_locale) : strerror(error);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <libintl.h>
+#include <locale.h>
 
 #include <initializer_list>
 #include <string>
@@ -25,6 +26,21 @@ void keep_user_locale();
 
 // The encoding of the user's locale, which the messages are written in.
 std::string user_codeset();
+
+// While it lives, the system's texts for this thread, the dynamic loader's
+// reasons among them, come in the user's language and encoding, not in the
+// module's EUC-JP. Nothing of the module's may be called meanwhile: it
+// answers under the thread's LC_CTYPE locale.
+class InUserLocale {
+public:
+    InUserLocale();
+    ~InUserLocale();
+    InUserLocale(const InUserLocale&) = delete;
+    InUserLocale& operator=(const InUserLocale&) = delete;
+
+private:
+    locale_t before_;
+};
 
 // The system's text for an errno value in the user's language and encoding:
 // strerror would give it in the module's EUC-JP.

@@ -87,7 +87,8 @@ int run(const Options& options, const CommandInfo& info)
     if (files.empty())
         files.emplace_back("-");
     int status = 0;
-    for (const std::string& file : files) {
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const std::string& file = files[index];
         const bool standard_input = file == "-";
         const std::string name = standard_input ? std::string(_("(standard input)")) : file;
         const int fd = standard_input ? STDIN_FILENO : open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -96,7 +97,8 @@ int run(const Options& options, const CommandInfo& info)
             status = 1;
             continue;
         }
-        if (!run_file(fd, name, *command, writer, report))
+        if (!run_file(fd, name, *command, writer, report, LineReader::default_window,
+                      index + 1 < files.size()))
             status = 1;
         if (!standard_input)
             close(fd);
@@ -112,10 +114,15 @@ int main(int argc, char** argv)
     set_user_locale();
     keep_user_locale();
     bind_messages(nl_langinfo(CODESET));
+    Options options;
+    // The help a usage error points to: the command's, where one is given.
+    const auto help_topic = [&options] {
+        return find_command(options.command) != nullptr ? options.command : std::string();
+    };
     try {
-        const Options options = parse_options(argc, argv);
+        parse_options(argc, argv, options);
         if (options.version) {
-            standard_output.write("kivrande " KIVRANDE_VERSION "\n");
+            standard_output.write(version_text());
             standard_output.flush();
             return 0;
         }
@@ -123,17 +130,18 @@ int main(int argc, char** argv)
             const CommandInfo* info = find_command(options.command);
             if (!options.command.empty() && info == nullptr)
                 throw UsageError{fill_in(_("unknown command '%s'"), {options.command})};
-            standard_output.write(info != nullptr ? std::string(_(info->help)) : tool_help());
+            standard_output.write(info != nullptr ? std::string(_(info->help))
+                                                  : tool_help(default_module()));
             standard_output.flush();
             return 0;
         }
         return run(options, check_options(options));
     } catch (const UsageError& error) {
-        report_usage_error(error.message);
+        report_usage_error(error.message, help_topic());
         return 2;
     } catch (const std::invalid_argument& error) {
         // An encoding iconv does not know, or one the tool cannot read.
-        report_usage_error(error.what());
+        report_usage_error(error.what(), help_topic());
         return 2;
     } catch (const std::bad_alloc&) {
         report(_("out of memory"));

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 namespace kivrande::tool {
@@ -11,25 +12,37 @@ namespace kivrande::tool {
 namespace {
 
 const char usage_line[] = N_("usage: kivrande COMMAND [OPTION...] [FILE...]\n");
+// The year of LICENSE's copyright line.
+const char copyright_year[] = "2026";
 
-int parse_int(std::string_view option, std::string_view text)
+// A number of at least `least` that an int holds. One out of range is said to
+// be, with the bound it passes, apart from a text that is no number.
+int parse_int(std::string_view option, std::string_view text,
+              int least = std::numeric_limits<int>::min())
 {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+    if (text.empty() || end != text.data() + text.size())
         throw UsageError{fill_in(_("%s needs a number, not '%s'"), {option, text})};
+    const bool out_of_range = error == std::errc::result_out_of_range;
+    if (out_of_range ? text.starts_with('-') : value < least)
+        throw UsageError{fill_in(_("%s must be at least %s"), {option, std::to_string(least)})};
+    if (out_of_range)
+        throw UsageError{fill_in(_("%s must be at most %s"),
+                                 {option, std::to_string(std::numeric_limits<int>::max())})};
     return value;
 }
 
 }  // namespace
 
-void report_usage_error(const std::string& message)
+void report_usage_error(const std::string& message, const std::string& command)
 {
-    std::fprintf(stderr, "kivrande: %s\n%s%s", message.c_str(), _(usage_line),
-                 _("Try 'kivrande --help'.\n"));
+    const std::string hint = command.empty() ? std::string(_("Try 'kivrande --help'.\n"))
+                                             : fill_in(_("Try 'kivrande %s --help'.\n"), {command});
+    std::fprintf(stderr, "kivrande: %s\n%s%s", message.c_str(), _(usage_line), hint.c_str());
 }
 
-std::string tool_help()
+std::string tool_help(const std::string& default_module)
 {
     std::string help = _(usage_line);
     help += _(
@@ -56,8 +69,9 @@ std::string tool_help()
         "      --no-end CHARS       characters that may not end a row, added\n"
         "      --ambiguous 1|2      columns of East Asian Ambiguous characters (default\n"
         "                           1 in UTF-8, 2 in other encodings)\n"
-        "      --type N             the type passed to _wdbindf_ and _wddelim_ (default 0)\n"
-        "      --module PATH        the module to load (default: beside the tool)\n"
+        "      --type N             the type for _wdbindf_ and _wddelim_ (default 0)\n"
+        "      --module PATH        the module to load, by default\n"
+        "                           %s\n"
         "      --locale NAME        the module's LC_CTYPE locale (default %s)\n"
         "  -h, --help               this help, or a command's with a COMMAND\n"
         "      --version            the version\n"
@@ -67,13 +81,21 @@ std::string tool_help()
         "whatever -e says; the tool sets the last two for --lines strict only where\n"
         "they are unset. Exit status: 0 done, 1 bad input, an unreadable file, a\n"
         "failed write or no module or locale, 2 usage error. See kivrande(1).\n"),
-        {KIVRANDE_LOCALE_NAME});
+        {default_module, KIVRANDE_LOCALE_NAME});
     return help;
 }
 
-Options parse_options(int argc, char** argv)
+std::string version_text()
 {
-    Options options;
+    return "kivrande " KIVRANDE_VERSION "\n" +
+           fill_in(_("Copyright (C) %s The kivrande developers.\n"), {copyright_year}) +
+           _("License: MIT <https://opensource.org/licenses/MIT>.\n"
+             "This is free software: you are free to change and redistribute it.\n"
+             "There is NO WARRANTY, to the extent permitted by law.\n");
+}
+
+void parse_options(int argc, char** argv, Options& options)
+{
     bool only_files = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -125,7 +147,7 @@ Options parse_options(int argc, char** argv)
         } else if (name == "-e" || name == "--encoding") {
             options.encoding = take_value();
         } else if (name == "-w" || name == "--width") {
-            options.width = parse_int(name, take_value());
+            options.width = parse_int(name, take_value(), 1);
         } else if (name == "--type") {
             options.type = parse_int(name, take_value());
         } else if (name == "--module") {
@@ -142,10 +164,10 @@ Options parse_options(int argc, char** argv)
                 throw UsageError{fill_in(_("unknown line rules '%s' (strict or builtin)"), {preset})};
             options.lines = preset == "strict" ? LinePreset::strict : LinePreset::builtin;
         } else if (name == "--ambiguous") {
-            const int columns = parse_int(name, take_value());
-            if (columns != 1 && columns != 2)
+            const std::string columns = take_value();
+            if (columns != "1" && columns != "2")
                 throw UsageError{_("--ambiguous takes 1 or 2")};
-            options.ambiguous = columns;
+            options.ambiguous = columns == "1" ? 1 : 2;
         } else if (name == "--format") {
             const std::string format = take_value();
             if (format != "text" && format != "json")
@@ -155,7 +177,6 @@ Options parse_options(int argc, char** argv)
             throw UsageError{fill_in(_("unknown option %s"), {name})};
         }
     }
-    return options;
 }
 
 const CommandInfo& check_options(const Options& options)
@@ -168,8 +189,6 @@ const CommandInfo& check_options(const Options& options)
     using Width = CommandInfo::Width;
     if (command->width == Width::none && options.width)
         throw UsageError{fill_in(_("-w is not an option of %s"), {options.command})};
-    if (options.width && *options.width < 1)
-        throw UsageError{_("-w needs a width of at least 1")};
     if (options.format && !command->takes_format)
         throw UsageError{fill_in(_("--format is not an option of %s"), {options.command})};
     if (options.encoding && options.encoding->empty())

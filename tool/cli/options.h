@@ -33,12 +33,18 @@ struct Options {
     bool version = false;
 };
 
-// Reads the arguments; throws UsageError for one it does not take.
-Options parse_options(int argc, char** argv);
+// Reads the arguments into `options`; throws UsageError for one it does not
+// take, with what came before it read (the command, for the usage hint).
+void parse_options(int argc, char** argv, Options& options);
 // The command the options name, once they suit it; throws UsageError.
 const CommandInfo& check_options(const Options& options);
 
-std::string tool_help();
-void report_usage_error(const std::string& message);
+// The tool's --help, which names the module it loads by default.
+std::string tool_help(const std::string& default_module);
+// --version: the version, the copyright and the licence.
+std::string version_text();
+// The message, the usage line and where to read more: the help of
+// `command`, or the tool's where it is empty.
+void report_usage_error(const std::string& message, const std::string& command);
 
 }  // namespace kivrande::tool

@@ -4,6 +4,7 @@
 
 #include <kivrande/kivrande.h>
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -85,6 +87,15 @@ std::vector<std::string> own_directories()
     return {bin, from_directory(bin, KIVRANDE_LIBDIR_FROM_BINDIR)};
 }
 
+// kivrande.so in each of those directories, in the order they are looked in.
+std::vector<std::string> module_candidates()
+{
+    std::vector<std::string> candidates;
+    for (const std::string& directory : own_directories())
+        candidates.push_back(in_directory(directory, "kivrande.so"));
+    return candidates;
+}
+
 std::string list(const std::vector<std::string>& items)
 {
     std::string text;
@@ -93,27 +104,71 @@ std::string list(const std::vector<std::string>& items)
     return text;
 }
 
+// The loader would wait for ever on a FIFO and open a device for what it
+// is: only a regular file is given it. Its type is asked before it is
+// opened, and again of what opened, without waiting for a writer or
+// becoming the controlling terminal, for a file replaced in between; one
+// replaced after that, before the loader opens it by its path, is not seen.
+void refuse_unloadable(const std::string& path)
+{
+    const auto not_regular = [&path] {
+        return std::runtime_error(fill_in(_("cannot load module %s: not a regular file"), {path}));
+    };
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        throw not_regular();
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error(fill_in(_("cannot load module %s: %s"), {path, error_text(errno)}));
+    const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    close(fd);
+    if (!regular)
+        throw not_regular();
+}
+
 // A --module is always a path, never a name for the dynamic linker to search.
 std::string find_module(const Options& options)
 {
     if (options.module) {
         const std::string& given = *options.module;
         std::string path = given.find('/') != std::string::npos ? given : "./" + given;
-        // The loader's own text for a missing file is in English only.
-        if (access(path.c_str(), R_OK) != 0)
-            throw std::runtime_error(
-                fill_in(_("cannot load module %s: %s"), {path, error_text(errno)}));
+        refuse_unloadable(path);
         return path;
     }
-    std::vector<std::string> looked;
-    for (const std::string& directory : own_directories()) {
-        std::string candidate = in_directory(directory, "kivrande.so");
-        if (exists(candidate))
-            return candidate;
-        looked.push_back(std::move(candidate));
+    if (std::string path = default_module(); exists(path))
+        return path;
+    throw std::runtime_error(fill_in(_("module not found: looked for %s (use --module PATH)"),
+                                     {list(module_candidates())}));
+}
+
+// The parts of a locale name, language[_territory][.codeset][@modifier],
+// with the codeset as glibc compares it: its letters and digits alone, in
+// lower case, so that EUC-JP, eucJP and eucjp are one.
+auto locale_name_parts(std::string_view name)
+{
+    const std::size_t at = std::min(name.find('@'), name.size());
+    const std::string_view modifier = name.substr(at);
+    name = name.substr(0, at);
+    const std::size_t dot = std::min(name.find('.'), name.size());
+    std::string codeset;
+    for (const char c : name.substr(dot)) {
+        if (c >= 'A' && c <= 'Z')
+            codeset += static_cast<char>(c - 'A' + 'a');
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            codeset += c;
     }
-    throw std::runtime_error(
-        fill_in(_("module not found: looked for %s (use --module PATH)"), {list(looked)}));
+    return std::tuple(name.substr(0, dot), std::move(codeset), modifier);
+}
+
+// The name the module's locale is set by: the tool's own locale under the
+// name its tree has, however the user spelt it, so that glibc finds it
+// there rather than a locale of the system's by another spelling, and the
+// module reads its variables under the one name they are documented by.
+std::string module_locale_name(const std::string& given)
+{
+    return locale_name_parts(given) == locale_name_parts(KIVRANDE_LOCALE_NAME)
+               ? std::string(KIVRANDE_LOCALE_NAME)
+               : given;
 }
 
 // Leaves a LOCPATH of the user's alone; otherwise (an empty one counts as
@@ -125,6 +180,7 @@ void set_module_locale(const Options& options)
                                            " settings only for names of at most %s"),
                                          {std::to_string(options.locale.size()),
                                           std::to_string(KIVRANDE_LOCALE_NAME_MAX)}));
+    const std::string name = module_locale_name(options.locale);
     std::vector<std::string> looked;
     const char* given = std::getenv("LOCPATH");
     const bool user_path = given != nullptr && *given != '\0';
@@ -132,37 +188,59 @@ void set_module_locale(const Options& options)
         unsetenv("LOCPATH");
         for (const std::string& directory : own_directories()) {
             std::string tree = in_directory(directory, "locale");
-            if (exists(in_directory(tree, options.locale))) {
+            if (exists(in_directory(tree, name))) {
                 setenv("LOCPATH", tree.c_str(), 1);
                 break;
             }
             looked.push_back(std::move(tree));
         }
     }
-    if (std::setlocale(LC_CTYPE, options.locale.c_str()) == nullptr) {
+    // glibc takes a setlocale to the name LC_CTYPE already has as done,
+    // loading nothing: the user's locale of the system's, of the same name
+    // as the module's, would stay.
+    std::setlocale(LC_CTYPE, "C");
+    if (std::setlocale(LC_CTYPE, name.c_str()) == nullptr) {
         const char* const ours = std::getenv("LOCPATH");
         throw std::runtime_error(
             user_path ? fill_in(_("cannot load locale %s in LOCPATH=%s"
-                                  " (use --locale NAME or LOCPATH)"), {options.locale, given})
+                                  " (use --locale NAME or LOCPATH)"), {name, given})
             : ours != nullptr
                 ? fill_in(_("cannot load locale %s from %s (use --locale NAME or LOCPATH)"),
-                          {options.locale, ours})
+                          {name, ours})
                 : fill_in(_("cannot load locale %s in %s or the system's locales"
-                            " (use --locale NAME or LOCPATH)"), {options.locale, list(looked)}));
+                            " (use --locale NAME or LOCPATH)"), {name, list(looked)}));
     }
     static const char* const class_names[] = {KIVRANDE_CTYPE_CLASSES};
     std::vector<std::string> missing;
-    for (const char* name : class_names)
-        if (wctype(name) == 0)
-            missing.emplace_back(name);
+    for (const char* class_name : class_names)
+        if (wctype(class_name) == 0)
+            missing.emplace_back(class_name);
     if (!missing.empty())
         throw std::runtime_error(fill_in(
             _("locale %s does not define the character classes the module asks for (%s); use"
               " --locale with a locale built from locale/, such as %s"),
-            {options.locale, list(missing), KIVRANDE_LOCALE_NAME}));
+            {name, list(missing), KIVRANDE_LOCALE_NAME}));
+}
+
+// The loader's reason for a module it cannot load is one of the system's
+// texts; the module is not called while it loads.
+kivrande::host::Module load(const std::string& path)
+{
+    const InUserLocale user;
+    return kivrande::host::Module(path);
 }
 
 }  // namespace
+
+std::string default_module()
+{
+    const std::vector<std::string> candidates = module_candidates();
+    for (const std::string& candidate : candidates)
+        if (exists(candidate))
+            return candidate;
+    return candidates.empty() ? in_directory(KIVRANDE_LIBDIR_FROM_BINDIR, "kivrande.so")
+                              : candidates.back();
+}
 
 std::string locale_encoding()
 {
@@ -197,7 +275,7 @@ std::string ConfiguredModule::prepare(const Options& options, const LineRules& l
 }
 
 ConfiguredModule::ConfiguredModule(const Options& options, const LineRules& line_rules)
-    : module_(prepare(options, line_rules))
+    : module_(load(prepare(options, line_rules)))
 {
     if (const std::vector<std::string> missing = module_.missing_entry_points(); !missing.empty())
         throw std::runtime_error(fill_in(ngettext("module %s lacks the entry point %s",

@@ -11,6 +11,11 @@
 
 namespace kivrande::tool {
 
+// The module the tool loads without --module: kivrande.so beside it (a build
+// tree), else under the library directory of its prefix (installed), which
+// is also the one named where neither is there.
+std::string default_module();
+
 // The encoding of the user's locale, where it has one of its own.
 std::string locale_encoding();
 void bind_messages(const char* user_codeset);

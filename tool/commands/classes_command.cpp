@@ -6,6 +6,7 @@
 
 #include <kivrande/kivrande.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -64,6 +65,8 @@ class Classes : public Command {
 public:
     Classes(const Settings& settings, const Context& context)
         : json_(settings.format == Format::json),
+          // In UTF-8 every byte of a character beyond ASCII is beyond it too.
+          json_asks_bytes_(json_ && !context.writer.codec().is_utf8()),
           labels_(labels_for(json_, context.writer.codec().name())),
           rules_(context.rules),
           characters_(context.characters),
@@ -76,16 +79,21 @@ public:
         // The last character of a window waits for the one after it.
         const std::size_t last =
             piece.line_ends ? chars.size() : chars.size() - (chars.empty() ? 0 : 1);
-        for (std::size_t i = 0; i < last; ++i) {
-            ++column_;
-            row(text, i, i + 1 < chars.size(), piece.line);
-        }
+        // Rows that need not ask of a character's bytes, most of them, are
+        // made by a loop without the question.
+        if (json_asks_bytes_)
+            rows<true>(text, last, piece.line);
+        else
+            rows<false>(text, last, piece.line);
         if (piece.line_ends)
             column_ = 0;
         return last;
     }
     void abandon_line() override { column_ = 0; }
     bool splits_clusters() const override { return true; }
+    // The table lists every character of the file, a byte order mark too,
+    // and JSON text is written without one before it.
+    bool reads_byte_order_mark() const override { return true; }
     // In JSON, a line that goes out as it was read is an object of its own:
     // its line, the column and text of the fault, and its bytes in hex.
     bool takes_as_read() const override { return json_; }
@@ -119,6 +127,15 @@ public:
     }
 
 private:
+    template <bool asks_bytes>
+    void rows(const Text& text, std::size_t last, long line)
+    {
+        for (std::size_t i = 0; i < last; ++i) {
+            ++column_;
+            row<asks_bytes>(text, i, i + 1 < text.size(), line);
+        }
+    }
+    template <bool asks_bytes>
     void row(const Text& text, std::size_t i, bool has_next, long line)
     {
         const wchar_t wc = text.chars[i];
@@ -137,7 +154,7 @@ private:
             row_.number(column_);
             row_.byte('\t');
         }
-        if (!shown) {
+        if (!shown || (asks_bytes && wc >= 0x80 && !beyond_ascii_in_bytes(text, i))) {
             row_.escape(wc, json_);
         } else if (json_ && (wc == L'"' || wc == L'\\')) {
             row_.byte('\\');
@@ -175,6 +192,21 @@ private:
         }
     }
 
+    // Whether a character beyond ASCII is written in bytes all beyond ASCII
+    // too. Where one is not, as Shift_JIS writes ¥ as 5C (a backslash in
+    // other tables of it) and 表 as 95 5C, and as a stateful encoding writes
+    // every such character, the row has the character's JSON escape: so
+    // that the rows are JSON, and give the same characters, read byte by
+    // byte or decoded in any table that reads ASCII as ASCII.
+    bool beyond_ascii_in_bytes(const Text& text, std::size_t i) const
+    {
+        if (writer_.codec().stateful())
+            return false;
+        const std::string_view bytes = text.slice(i, i + 1);
+        return std::all_of(bytes.begin(), bytes.end(),
+                           [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; });
+    }
+
     // What a row holds between the character and its binding: the code,
     // the class and its label, fixed for a character and so made once for
     // each of the Basic Multilingual Plane.
@@ -204,6 +236,7 @@ private:
     }
 
     bool json_;
+    bool json_asks_bytes_;  // whether a character's bytes may decide its escape
     std::vector<std::string> labels_;
     const Rules& rules_;
     const Characters& characters_;

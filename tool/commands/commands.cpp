@@ -57,18 +57,18 @@ public:
         std::size_t run = 0;  // chars[run, i) are still to be written
         for (std::size_t i = 0; i < chars.size(); ++i) {
             const wchar_t wc = chars[i];
-            long long need = characters_.columns(wc, used_);
+            const long long need = characters_.columns(wc, used_);
             if (wc == L'\t') {
                 writer_.slice(text, run, i);
                 run = i + 1;
-                // A character wider than the width may have passed it.
-                if (used_ >= width_) {
-                    new_row(between);
-                    need = characters_.columns(wc, 0);
+                // A terminal's tab never wraps: it stops at the last column,
+                // and one there, or at a full row's end, moves nowhere, so
+                // that only the next character that takes a column wraps.
+                const long long stop = std::min(used_ + need, width_ - 1);
+                if (stop > used_) {
+                    writer_.ascii(std::string(static_cast<std::size_t>(stop - used_), ' '));
+                    used_ = stop;
                 }
-                need = std::min<long long>(need, width_ - used_);
-                writer_.ascii(std::string(static_cast<std::size_t>(need), ' '));
-                used_ += need;
                 continue;
             }
             // A character of no width stays with the one before it, however
@@ -147,6 +147,8 @@ public:
                 repeats_.clear();
                 writer_.chars(seam(rules_, last_, shown_at(chars, first)));
                 begin = first;
+            } else {
+                ending_fixed_ = false;
             }
             open_ = true;
             in_line_ = true;
@@ -170,7 +172,13 @@ public:
         trailing_repeats_ = repeats_;
         trailing_repeats_.shift(end);
         repeats_.clear();
-        ending_ = piece.ending;
+        // The paragraph's line ends as its first line does, as fill's rows
+        // do, and bare where its last line is the input's and is bare.
+        if (!ending_fixed_) {
+            ending_ = piece.ending;
+            ending_fixed_ = true;
+        }
+        ends_bare_ = piece.ending == Ending::none;
         in_line_ = false;
         return chars.size();
     }
@@ -179,7 +187,7 @@ public:
         if (!open_)
             return;
         trailing_repeats_.write(writer_, trailing_, 0, trailing_.size());
-        writer_.end_row(ending_);
+        writer_.end_row(ends_bare_ ? Ending::none : ending_);
         trailing_.clear();
         trailing_repeats_.clear();
         open_ = false;
@@ -226,7 +234,9 @@ private:
     Text trailing_;         // white space after it
     SpaceRepeats trailing_repeats_;
     SpaceRepeats repeats_;  // of the white space the text ends in
-    Ending ending_ = Ending::none;
+    Ending ending_ = Ending::none;  // of the paragraph's first line
+    bool ending_fixed_ = false;    // its first line has ended
+    bool ends_bare_ = false;       // its latest line has no ending
 };
 
 // The start of a line as fill sees it: a quote prefix ("> ", ">> "), the
@@ -277,7 +287,7 @@ public:
           spaces_as_read_(context.writer.codec().reads_plainly(" "))
     {
     }
-    std::size_t feed(Text& text, const Piece& piece, Ending) override
+    std::size_t feed(Text& text, const Piece& piece, Ending between) override
     {
         std::size_t from = 0;
         if (!in_line_) {
@@ -286,9 +296,17 @@ public:
             from = indent_end_;
         }
         append(text, from);
+        // Every row of a paragraph ends as its first line does, so that
+        // filling filled text changes nothing whatever its endings: the
+        // first line's ending is known before a row goes out but where
+        // the line is longer than the reader's window.
+        if (!ending_fixed_) {
+            ending_ = between;
+            ending_fixed_ = piece.line_ends;
+        }
         if (piece.line_ends) {
             in_line_ = false;
-            ending_ = piece.ending;
+            ends_bare_ = piece.ending == Ending::none;
         }
         // The rows after the first take the second line's prefix, so the
         // first line waits for it, unless it is too long to hold. Phrases
@@ -317,6 +335,15 @@ public:
         prefixes_set_ = false;
         open_ = false;
         in_line_ = false;
+        blank_so_far_ = false;
+    }
+    // Every row repeats the quote prefix and indentation, which must be
+    // held for that: a line whose prefix runs past the reader's window is
+    // refused. Until something else shows in it, it is a blank line, written
+    // as read as it comes.
+    bool refuses_line(const Text& text) const override
+    {
+        return blank_so_far_ && context_.characters.skip_space(text.chars, 0) < text.size();
     }
 
 private:
@@ -328,6 +355,7 @@ private:
     {
         const std::wstring_view chars = text.chars;
         const LineStart start = line_start(chars, context_.characters);
+        blank_so_far_ = start.blank && !piece.line_ends;
         if (start.blank) {
             end_paragraph();
             context_.writer.slice(text, 0, text.size());
@@ -347,6 +375,7 @@ private:
         } else {
             end_paragraph();
             open_ = true;
+            ending_fixed_ = false;
             lines_ = 0;
             // Assigned only where they change, as from one paragraph to the
             // next they mostly do not: an assignment costs more than the test.
@@ -489,10 +518,11 @@ private:
         prefix.columns = context_.characters.columns(prefix.text.chars);
     }
 
-    // The paragraph's rows end in the ending of its lines; where `ends`, its
-    // last row in `last`.
+    // The paragraph's rows end in its ending; where `ends`, its last row in
+    // `last`.
     void lay_out(bool ends, Ending last)
     {
+        ending_fixed_ = true;
         if (!prefixes_set_) {
             folder_.set_prefixes(first_prefix_, rest_prefix_);
             prefixes_set_ = true;
@@ -506,7 +536,8 @@ private:
         if (!open_)
             return;
         trim_paragraph();
-        lay_out(true, ending_);
+        // The input's last line alone may end bare, and so its last row.
+        lay_out(true, ends_bare_ ? Ending::none : ending_);
         paragraph_.clear();
         folder_.reset();
         prefixes_set_ = false;
@@ -533,7 +564,12 @@ private:
     long long rest_indent_ = 0;
     std::size_t indent_end_ = 0;
     wchar_t last_ = 0;
-    Ending ending_ = Ending::lf;
+    Ending ending_ = Ending::lf;  // of the paragraph's rows
+    bool ending_fixed_ = false;   // ending_ holds for the paragraph from now on
+    bool ends_bare_ = false;      // the paragraph's latest line has no ending
+    // The line read so far, a window of it or more, is a quote prefix and
+    // white space.
+    bool blank_so_far_ = false;
     std::wstring seam_chars_;  // the latest seam's delimiter
     std::string seam_bytes_;   // and its bytes in the output's encoding
 };
@@ -617,7 +653,7 @@ const CommandInfo commands[] = {
      "                 label, binding, delimiter (null after a line's last character);\n"
      "                 a line written as read: line, column, error, bytes (in hex)\n"),
      Width::none, 0, true, false, make_classes},
-    {"fold", N_("break lines at most COLUMNS (default 80) wide where the line rules allow"),
+    {"fold", N_("break lines to fit COLUMNS (default 80) where the line rules allow"),
      N_("usage: kivrande fold [-w COLUMNS] [--hang] [--phrases] [OPTION...] [FILE...]\n"
      "Breaks each line into rows of at most COLUMNS display columns (default 80;\n"
      "kanji and kana take 2, a tab runs to the next multiple of 8). A row may end\n"
@@ -648,10 +684,13 @@ const CommandInfo commands[] = {
      "a list item (- * + 1. 1) (1) ・ （1） ① ...). An item's second line may be\n"
      "indented deeper: its rows after the first take that indentation, or line up\n"
      "under its text; a first-line indent of ideographic spaces (字下げ) stays on\n"
-     "the first row. The quote prefix is on every row. A word, URL or path wider\n"
-     "than a row runs past the width whole, never cut, so filling filled text\n"
-     "changes nothing. As an editor's filter: Vim :set formatprg=kivrande\\ fill,\n"
-     "then gq; Emacs M-| kivrande fill RET with C-u to replace the region.\n"
+     "the first row. The quote prefix is on every row; a line whose quote prefix\n"
+     "and indentation take 256 KiB or more is reported and written as read. Every\n"
+     "row of a paragraph ends as its first line does (LF or CRLF). A word, URL or\n"
+     "path wider than a row runs past the width whole, never cut, so filling\n"
+     "filled text changes nothing. As an editor's filter: Vim\n"
+     ":set formatprg=kivrande\\ fill, then gq; Emacs M-| kivrande fill RET with\n"
+     "C-u to replace the region.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"
      "      --hang           let 、。，． hang past the width (2 columns; ､｡ 1)\n"
      "      --phrases        in Japanese text, choose each paragraph's breaks\n"

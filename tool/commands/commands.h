@@ -77,6 +77,14 @@ public:
     // the next as after any line: then the driver writes it so without
     // decoding it. Asked only of lines that Codec::reads_plainly.
     virtual bool keeps_line(std::string_view /*bytes*/) const { return false; }
+    // Whether a byte order mark at a file's start is a character of its
+    // first line to the command; else it goes out as read before the rest.
+    virtual bool reads_byte_order_mark() const { return false; }
+    // Whether the command cannot lay out the line that `text`, the next
+    // window on it with what the command left of it before, belongs to:
+    // then the rest of the line goes out as it was read. Asked before
+    // feed() of every piece of a line but its first.
+    virtual bool refuses_line(const Text& /*text*/) const { return false; }
 };
 
 struct CommandInfo {

@@ -22,6 +22,7 @@ std::string upper(std::string text)
 const char* const incomplete_pattern = N_("incomplete %s character %s at end of line");
 const char* const invalid_pattern = N_("invalid %s byte sequence %s");
 const char* const unwritable_pattern = N_("%s cannot be written in %s");
+const char* const refused_pattern = N_("quote prefix and indentation too long to hold");
 
 // What is wrong with a line, in the user's language for the message and in
 // English for output that programs read.
@@ -56,10 +57,33 @@ Fault unwritable(const Text& text, std::size_t index, const Codec& codec, std::s
     return fault;
 }
 
+// A line the command cannot lay out, at its start.
+Fault refusal()
+{
+    Fault fault;
+    fault.pattern = refused_pattern;
+    return fault;
+}
+
+// What the lines of a file so far say of its encoding, for the hint beside
+// a line that does not decode: the hint is given while the lines that did
+// not decode, the one at fault among them, outnumber those read in full
+// that hold a character beyond ASCII. A character cut at a line's end, as
+// a file cut short or split gives, says nothing of another encoding: its
+// line gets no hint and counts for neither.
+struct Evidence {
+    // Lines read in full, with a character beyond ASCII (a line longer than
+    // the reader's window counts once for each of its windows that decoded).
+    long read = 0;
+    long unread = 0;  // lines that did not decode, but for a cut character
+
+    bool hint_likely() const { return unread > read; }
+};
+
 }  // namespace
 
 bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
-              const Report& report, std::size_t window)
+              const Report& report, std::size_t window, bool another_follows)
 {
     Codec& codec = writer.codec();
     codec.reset_input();
@@ -68,6 +92,13 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     Text text;
     Piece piece;
     Ending last_ending = Ending::lf;  // for the rows of a line whose end is still to come
+    // A byte order mark at the file's start is no part of its first line:
+    // it goes out first, as it was read, and hides no quote prefix,
+    // indentation or blank line from the command.
+    std::string mark;
+    if (!codec.stateful() && !command.reads_byte_order_mark())
+        codec.encode_apart(L"\uFEFF", mark);
+    bool file_start = true;
     bool complete = true;
     // The rest of the current line goes out as it was read, to the command
     // where it takes it.
@@ -77,6 +108,7 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     std::string fault_text;
     std::size_t line_read = 0;  // characters of the current line read, before this piece
     bool line_start = true;     // the piece begins a line
+    Evidence evidence;
     const auto pass_on = [&](std::string_view bytes, bool ends, Ending ending) {
         fault_piece.bytes = bytes;
         fault_piece.ends = ends;
@@ -95,19 +127,44 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     // anything after them, and before the reader reads over them. In a
     // stateful encoding each line ends in its initial state on its own.
     std::string_view kept;
-    const std::function<void()> write_kept = [&] {
+    const auto write_kept = [&] {
         if (!kept.empty())
             writer.as_read(kept);
         kept = {};
     };
-    // Whether a whole line, at a line's start, goes out as it was read.
+    const std::function<void()> before_refill = [&] {
+        write_kept();
+        writer.before_input();
+    };
+    // Whether a whole line, at a line's start, goes out as it was read;
+    // such a line is read once, and counted then.
     const auto stands_as_read = [&](std::string_view line) {
-        return command.keeps_line(line) && codec.reads_plainly(line);
+        if (!command.keeps_line(line))
+            return false;
+        const Codec::Plain plain = codec.plainness(line);
+        evidence.read += plain == Codec::Plain::beyond_ascii ? 1 : 0;
+        return plain != Codec::Plain::no;
     };
     try {
-        while (reader.next(piece, write_kept)) {
+        while (reader.next(piece, before_refill)) {
+            if (file_start) {
+                file_start = false;
+                if (!mark.empty() && piece.bytes.starts_with(mark)) {
+                    writer.as_read(mark);
+                    piece.bytes.remove_prefix(mark.size());
+                    if (piece.bytes.empty() && piece.line_ends && piece.ending == Ending::none)
+                        continue;  // a file of the mark alone has no line
+                }
+            }
+            // A last line without an ending ends as the line before it
+            // where another file's rows follow, so that they begin a row.
+            const bool ending_supplied =
+                another_follows && piece.line_ends && piece.ending == Ending::none;
+            if (ending_supplied)
+                piece.ending = last_ending;
             const Ending ending = piece.line_ends ? piece.ending : Ending::none;
-            const bool stands = line_start && piece.line_ends && stands_as_read(piece.bytes);
+            const bool stands = line_start && piece.line_ends && !ending_supplied &&
+                                stands_as_read(piece.bytes);
             if (!stands)
                 write_kept();
             if (stands) {
@@ -134,16 +191,22 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                 if (!decoded.error && codec.stateful())
                     unwritable_at =
                         codec.first_unwritable(text.chars, held_chars, !command.splits_clusters());
-                if (decoded.error || unwritable_at != std::wstring_view::npos) {
+                const bool refused = !decoded.error && unwritable_at == std::wstring_view::npos &&
+                                     !line_start && command.refuses_line(text);
+                if (decoded.error || unwritable_at != std::wstring_view::npos || refused) {
                     const Fault fault = decoded.error ? bad_bytes(*decoded.error, piece.bytes, codec)
+                                        : refused     ? refusal()
                                                       : unwritable(text, unwritable_at, codec, held_chars);
-                    const std::size_t column = line_read + fault.index + 1;
+                    const std::size_t column = refused ? 1 : line_read + fault.index + 1;
                     std::string message = name + ":" + std::to_string(piece.line) + ":" +
                                           std::to_string(column) + ": " + fault.text(true);
-                    if (decoded.error)
-                        if (const auto other = encoding_that_reads(piece.bytes, codec.name()))
-                            message += fill_in(_(" (the file looks like %s: try -e %s)"),
-                                               {*other, *other});
+                    if (decoded.error && !decoded.error->incomplete) {
+                        ++evidence.unread;
+                        if (evidence.hint_likely())
+                            if (const auto other = encoding_that_reads(piece.bytes, codec.name()))
+                                message += fill_in(_(" (the file looks like %s: try -e %s)"),
+                                                   {*other, *other});
+                    }
                     report(message);
                     complete = false;
                     fault_text = fault.text(false);
@@ -184,6 +247,10 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                         state.follow(piece.bytes.substr(0, decoded.consumed));
                     if (decoded.consumed < piece.bytes.size())
                         reader.keep(piece.bytes.size() - decoded.consumed);
+                    // Fewer characters than bytes: one beyond ASCII, in the
+                    // Japanese encodings the hint is about (but Shift_JIS's
+                    // half-width kana, of one byte, which go uncounted).
+                    evidence.read += decoded.consumed > text.size() - held_chars ? 1 : 0;
                     line_read += text.size() - held_chars;
                     const Ending between =
                         piece.line_ends && piece.ending != Ending::none ? piece.ending : last_ending;

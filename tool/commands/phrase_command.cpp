@@ -41,7 +41,9 @@ public:
         if (piece.line_ends) {
             if (!chars.empty() || held > 0)
                 writer_.end_row(between);
-            writer_.end_row(between);
+            // The empty row ends as the line does: a last line with no
+            // ending leaves it out.
+            writer_.end_row(piece.ending);
             before_.clear();
         } else {
             before_ = sentence_.substr(0, held + take);

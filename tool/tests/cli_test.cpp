@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if __has_include(<valgrind/valgrind.h>)
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -245,6 +247,11 @@ TEST_F(Cli, SecondPassesGiveTheTextBack)
         {{{"fill"}}, "end of page one\n\fstart of page two\n", "end of page one\n\fstart of page two\n"},
         {{{"join"}}, "end of page one\n\fstart of page two\n", "end of page one\n\fstart of page two\n"},
         {{{"fill", "-w", "20"}}, "a\fb c\n", "a\fb c\n"},
+        // Whatever the line endings, and a byte order mark before them.
+        {{fill11, fill11}, "one two three\r\nfour five\nsix\r\n\r\nseven eight nine\nten",
+         "one two\r\nthree four\r\nfive six\r\n\r\nseven eight\nnine ten"},
+        {{fill11, fill11}, "\xEF\xBB\xBF> one two three\r\n> four\n",
+         "\xEF\xBB\xBF> one two\r\n> three\r\n> four\r\n"},
     };
     for (const Case& c : cases) {
         std::string text = c.input;
@@ -541,34 +548,39 @@ TEST_F(Cli, AFailedWriteIsAnError)
 
 TEST_F(Cli, UsageErrorsGiveAShortUsageAndStatus2)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"fold", "-w", "0"},
-        {"fold", "-w", "ten"},
-        {"show", "-w"},
-        {"words", "-w", "5"},
-        {"words", "--format", "json"},
-        {"classes", "--format", "xml"},
-        {"words", "--encoding", "no-such-encoding"},
-        {"words", "--encoding", "UTF-16"},
-        {"words", "--lines", "loose"},
-        {"words", "--ambiguous", "3"},
-        {"words", "--hang"},
-        {"show", "--phrases"},
-        {"fill", "--format", "json"},
-        {"words", "--type", "x"},
-        {"words", "--bogus"},
-        {"words", "--help=yes"},
-        {"frobnicate"},
-        {"frobnicate", "--help"},
+    // The help the hint names: the command's, where one was given before
+    // the fault, else the tool's.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, ""},
+        {{"fold", "-w", "0"}, "fold"},
+        {{"fold", "-w", "ten"}, "fold"},
+        {{"show", "-w"}, "show"},
+        {{"words", "-w", "5"}, "words"},
+        {{"words", "--format", "json"}, "words"},
+        {{"classes", "--format", "xml"}, "classes"},
+        {{"words", "--encoding", "no-such-encoding"}, "words"},
+        {{"words", "--encoding", "UTF-16"}, "words"},
+        {{"words", "--lines", "loose"}, "words"},
+        {{"words", "--ambiguous", "3"}, "words"},
+        {{"words", "--hang"}, "words"},
+        {{"show", "--phrases"}, "show"},
+        {{"fill", "--format", "json"}, "fill"},
+        {{"words", "--type", "x"}, "words"},
+        {{"words", "--bogus"}, "words"},
+        {{"words", "--help=yes"}, "words"},
+        {{"--bogus", "words"}, ""},
+        {{"frobnicate"}, ""},
+        {{"frobnicate", "--help"}, ""},
+        {{"frobnicate", "--bogus"}, ""},
     };
-    for (const std::vector<std::string>& args : cases) {
+    for (const auto& [args, topic] : cases) {
         const Result result = run(args);
         EXPECT_EQ(result.status, 2) << ::testing::PrintToString(args);
         EXPECT_EQ(result.out, "");
         EXPECT_TRUE(result.err.starts_with("kivrande: ")) << result.err;
-        EXPECT_NE(result.err.find("\nusage: kivrande COMMAND [OPTION...] [FILE...]\n"),
-                  std::string::npos)
+        const std::string help = topic.empty() ? "kivrande --help" : "kivrande " + topic + " --help";
+        EXPECT_TRUE(result.err.ends_with("\nusage: kivrande COMMAND [OPTION...] [FILE...]\nTry '" +
+                                         help + "'.\n"))
             << result.err;
     }
 }
@@ -584,13 +596,20 @@ TEST_F(Cli, HelpForTheToolAndEveryCommandAndTheVersion)
         EXPECT_EQ(result.status, 0);
     }
     result = run({"--version"});
-    EXPECT_EQ(result.out, "kivrande " KIVRANDE_VERSION "\n");
+    EXPECT_EQ(result.out, "kivrande " KIVRANDE_VERSION "\n"
+                          "Copyright (C) 2026 The kivrande developers.\n"
+                          "License: MIT <https://opensource.org/licenses/MIT>.\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n");
     EXPECT_EQ(result.status, 0);
 }
 
 TEST_F(Cli, AModuleOrLocaleThatCannotBeHadIsOneLine)
 {
     const std::string nowhere = (dir_ / "nowhere").string();
+    // The loader would wait for a writer to a FIFO for ever.
+    const std::string fifo = (dir_ / "fifo.so").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> env;
@@ -611,6 +630,10 @@ TEST_F(Cli, AModuleOrLocaleThatCannotBeHadIsOneLine)
         {{"words", "--locale", std::string(256, 'x')}, {}, "kivrande: locale name is 256 bytes long"},
         // A module name is a path, never one for the dynamic linker to search.
         {{"words", "--module", "libc.so.6"}, {}, "kivrande: cannot load module ./libc.so.6: "},
+        {{"words", "--module", fifo}, {}, "kivrande: cannot load module " + fifo + ": not a regular file\n"},
+        {{"words", "--module", dir_.string()}, {},
+         "kivrande: cannot load module " + dir_.string() + ": not a regular file\n"},
+        {{"words", "--module", "/dev/null"}, {}, "kivrande: cannot load module /dev/null: not a regular file\n"},
         // A shared library the build linked, which is no module.
         {{"words", "--module", KIVRANDE_NOT_A_MODULE}, {},
          "kivrande: module " KIVRANDE_NOT_A_MODULE " lacks the entry points _wdchkind_,"
@@ -628,11 +651,20 @@ TEST_F(Cli, WithoutAModuleBesideItTheToolSaysWhereItLooked)
 {
     const fs::path lonely = dir_ / "kivrande";
     fs::copy_file(KIVRANDE_TOOL, lonely);
+    const std::string installed =
+        (dir_ / KIVRANDE_LIBDIR_FROM_BINDIR / "kivrande.so").lexically_normal().string();
     const Result result = run({"words", "--locale", "C"}, "", {}, lonely.string());
     EXPECT_EQ(result.err, "kivrande: module not found: looked for " + (dir_ / "kivrande.so").string() +
-                              " and " + (dir_ / KIVRANDE_LIBDIR_FROM_BINDIR / "kivrande.so").lexically_normal().string() +
-                              " (use --module PATH)\n");
+                              " and " + installed + " (use --module PATH)\n");
     EXPECT_EQ(result.status, 1);
+    // The help names where an installed tool loads it from; in the build
+    // tree, the module beside the tool.
+    EXPECT_NE(run({"--help"}, "", {}, lonely.string()).out.find("\n                           " +
+                                                                 installed + "\n"),
+              std::string::npos);
+    const std::string beside = (fs::path(KIVRANDE_TOOL).parent_path() / "kivrande.so").string();
+    EXPECT_NE(run({"--help"}).out.find("\n                           " + beside + "\n"),
+              std::string::npos);
 }
 
 TEST_F(Cli, TheModulesEnvironmentReachesIt)
@@ -662,6 +694,15 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
     const std::string jis3 = convert("か゚x\nmore\n", "ISO-2022-JP-3", "UTF-8");
     const std::string jis3_first = jis3.substr(0, jis3.find('\n') + 1);
     const std::string usage = "\nusage: kivrande COMMAND [OPTION...] [FILE...]\n";
+    const std::string bare = file("bare", "one two\nthree four five").string();
+    const std::string next = file("next", "six seven\neight\n").string();
+    const std::string mark_alone = file("mark", "\xEF\xBB\xBF").string();
+    // Quote prefixes and indentation longer than the reader's window.
+    const std::string deep_quotes =
+        repeated("> ", 140000) + "aaa bbb ccc ddd\n" + repeated("> ", 140000) + "eee fff\n";
+    const std::string deep_indent = "x\n" + std::string(300000, ' ') + "abc def\ny z\n";
+    const std::string long_blank = std::string(300000, ' ') + "\na b\n";
+    const std::string bom = "\xEF\xBB\xBF";
     struct Case {
         std::vector<std::string> args;
         std::string input;
@@ -708,15 +749,100 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
          "{\"line\":3,\"column\":1,\"character\":\"e\",\"code\":\"U+0065\",\"class\":1,"
          "\"label\":\"ASCII word\",\"binding\":null,\"delimiter\":null}\n",
          1, "kivrande: (standard input):2:2: invalid UTF-8 byte sequence FF\n"},
+        // Shift_JIS's 5C, in 表 and as ¥, would read in JSON as a backslash.
+        {{"classes", "--format", "json", "-e", "SHIFT_JIS"}, "\x95\x5C\x5C\n", {},
+         "{\"line\":1,\"column\":1,\"character\":\"\\u8868\",\"code\":\"U+8868\",\"class\":5,"
+         "\"label\":\"kanji\",\"binding\":4,\"delimiter\":\"\"}\n"
+         "{\"line\":1,\"column\":2,\"character\":\"\\u00A5\",\"code\":\"U+00A5\",\"class\":0,"
+         "\"label\":\"other\",\"binding\":null,\"delimiter\":null}\n",
+         0, ""},
+        // A tab stops at the last column; the character after it fits there.
+        {{"show", "-w", "10", "-e", "utf-8"}, "abcdefgh\tX\n", {}, "abcdefgh X\n", 0, ""},
         // Shift_JIS writes U+203E in one byte, α in two.
         {{"fold", "-w", "10", "-e", "SHIFT_JIS"}, "~~~~~~~~~~\n", {}, "~~~~~~~~~~\n", 0, ""},
         {{"fold", "-w", "10", "-e", "SHIFT_JIS"}, to_sjis("αααααα\n"), {},
          to_sjis("ααααα\nα\n"), 0, ""},
         {{"fold", "-w", "10", "-e", ""}, "x\n", {}, "", 2,
          "kivrande: -e needs the name of an encoding" + usage},
+        // A number out of range is told from one that is no number, with the
+        // bound it passes; the largest and the smallest that an int holds are
+        // taken.
+        {{"fold", "-w", "2147483648"}, "x\n", {}, "", 2,
+         "kivrande: -w must be at most 2147483647" + usage},
+        {{"fold", "--width=99999999999999999999"}, "x\n", {}, "", 2,
+         "kivrande: --width must be at most 2147483647" + usage},
+        {{"fold", "-w", "2147483648x"}, "x\n", {}, "", 2,
+         "kivrande: -w needs a number, not '2147483648x'" + usage},
+        {{"fold", "-w", "-99999999999"}, "x\n", {}, "", 2, "kivrande: -w must be at least 1" + usage},
+        {{"fold", "-w", "0"}, "x\n", {}, "", 2, "kivrande: -w must be at least 1" + usage},
+        {{"fold", "-w", "2147483647", "-e", "utf-8"}, "あい う\n", {}, "あい う\n", 0, ""},
+        {{"join", "--type", "2147483648"}, "x\n", {}, "", 2,
+         "kivrande: --type must be at most 2147483647" + usage},
+        {{"join", "--type", "-2147483649"}, "x\n", {}, "", 2,
+         "kivrande: --type must be at least -2147483648" + usage},
+        {{"join", "--type", "-2147483648", "-e", "utf-8"}, "日本\n語\n", {}, "日本語\n", 0, ""},
+        {{"fold", "--ambiguous", "10000000000"}, "x\n", {}, "", 2,
+         "kivrande: --ambiguous takes 1 or 2" + usage},
         {{"fold", "-w", "10", "-e", "utf-8", "--module", KIVRANDE_SHIM_MODULE}, "x\n", {}, "", 1,
          "kivrande: module " KIVRANDE_SHIM_MODULE " lacks the entry points _wdchkind_, _wdbindf_,"
          " _wddelim_ and _mcfiller_\n"},
+        // A last line without a newline: only its last row goes out without
+        // one, and a file that ends so ends its rows before the next file's.
+        {{"fill", "-w", "10", "-e", "utf-8"}, "one two\nthree four five", {},
+         "one two\nthree four\nfive", 0, ""},
+        {{"fill", "-w", "10", "-e", "utf-8"}, "one two\r\nthree four five", {},
+         "one two\r\nthree four\r\nfive", 0, ""},
+        {{"fill", "-w", "10", "-e", "utf-8"}, "> one two\n> three four five", {},
+         "> one two\n> three\n> four\n> five", 0, ""},
+        {{"fill", "-w", "10", "-e", "utf-8"}, "- one two\n  three four five", {},
+         "- one two\n  three\n  four\n  five", 0, ""},
+        {{"fill", "-w", "10", "-e", "utf-8"}, "日本語の文章です。\n続きの文章です。ここまで", {},
+         "日本語の文\n章です。続\nきの文章で\nす。ここま\nで", 0, ""},
+        {{"fill", "-w", "10", "--phrases", "-e", "utf-8"},
+         "日本語の文章です。\n続きの文章です。ここまで", {},
+         "日本語の\n文章です。\n続きの文章\nです。ここ\nまで", 0, ""},
+        {{"fill", "-w", "10", "--hang", "-e", "utf-8"}, "あいうえお。かきくけこ\nさしすせ", {},
+         "あいうえお。\nかきくけこ\nさしすせ", 0, ""},
+        {{"fill", "-w", "10", "-e", "utf-8", bare, next}, "", {},
+         "one two\nthree four\nfive\nsix seven\neight\n", 0, ""},
+        {{"fold", "-w", "10", "-e", "utf-8", bare, next}, "", {},
+         "one two\nthree four\nfive\nsix seven\neight\n", 0, ""},
+        {{"join", "-e", "utf-8"}, "a\nb\n\nc\r\nd", {}, "a b\n\nc d", 0, ""},
+        {{"show", "-w", "3", "-e", "utf-8"}, "ab\ncdefg", {}, "ab\ncde\nfg", 0, ""},
+        {{"phrases", "-e", "utf-8"}, "今日は天気です\n明日は晴れ", {},
+         "今日は\n天気です\n\n明日は\n晴れ\n", 0, ""},
+        // words and classes write records, each ending in a newline.
+        {{"words", "-e", "utf-8"}, "a b\r\nc d", {}, "a\nb\nc\nd\n", 0, ""},
+        // Every row of a paragraph ends as its first line does.
+        {{"fill", "-w", "4", "-e", "utf-8"}, "aaa bbb ccc\nddd\r\neee\n", {},
+         "aaa\nbbb\nccc\nddd\neee\n", 0, ""},
+        {{"fill", "-w", "4", "-e", "utf-8"}, "aaa\r\nbbb ccc\nddd\n\nx\ny\r\n", {},
+         "aaa\r\nbbb\r\nccc\r\nddd\r\n\nx y\n", 0, ""},
+        {{"join", "-e", "utf-8"}, "a\r\nb\nc\n\nd\ne\r\n", {}, "a b c\r\n\nd e\n", 0, ""},
+        // A prefix that every row could not repeat leaves the line as it was
+        // read; a blank line of any length is a blank line.
+        {{"fill", "-w", "10", "-e", "utf-8"}, deep_quotes, {}, deep_quotes, 1,
+         "kivrande: (standard input):1:1: quote prefix and indentation too long to hold\n"
+         "kivrande: (standard input):2:1: quote prefix and indentation too long to hold\n"},
+        {{"fill", "-w", "10", "-e", "utf-8"}, deep_indent, {}, deep_indent, 1,
+         "kivrande: (standard input):2:1: quote prefix and indentation too long to hold\n"},
+        {{"fill", "-w", "10", "-e", "utf-8"}, long_blank, {}, long_blank, 0, ""},
+        // A byte order mark goes out first, as read, and hides no quote
+        // prefix, list item, indentation or blank line.
+        {{"fill", "-w", "12", "-e", "utf-8"}, bom + "> quoted text here that is long\n> more\n", {},
+         bom + "> quoted\n> text here\n> that is\n> long more\n", 0, ""},
+        {{"fill", "-w", "8", "-e", "utf-8"}, bom + "- one two three\n", {},
+         bom + "- one\n  two\n  three\n", 0, ""},
+        {{"fold", "-w", "5", "-e", "utf-8"}, bom + "      abc def", {}, bom + "      abc\ndef", 0, ""},
+        {{"join", "-e", "utf-8"}, bom + "\nabc\ndef\n", {}, bom + "\nabc def\n", 0, ""},
+        {{"words", "-e", "utf-8"}, bom + "ab cd\n", {}, bom + "ab\ncd\n", 0, ""},
+        {{"fill", "-w", "10", "-e", "GB18030"}, "\x84\x31\x95\x33> quoted text here\n", {},
+         "\x84\x31\x95\x33> quoted\n> text\n> here\n", 0, ""},
+        {{"fill", "-e", "utf-8"}, bom, {}, bom, 0, ""},
+        {{"fill", "-e", "utf-8", mark_alone, next}, "", {}, bom + "six seven eight\n", 0, ""},
+        // The table lists it as the character it is.
+        {{"classes", "-e", "utf-8"}, bom + "a\n", {},
+         "1:1\t\\uFEFF\tU+FEFF\t0 other\t4\t\" \"\n1:2\ta\tU+0061\t1 ASCII word\t-\t-\n", 0, ""},
     };
     for (const Case& c : cases) {
         const Result result = run(c.args, c.input, c.env);
@@ -726,6 +852,51 @@ TEST_F(Cli, UnusualInputCostsNothingElse)
         EXPECT_TRUE(result.err.starts_with(c.message)) << what << result.err;
         if (c.message.empty()) {
             EXPECT_EQ(result.err, "") << what;
+        }
+    }
+}
+
+// The hint beside a line that does not decode names another encoding only
+// where the file's lines so far make it likely: not against lines that
+// decoded with characters beyond ASCII, as long as they are more than those
+// that did not, and never for a character cut at a line's end.
+TEST_F(Cli, AnEncodingIsHintedOnlyWhereTheLinesBeforeAgree)
+{
+    const std::string hint = " (the file looks like SHIFT_JIS: try -e SHIFT_JIS)\n";
+    // Short enough for fold to write as they were read, without decoding.
+    const std::string good = repeated("日本語の行です。\n", 3000);
+    const std::string stray = "abc\xE3\x81x\n";  // reads in Shift_JIS
+    const std::string bad_stray = "4: invalid UTF-8 byte sequence E3 81";
+    struct Case {
+        std::string input;
+        const char* encoding;
+        std::string messages;  // each after "kivrande: (standard input):"
+    } const cases[] = {
+        {"title\n" + to_sjis("日本語の文です。\n次の行もそうです。\n"), "utf-8",
+         "2:1: invalid UTF-8 byte sequence 93" + hint + "3:1: invalid UTF-8 byte sequence 8E" + hint},
+        {good + stray, "utf-8", "3001:" + bad_stray + "\n"},
+        {to_euc(good) + "日本語\n", "euc-jp", "3001:1: invalid EUC-JP byte sequence E6 97\n"},
+        // What a file cut short or split ends in.
+        {"abc\xE3\x81\n", "utf-8", "1:4: incomplete UTF-8 character E3 81 at end of line\n"},
+        // Two lines for UTF-8, then the lines against it outnumber them.
+        {repeated("日本\n", 2) + repeated(stray, 3), "utf-8",
+         "3:" + bad_stray + "\n4:" + bad_stray + "\n5:" + bad_stray + hint},
+    };
+    for (const Case& c : cases) {
+        std::string expected;
+        for (std::size_t at = 0; at < c.messages.size();) {
+            const std::size_t end = c.messages.find('\n', at) + 1;
+            expected += "kivrande: (standard input):" + c.messages.substr(at, end - at);
+            at = end;
+        }
+        // fold writes the short lines as read, words decodes them.
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"fold", "-w", "80"}, std::vector<std::string>{"words"}}) {
+            std::vector<std::string> with_encoding = args;
+            with_encoding.insert(with_encoding.end(), {"-e", c.encoding});
+            const Result result = run(with_encoding, c.input);
+            EXPECT_EQ(result.err, expected) << args[0] << " " << c.messages;
+            EXPECT_EQ(result.status, 1);
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -137,8 +138,9 @@ TEST(Codec, ThreeByteFormsAreReadAsUnicodeDefinesThem)
 // A line reads plainly where each of its characters, as the decoder finds
 // them, is printable ASCII or one of the common forms of more bytes: in
 // UTF-8 three bytes led by E1 to EF but ED, in EUC-JP a code of JIS X 0208
-// that the charmap lists. Lines of pieces that are such forms, and pieces
-// that are not or that only others make into one.
+// that the charmap lists; and such a line is beyond ASCII where one of its
+// bytes is. Lines of pieces that are such forms, and pieces that are not or
+// that only others make into one.
 TEST(Codec, LinesReadPlainlyAreThoseOfPrintableAsciiAndTheCommonFormsAlone)
 {
     struct Encoding {
@@ -186,6 +188,13 @@ TEST(Codec, LinesReadPlainlyAreThoseOfPrintableAsciiAndTheCommonFormsAlone)
             const bool expected = plain(codec, line);
             plain_lines += expected ? 1 : 0;
             ASSERT_EQ(codec.reads_plainly(line), expected) << encoding.name << " " << hex_bytes(line);
+            const bool beyond_ascii = std::any_of(line.begin(), line.end(), [](char byte) {
+                return static_cast<unsigned char>(byte) >= 0x80;
+            });
+            using Plain = Codec::Plain;
+            ASSERT_EQ(codec.plainness(line),
+                      !expected ? Plain::no : beyond_ascii ? Plain::beyond_ascii : Plain::ascii)
+                << encoding.name << " " << hex_bytes(line);
         }
         EXPECT_GT(plain_lines, 2000) << encoding.name;
     }

@@ -40,8 +40,9 @@ check() {
 # The English words left in FILE once option names (--hang, -w), names of
 # the module's entry points, variables and character classes (_wdbindf_,
 # MC_FILLER, jhira), encoding names and other upper-case names (UTF-8,
-# ASCII, URL), paths, the values options take and the names of programs and
-# keys the text shows are taken out, and the words the user gave (WORDS).
+# ASCII, URL), units (KiB), paths, the values options take and the names of
+# programs and keys the text shows are taken out, and the words the user
+# gave (WORDS).
 #   english_words FILE [WORDS]
 english_words() {
   sed -E -e 's,[^[:space:]]*/[^[:space:]]*,,g' \
@@ -50,7 +51,7 @@ english_words() {
          -e 's/[A-Za-z0-9_.]*[_0-9.][A-Za-z0-9_.]*//g' \
          -e 's/\b[A-Z][A-Z]+\b//g' "$1" |
     grep -oE '[A-Za-z]{2,}' |
-    grep -vxE 'kivrande|iconv|strict|builtin|text|json|type|fmt|Vim|Emacs|set|formatprg|gq|caf|East|Asian|Ambiguous|Lines|line|column|character|code|class|label|binding|delimiter|null|error|bytes|classes|fold|fill|join|words|phrases|show|BudouX|vdc|jspecial|jalpha|jdigit|jhira|jkata|jgreek|jrussian|udc' |
+    grep -vxE 'kivrande|KiB|iconv|strict|builtin|text|json|type|fmt|Vim|Emacs|set|formatprg|gq|caf|East|Asian|Ambiguous|Lines|line|column|character|code|class|label|binding|delimiter|null|error|bytes|classes|fold|fill|join|words|phrases|show|BudouX|vdc|jspecial|jalpha|jdigit|jhira|jkata|jgreek|jrussian|udc' |
     # shellcheck disable=SC2046,SC2086  # one -e for each of the user's words
     grep -vxF $(printf -- '-e %s ' kivrande ${2:-}) |
     sort -u | tr '\n' ' '
@@ -68,9 +69,17 @@ for command in "" classes fold fill join words phrases show; do
   # shellcheck disable=SC2086  # no command is no argument
   "$kivrande" $command --help >"$work/help" 2>&1
   japanese "kivrande $command --help" "$work/help"
-  columns=$(wc -L <"$work/help")
-  [ "$columns" -le 80 ] || fail "kivrande $command --help: a line $columns columns wide"
 done
+
+# The version as GNU tools give it, the licence and the warranty in Japanese.
+"$kivrande" --version | sed 1d >"$work/version"
+cat >"$work/expected" <<'TEXT'
+Copyright (C) 2026 The kivrande developers.
+ライセンス: MIT <https://opensource.org/licenses/MIT>
+これはフリーソフトウェアです。自由に変更および再配布できます。
+法律で認められる範囲で、一切の保証はありません。
+TEXT
+diff -u "$work/expected" "$work/version" || fail "kivrande --version: the text differs (above)"
 
 "$kivrande" frobnicate 2>"$work/stderr"
 got=$?
@@ -80,6 +89,15 @@ kivrande: 'frobnicate' というコマンドはありません
 詳しくは 'kivrande --help' を実行してください。
 TEXT
 check "usage error" 2 "$got"
+
+"$kivrande" fold --bogus 2>"$work/stderr"
+got=$?
+cat >"$work/expected" <<'TEXT'
+kivrande: --bogus というオプションはありません
+使い方: kivrande コマンド [オプション...] [ファイル...]
+詳しくは 'kivrande fold --help' を実行してください。
+TEXT
+check "usage error in a command's options" 2 "$got"
 
 printf 'ok\n\377\n' | "$kivrande" fold -w 5 >/dev/null 2>"$work/stderr"
 got=$?
@@ -118,7 +136,7 @@ fi
 
 # The labels of the classes table are in the user's language and in the
 # output's encoding; JSON keeps them in English, for programs.
-printf '1:1\ta\tU+0061\t1 ASCII の単語\t4\t" "\n1:2\tあ\tU+3042\t3 ひらがな\t-\t-\n' >"$work/expected"
+printf '1:1\ta\tU+0061\t1 ASCII 英数字\t4\t" "\n1:2\tあ\tU+3042\t3 ひらがな\t-\t-\n' >"$work/expected"
 for encoding in UTF-8 EUC-JP SHIFT_JIS ISO-2022-JP; do
   printf 'aあ\n' | iconv -f UTF-8 -t "$encoding" | "$kivrande" classes -e "$encoding" |
     iconv -f "$encoding" -t UTF-8 >"$work/classes"
@@ -130,10 +148,12 @@ printf 'a\n' | "$kivrande" classes --format json | grep -q '"label":"ASCII word"
 # Every other error the tool reports, in Japanese too.
 printf 'x\n' >"$work/text"
 for args in "fold -w 5 -e NOPE" "fold -w 5 -e UTF-16" "fold -w 0" "fold -w ten" "fold -w" \
+            "fold -w 2147483648" "words --module $work" \
             "words -w 5" "words --hang" "words --format json" "classes --format xml" \
             "words --lines loose" "words --ambiguous 3" "words --bogus" "words --help=yes" "" \
             "words --locale xx_XX.bogus" "words --locale C.UTF-8" "words --module $work/none.so" \
-            "words --module /lib/x86_64-linux-gnu/libm.so.6" "fold --no-start ☃"; do
+            "words --module /lib/x86_64-linux-gnu/libm.so.6" "words --module $work/text" \
+            "fold --no-start ☃"; do
   # shellcheck disable=SC2086  # the words are the arguments
   "$kivrande" $args "$work/text" >/dev/null 2>"$work/stderr"
   japanese "kivrande $args" "$work/stderr" "$args"

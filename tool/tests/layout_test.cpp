@@ -488,7 +488,13 @@ TEST_F(Layout, ShowFillsTheColumnsAWideCharacterLeaves)
         {"aあいうえお", 5, "aあい|うえ~|お"},
         {"abcde", 5, "abcde"},
         {"abcdef", 5, "abcde|f"},
-        {"ab\tc", 5, "ab   |c"},
+        // A tab stops at the last column, and one there or at a full row's
+        // end moves nowhere: the next character that takes a column wraps.
+        {"ab\tc", 5, "ab  c"},
+        {"abcdefgh\tX", 10, "abcdefgh X"},
+        {"abcd\tX", 5, "abcdX"},
+        {"abcde\tX", 5, "abcde|X"},
+        {"abc\t\tあ", 5, "abc ~|あ"},
         {"", 3, ""},
     });
 }
@@ -1322,21 +1328,79 @@ TEST_P(TextProperties, BreaksAreUndoneByJoining)
     EXPECT_LE(exempt * 10, checked);
 }
 
-// The sample's own paragraphs, of several lines each, have no token longer
-// than these widths.
+// Every third line of `text` ends in CRLF, the others as they did.
+std::string with_mixed_endings(const std::string& text)
+{
+    std::string mixed;
+    int line = 0;
+    for (const char c : text) {
+        if (c == '\n' && ++line % 3 == 0)
+            mixed += '\r';
+        mixed += c;
+    }
+    return mixed;
+}
+
+// `text` without the line endings it ends in.
+std::string without_final_endings(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// Whatever the endings of its lines, a text's last line without one changes
+// only the end of the output: with the ending of the line before it added
+// to the text, the output is the same but for the ending after it. words
+// ends every word in a newline whatever the text has. With a small window
+// too, so that rows go out before the ending of their line is read.
+TEST_P(TextProperties, ALastLineWithoutAnEndingChangesOnlyTheOutputsEnd)
+{
+    const std::string bare = without_final_endings(with_mixed_endings(text()));
+    const std::size_t newline = bare.rfind('\n');
+    const std::string ending =
+        newline != std::string::npos && newline > 0 && bare[newline - 1] == '\r' ? "\r\n" : "\n";
+    Settings settings;
+    settings.width = 20;
+    for (const char* command : {"fold", "fill", "join", "show", "phrases", "words"}) {
+        for (const std::size_t window : {LineReader::default_window, std::size_t{4096}}) {
+            const std::string out = run(command, bare, settings, "UTF-8", false, window);
+            std::string ended = run(command, bare + ending, settings, "UTF-8", false, window);
+            if (std::string_view(command) != "words") {
+                ASSERT_TRUE(ended.ends_with('\n')) << command;
+                ended.resize(ended.size() - (ended.ends_with("\r\n") ? 2 : 1));
+            }
+            // Where they part, rather than the whole of two long texts.
+            const std::size_t same = static_cast<std::size_t>(
+                std::mismatch(out.begin(), out.end(), ended.begin(), ended.end()).first - out.begin());
+            EXPECT_TRUE(out == ended) << command << " in a window of " << window << ", from byte "
+                                      << same << ": " << out.substr(same, 40) << " | "
+                                      << ended.substr(same, 40);
+        }
+    }
+}
+
+// The sample's own paragraphs have no token longer than these widths: as it
+// is, without its last newline, and in paragraphs of several lines with
+// CRLF after some of them.
 TEST_F(Properties, FillOfFilledTextChangesNothing)
 {
     const std::string sample = read(KIVRANDE_SAMPLE);
-    Settings wide;
-    wide.width = 72;
-    const std::string filled72 = run("fill", sample, wide, "UTF-8", false);
-    for (int width : {24, 40, 72}) {
-        Settings settings;
-        settings.width = width;
-        const std::string filled = run("fill", sample, settings, "UTF-8", false);
-        EXPECT_EQ(run("fill", filled, settings, "UTF-8", false), filled) << width;
-        EXPECT_EQ(run("fill", filled, wide, "UTF-8", false), filled72) << width;
-        EXPECT_NE(filled, sample);
+    Settings narrow;
+    narrow.width = 30;
+    const std::string mixed = with_mixed_endings(run("fill", sample, narrow, "UTF-8", false));
+    for (const std::string& text : {sample, without_final_endings(sample), mixed}) {
+        Settings wide;
+        wide.width = 72;
+        const std::string filled72 = run("fill", text, wide, "UTF-8", false);
+        for (int width : {24, 40, 72}) {
+            Settings settings;
+            settings.width = width;
+            const std::string filled = run("fill", text, settings, "UTF-8", false);
+            EXPECT_EQ(run("fill", filled, settings, "UTF-8", false), filled) << width;
+            EXPECT_EQ(run("fill", filled, wide, "UTF-8", false), filled72) << width;
+            EXPECT_NE(filled, text);
+        }
     }
 }
 

@@ -27,7 +27,8 @@ work=$(mktemp -d)
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # Trailing blanks and the pane's empty rows below the text are not part
-# of what either side shows.
+# of what either side shows; rows that scrolled out of a narrow pane are
+# taken from its history (-S -).
 screen_rows() {
   sed 's/ *$//' | awk '{ row[NR] = $0; if ($0 != "") last = NR }
                        END { for (i = 1; i <= last; i++) print row[i] }'
@@ -39,7 +40,7 @@ for width in "$@"; do
   tmux -f /dev/null -L "$socket" new-session -d -x "$width" -y 50 \
     "cat '$text'; tmux -L '$socket' wait-for -S '$channel'; exec sleep 600"
   tmux -L "$socket" wait-for "$channel"
-  tmux -L "$socket" capture-pane -p | screen_rows >"$work/pane-$width.txt"
+  tmux -L "$socket" capture-pane -p -S - | screen_rows >"$work/pane-$width.txt"
   tmux -L "$socket" kill-session
   "$kivrande" show -w "$width" "$text" | screen_rows >"$work/show-$width.txt"
   if ! diff -u "$work/pane-$width.txt" "$work/show-$width.txt"; then

@@ -512,10 +512,11 @@ Codec::Decoded Codec::decode(std::string_view input, bool more, Text& text)
     return result;
 }
 
-bool Codec::reads_plainly(std::string_view input) const
+Codec::Plain Codec::plainness(std::string_view input) const
 {
     if (!printable_ascii_as_itself_)
-        return false;
+        return Plain::no;
+    bool beyond_ascii = false;
     const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t size = input.size();
     for (std::size_t at = 0; at < size;) {
@@ -534,16 +535,21 @@ bool Codec::reads_plainly(std::string_view input) const
                 continue;
             }
         }
-        wchar_t first = 0, second = 0;
         if (bytes[at] - 0x20u < 0x5Fu) {
             ++at;
-        } else if (kind_ == Kind::utf8) {
+            continue;
+        }
+        // Past printable ASCII, a line reads plainly only in the forms of
+        // more bytes.
+        beyond_ascii = true;
+        if (kind_ == Kind::utf8) {
+            wchar_t first = 0, second = 0;
             if (size - at >= 8 && two_common_three_bytes(bytes + at, first, second)) {
                 at += 6;
                 continue;
             }
             if (at + 3 > size || common_three_bytes(bytes + at) < 0)
-                return false;
+                return Plain::no;
             at += 3;
         } else {
             if (size - at >= 8 && four_listed_jis_x0208(bytes + at)) {
@@ -551,11 +557,11 @@ bool Codec::reads_plainly(std::string_view input) const
                 continue;
             }
             if (at + 2 > size || !euc_jp::jis_x0208_listed_at(bytes[at], bytes[at + 1]))
-                return false;
+                return Plain::no;
             at += 2;
         }
     }
-    return true;
+    return beyond_ascii ? Plain::beyond_ascii : Plain::ascii;
 }
 
 // Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates,

@@ -57,7 +57,11 @@ public:
     // kanji and most of the BMP), in EUC-JP the codes of JIS X 0208 its
     // charmap lists. None of them is a control, and none takes more
     // columns than it has bytes.
-    bool reads_plainly(std::string_view bytes) const;
+    bool reads_plainly(std::string_view bytes) const { return plainness(bytes) != Plain::no; }
+    // The same, and of bytes that do read plainly whether a character of
+    // them is beyond ASCII.
+    enum class Plain { no, ascii, beyond_ascii };
+    Plain plainness(std::string_view bytes) const;
 
     // From now on, says of what it decodes whether each character takes as
     // many columns as it has bytes (Text::columns_are_bytes), by `width`,

@@ -105,6 +105,12 @@ bool LineReader::next(Piece& piece, const std::function<void()>& before_refill)
     }
 }
 
+Output::Output(int fd)
+    : fd_(fd), terminal_(::isatty(fd) == 1),
+      buffer_(std::make_unique_for_overwrite<char[]>(capacity))
+{
+}
+
 void Output::send(std::string_view bytes)
 {
     if (error_ != 0)

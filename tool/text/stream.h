@@ -105,7 +105,7 @@ private:
 // so does every flush after it.
 class Output {
 public:
-    explicit Output(int fd) : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(capacity)) {}
+    explicit Output(int fd);
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
@@ -127,6 +127,16 @@ public:
         buffer_[used_++] = byte;
     }
     void flush();
+    // Before the tool waits for input. To a terminal, what was written goes
+    // out now, so that every row of what has been read shows while the
+    // next line is still to be typed or to come down a pipe; a check on
+    // every row, as the C library's line buffering makes, would cost the
+    // writes to pipes and files, which wait for a full buffer.
+    void before_input()
+    {
+        if (terminal_)
+            drain();
+    }
     // Before a message on standard error: what went before it goes out
     // first, and a failure is kept for the next flush.
     void flush_quietly() noexcept;
@@ -139,6 +149,7 @@ private:
     void send(std::string_view bytes);
 
     int fd_;
+    bool terminal_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     int error_ = 0;  // errno of the first failed write
@@ -188,6 +199,7 @@ public:
     void start_as_read();
     void as_read(std::string_view bytes);
     void end_as_read(Ending ending);
+    void before_input() { out_.before_input(); }
 
     Codec& codec() { return codec_; }
 
