@@ -20,8 +20,6 @@
 // newline, a step that would pass the width and everything else go a
 // character at a time through utf8proc's table.
 
-#define _POSIX_C_SOURCE 200809L
-
 #include <utf8proc.h>
 
 #include <errno.h>
@@ -75,9 +73,11 @@ static void flush(void)
     out_size = 0;
 }
 
+// The C library has no bounds-checked copies (C11's annex K); `out` is sized
+// for the most a round writes.
 static void put(const uint8_t* bytes, size_t size)
 {
-    memcpy(out + out_size, bytes, size);
+    memcpy(out + out_size, bytes, size);  // NOLINT(clang-analyzer-security.insecureAPI.DeprecatedOrUnsafeBufferHandling)
     out_size += size;
 }
 
@@ -422,7 +422,7 @@ static void fold_file(int fd)
         if (at_end && ready < held) {
             // The last step, padded with ASCII, so that a sequence cut short
             // at the end is an error.
-            memset(data + held, 0, STEP);
+            memset(data + held, 0, STEP);  // NOLINT(clang-analyzer-security.insecureAPI.DeprecatedOrUnsafeBufferHandling)
             ready += STEP;
         }
         validate_steps(data + validated, ready - validated);
@@ -441,7 +441,7 @@ static void fold_file(int fd)
             flush();
         if (at_end)
             return;
-        memmove(data, data + laid_out, held - laid_out);
+        memmove(data, data + laid_out, held - laid_out);  // NOLINT(clang-analyzer-security.insecureAPI.DeprecatedOrUnsafeBufferHandling)
         held -= laid_out;
         validated -= laid_out;
     }
@@ -451,7 +451,10 @@ int main(int argc, char** argv)
 {
     int first = 1;
     if (argc >= 3 && strcmp(argv[1], "-w") == 0) {
-        width = atoi(argv[2]);
+        char* end = NULL;
+        const long columns = strtol(argv[2], &end, 10);
+        if (*end == '\0' && columns > 0 && columns <= 1 << 20)
+            width = (int)columns;
         first = 3;
     }
     if (width <= 0) {
