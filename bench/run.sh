@@ -2,7 +2,7 @@
 # Builds the benchmarks, measures `kivrande` against its goals and writes
 # bench/RESULTS.md (see bench/README.md for what each goal compares).
 #
-#   bench/run.sh                  everything, about half an hour
+#   bench/run.sh                  everything, about ten minutes
 #   bench/run.sh --quality [DIR]  only the layout beside ICU, of DIR's kivrande
 #                                 (build/, the default preset's), in seconds
 #
