@@ -2,11 +2,18 @@
 """Makes the fold benchmark's corpus: real Japanese prose, in UTF-8 and EUC-JP.
 
 The text is the Japanese translation of the manual pages (Debian packages
-manpages-ja and manpages-ja-dev, installed with apt-get when missing). The
-roff markup is stripped: requests, comments, macro definitions, tables and
-example blocks (code, not prose) go; the text of font macros and headings
-stays; escapes become the characters they stand for or nothing. The lines of
-one paragraph are joined into one line, without a space between Japanese
+manpages-ja and manpages-ja-dev), then Debian's Japanese documentation
+(debian-reference-ja, debian-policy-ja, developers-reference-ja,
+maint-guide-ja, debian-faq-ja), all installed with apt-get when missing.
+The roff markup is stripped: requests, comments, macro definitions, tables
+and example blocks (code, not prose) go; the text of font macros and
+headings stays; escapes become the characters they stand for or nothing.
+The documents' HTML is read with Python's html.parser: the text of each
+block (paragraph, list item, heading, table cell) is a paragraph; code
+blocks, scripts, navigation, tables of contents and the packages' index and
+search pages go, and so does a document's second copy as one page
+(developers-reference.html), and a paragraph seen before. The lines of one
+paragraph are joined into one line, without a space between Japanese
 characters and with one between ASCII ones, and paragraphs are separated by
 a blank line. Only paragraphs with at least one kana or kanji are kept.
 
@@ -18,6 +25,12 @@ converted back, so that both files hold the same characters. The text is
 repeated as many times as brings the UTF-8 form nearest 40 MB, so that a
 fold runs long enough to time.
 
+The same text comes in a second shape, short paragraphs: every paragraph
+cut after each sentence (after 。 ！ ？ and the closing brackets that follow
+them), each sentence a paragraph of its own, repeated in the same way. And a
+third: ten million lines of one character each, the text's characters but
+white space in their order, in UTF-8.
+
 Beside it, a Latin-script corpus in UTF-8: Debian's licence texts
 (/usr/share/common-licenses) and the English manual pages of manpages and
 manpages-dev as a reader sees them, rendered by `groff -k -mandoc -Tutf8
@@ -25,14 +38,18 @@ manpages-dev as a reader sees them, rendered by `groff -k -mandoc -Tutf8
 paths until the text reaches 40 MB, or all of them repeated as many times
 as brings it nearest 40 MB.
 
-Writes into OUT: corpus.utf8, corpus.euc, corpus.latin, and corpus.txt, a
-summary.
+Writes into OUT: corpus.utf8, corpus.euc (long paragraphs), short.utf8,
+short.euc (short paragraphs), lines.utf8 (one character a line),
+corpus.latin, prose-manpages.utf8 and prose-documents.utf8 (the Japanese
+prose of each source for the layout measures, see layout_quality.py), and
+corpus.txt, a summary.
 """
 
 import argparse
 import collections
 import concurrent.futures
 import gzip
+import html.parser
 import os
 import pathlib
 import re
@@ -42,6 +59,11 @@ import sys
 
 PACKAGES = ["manpages-ja", "manpages-ja-dev"]
 MAN_ROOT = pathlib.Path("/usr/share/man/ja")
+DOCUMENT_PACKAGES = ["debian-reference-ja", "debian-policy-ja", "developers-reference-ja",
+                     "maint-guide-ja", "debian-faq-ja"]
+# Pages that only list or search the others, and a document's copy as one page.
+NOT_PROSE_PAGES = re.compile(r"(index|genindex|search)(\.ja)?\.html$|^developers-reference\.html$")
+ONE_CHARACTER_LINES = 10_000_000
 LATIN_PACKAGES = ["manpages", "manpages-dev", "base-files"]
 LICENCES = pathlib.Path("/usr/share/common-licenses")
 RENDER = ["groff", "-k", "-mandoc", "-Tutf8", "-P-cbou"]
@@ -135,6 +157,119 @@ def latin_corpus():
                + "; ".join(versions.split("\n")[:-1])
                + f"; repeated {repetitions} times; {len(text)} bytes in UTF-8\n")
     return text, summary
+
+
+class DocumentText(html.parser.HTMLParser):
+    """The text of an HTML page's blocks, one string per block."""
+
+    BLOCKS = {"p", "li", "dd", "dt", "td", "th", "h1", "h2", "h3", "h4", "h5", "h6", "div",
+              "tr", "table", "ul", "ol", "dl", "br", "blockquote", "caption", "section",
+              "body", "hr", "figure", "figcaption"}
+    SKIPPED_TAGS = {"script", "style", "pre", "head", "nav", "textarea", "select"}
+    SKIPPED_CLASSES = {"related", "sphinxsidebar", "footer", "navheader", "navfooter", "toc",
+                       "searchformwrapper", "highlight", "headerlink", "literallayout",
+                       "programlisting", "screen", "synopsis"}
+    VOID = {"br", "img", "meta", "link", "hr", "input", "wbr", "col", "area", "base", "source"}
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.blocks, self.current, self.open, self.skip_at = [], [], [], None
+
+    def flush(self):
+        if self.current and self.skip_at is None:
+            self.blocks.append("".join(self.current))
+        self.current = []
+
+    def handle_starttag(self, tag, attrs):
+        if tag in self.BLOCKS:
+            self.flush()
+        if tag in self.VOID:
+            return
+        classes = set((dict(attrs).get("class") or "").split())
+        if self.skip_at is None and (tag in self.SKIPPED_TAGS or classes & self.SKIPPED_CLASSES):
+            self.skip_at = len(self.open)
+        self.open.append(tag)
+
+    def handle_endtag(self, tag):
+        if tag in self.BLOCKS:
+            self.flush()
+        if tag not in self.open:
+            return
+        while self.open:  # closes what the page left open inside it
+            if self.open.pop() == tag:
+                break
+        if self.skip_at is not None and len(self.open) <= self.skip_at:
+            self.skip_at = None
+
+    def handle_data(self, data):
+        if self.skip_at is None:
+            self.current.append(data)
+
+
+def document_pages():
+    """The HTML pages of the documentation packages that hold prose, by package."""
+    pages = {}
+    for package in DOCUMENT_PACKAGES:
+        listed = subprocess.run(["dpkg-query", "-L", package], capture_output=True, text=True,
+                                check=True).stdout.split("\n")
+        pages[package] = sorted(
+            pathlib.Path(p) for p in listed
+            if p.endswith(".html") and pathlib.Path(p).is_file()
+            and not NOT_PROSE_PAGES.search(pathlib.Path(p).name))
+    return pages
+
+
+def document_paragraphs():
+    """The Japanese paragraphs of the documentation, each once, in order, and a
+    summary line."""
+    pages = document_pages()
+    seen, kept = set(), []
+    for package_pages in pages.values():
+        for page in package_pages:
+            parser = DocumentText()
+            parser.feed(page.read_text(encoding="utf-8", errors="replace"))
+            parser.close()
+            parser.flush()
+            for block in parser.blocks:
+                text = join_lines(re.sub(r"[ \t\r\f\v]+", " ", line)
+                                  for line in block.split("\n"))
+                text = CONTROL.sub("", text).replace("\ufffd", "")
+                if JAPANESE.search(text) and text not in seen:
+                    seen.add(text)
+                    kept.append(text)
+    versions = subprocess.run(["dpkg-query", "-W", "-f=${Package} ${Version}\n"]
+                              + DOCUMENT_PACKAGES, capture_output=True, text=True).stdout
+    summary = (f"documents: {sum(len(p) for p in pages.values())} HTML pages ("
+               + ", ".join(f"{len(p)} of {name}" for name, p in pages.items()) + ") from "
+               + "; ".join(versions.split("\n")[:-1])
+               + f"; {len(kept)} distinct paragraphs\n")
+    return kept, summary
+
+
+def manpage_paragraphs():
+    """The Japanese paragraphs of the manual pages, in order, and the number of pages."""
+    pages = sorted(MAN_ROOT.glob("man*/*.gz"))
+    if not pages:
+        sys.exit(f"corpus.py: no manual pages under {MAN_ROOT}")
+    texts = []
+    for page in pages:
+        source = gzip.decompress(page.read_bytes()).decode("utf-8", "replace")
+        if source.startswith(".so "):
+            continue  # a link to another page
+        for lines in paragraphs_of(source):
+            text = join_lines(unescape(line) for line in lines)
+            text = CONTROL.sub("", text.replace("\t", " ")).replace("\ufffd", "")
+            if JAPANESE.search(text):
+                texts.append(text)
+    return texts, len(pages)
+
+
+SENTENCE = re.compile(r".*?(?:[。！？][」』）)］]*|$)")
+
+
+def sentences_of(paragraph):
+    """A paragraph cut after each sentence's end."""
+    return [s.strip() for s in SENTENCE.findall(paragraph) if s.strip()]
 
 
 def unescape(text):
@@ -233,46 +368,55 @@ def main():
     parser.add_argument("out", type=pathlib.Path)
     args = parser.parse_args()
 
-    install_packages(PACKAGES + LATIN_PACKAGES)
-    pages = sorted(MAN_ROOT.glob("man*/*.gz"))
-    if not pages:
-        sys.exit(f"corpus.py: no manual pages under {MAN_ROOT}")
-
-    texts = []
-    for page in pages:
-        source = gzip.decompress(page.read_bytes()).decode("utf-8", "replace")
-        if source.startswith(".so "):
-            continue  # a link to another page
-        for lines in paragraphs_of(source):
-            text = join_lines(unescape(line) for line in lines)
-            text = CONTROL.sub("", text.replace("\t", " ")).replace("\ufffd", "")
-            if JAPANESE.search(text):
-                texts.append(text)
+    install_packages(PACKAGES + DOCUMENT_PACKAGES + LATIN_PACKAGES)
+    manpages, pages = manpage_paragraphs()
+    documents, documents_summary = document_paragraphs()
+    texts = manpages + documents
     text = "\n\n".join(texts) + "\n"
 
     dropped = unencodable(set(text))
     counts = collections.Counter(c for c in text if c in dropped)
     text = "".join(c for c in text if c not in dropped)
-    euc = iconv(text.encode(), "UTF-8", "EUC-JP")
-    utf8 = iconv(euc, "EUC-JP", "UTF-8")
-    repetitions = max(1, round(UTF8_BYTES_WANTED / len(utf8)))
+    shapes = {}
+    for name, shaped in (("corpus", text),
+                         ("short", "\n\n".join(s for p in text.split("\n\n")
+                                                for s in sentences_of(p)) + "\n")):
+        euc = iconv(shaped.encode(), "UTF-8", "EUC-JP")
+        utf8 = iconv(euc, "EUC-JP", "UTF-8")
+        shapes[name] = (euc, utf8, max(1, round(UTF8_BYTES_WANTED / len(utf8))),
+                        shaped.count("\n\n") + 1)
 
     args.out.mkdir(parents=True, exist_ok=True)
-    (args.out / "corpus.utf8").write_bytes(utf8 * repetitions)
-    (args.out / "corpus.euc").write_bytes(euc * repetitions)
+    for name, (euc, utf8, repetitions, _) in shapes.items():
+        (args.out / f"{name}.utf8").write_bytes(utf8 * repetitions)
+        (args.out / f"{name}.euc").write_bytes(euc * repetitions)
+    characters = [c for c in shapes["corpus"][1].decode() if not c.isspace()]
+    one_a_line = "\n".join(characters[i % len(characters)] for i in range(ONE_CHARACTER_LINES))
+    lines = (one_a_line + "\n").encode()
+    (args.out / "lines.utf8").write_bytes(lines)
+    for name, paragraphs in (("manpages", manpages), ("documents", documents)):
+        (args.out / f"prose-{name}.utf8").write_text(
+            "".join(p + "\n\n" for p in paragraphs), encoding="utf-8")
 
     versions = subprocess.run(["dpkg-query", "-W", "-f=${Package} ${Version}\n"]
                               + PACKAGES, capture_output=True, text=True).stdout
     common = ", ".join(f"U+{ord(c):04X} x{n}" for c, n in counts.most_common(8))
+    euc, utf8, repetitions, _ = shapes["corpus"]
+    short_euc, short_utf8, short_repetitions, short_paragraphs = shapes["short"]
     summary = (
-        f"source: {len(pages)} pages under {MAN_ROOT} from "
-        + "; ".join(versions.split("\n")[:-1]) + "\n"
+        f"source: {pages} pages under {MAN_ROOT} from "
+        + "; ".join(versions.split("\n")[:-1]) + f"; {len(manpages)} paragraphs\n"
+        + documents_summary +
         f"paragraphs: {len(texts)}\n"
         f"characters: {len(text)}\n"
         f"repeated: {repetitions} times\n"
         f"bytes: {len(utf8) * repetitions} in UTF-8, {len(euc) * repetitions} in EUC-JP\n"
         f"dropped, no EUC-JP form: {sum(counts.values())} occurrences of "
-        f"{len(counts)} characters" + (f" (most: {common})" if common else "") + "\n")
+        f"{len(counts)} characters" + (f" (most: {common})" if common else "") + "\n"
+        f"short paragraphs: {short_paragraphs} sentences, repeated {short_repetitions} times; "
+        f"{len(short_utf8) * short_repetitions} bytes in UTF-8, "
+        f"{len(short_euc) * short_repetitions} in EUC-JP\n"
+        f"one character a line: {ONE_CHARACTER_LINES} lines; {len(lines)} bytes in UTF-8\n")
     latin, latin_summary = latin_corpus()
     (args.out / "corpus.latin").write_bytes(latin)
     summary += latin_summary

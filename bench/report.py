@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Measures `kivrande` against its goals and writes RESULTS.md.
 
-Called by bench/run.sh after the build, the corpus and the entry-point
+Called by bench/run.sh after the builds, the corpus and the entry-point
 benchmarks; see there. Every figure in the output is measured in this run,
-and every verdict is computed from a figure and its goal.
+and every verdict is computed from a figure and its goal. The verdicts are
+those of the first build given (`--tree`), the one users run; the other
+builds' figures stand beside them.
 """
 
 import argparse
@@ -13,6 +15,7 @@ import json
 import os
 import pathlib
 import platform
+import random
 import re
 import shlex
 import shutil
@@ -22,6 +25,7 @@ import sys
 import time
 
 import compare_folds
+import layout_quality
 
 STARTED = time.monotonic()
 
@@ -29,21 +33,37 @@ STARTED = time.monotonic()
 def progress(what):
     """What the report does now, and since when it runs, on stderr."""
     print(f"[{time.monotonic() - STARTED:6.0f} s] {what}", file=sys.stderr)
-import phrase_quality
 
-# The three inputs: their labels, files in the corpus and encodings.
+
+# The inputs: their labels, files in the corpus and encodings. The first
+# three are the long paragraphs and the rendered pages; then the same prose
+# in short paragraphs, and one character a line.
 INPUTS = {"Japanese UTF-8": ("corpus.utf8", "utf-8"),
           "Japanese EUC-JP": ("corpus.euc", "euc-jp"),
-          "Latin UTF-8": ("corpus.latin", "utf-8")}
-# The fastest tools that do not lay text out by any rules: goal 1 and 2 ask
-# `kivrande fold` and `kivrande fill` to be at least as fast, on every input.
-BYTE_PEER_GOALS = {"fold": (1, "coreutils fold", 1.0), "fill": (2, "coreutils fmt", 1.0)}
+          "Latin UTF-8": ("corpus.latin", "utf-8"),
+          "Japanese UTF-8, short paragraphs": ("short.utf8", "utf-8"),
+          "Japanese EUC-JP, short paragraphs": ("short.euc", "euc-jp"),
+          "one character a line": ("lines.utf8", "utf-8")}
+LONG_INPUTS = list(INPUTS)[:3]
+# Short names for the columns of wide tables.
+SHORT_LABELS = {"Japanese UTF-8": "Japanese UTF-8", "Japanese EUC-JP": "Japanese EUC-JP",
+                "Latin UTF-8": "Latin UTF-8", "Japanese UTF-8, short paragraphs": "short, UTF-8",
+                "Japanese EUC-JP, short paragraphs": "short, EUC-JP",
+                "one character a line": "1 char a line"}
+# The fastest tools that do not lay text out by any rules: `kivrande fold`
+# and `kivrande fill` are to be at least this many times as fast on every input.
+BYTE_PEER_GOALS = {"fold": (1, "coreutils fold", 1.0), "fill": (2, "coreutils fmt", 1.2)}
 PHRASES_GOAL = (3, 0.5)
+# The floor's goals: the most times the floor's time each command may take,
+# on the inputs of FLOOR_GOAL_INPUTS.
+FLOOR_GOALS = {"kivrande fold": 1.5, "kivrande fold --phrases": 2.0, "kivrande words": 2.0,
+               "kivrande fill": 2.5, "kivrande phrases": 4.0}
+FLOOR_GOAL_INPUTS = ["Japanese UTF-8", "Latin UTF-8"]
+FLOOR = "floor"
 STARTUP_GOAL_MS = 2.0
 STARTUP_RUNS = 200
-# goal: (its number, the least speed ratio), kept from before the peers
-SPEED_GOALS = {"fold on UTF-8 / ICU peer": (6, 2.0),
-               "words / fold": (7, 0.5), "classes / fold": (7, 0.5)}
+# goal: (its number, the least speed ratio), on the Japanese UTF-8 input
+SPEED_GOALS = {"fold on UTF-8 / ICU peer": (7, 2.0), "words / fold": (8, 0.5)}
 MEMORY_GOAL_KIB = 16 * 1024
 WIDTHS = [20, 1000]
 GROWTH = [4, 16]
@@ -61,13 +81,13 @@ LINE_KINDS = {
 }
 LINEAR_RATIO_GOAL = 2.5
 LINE_KIND_RUNS = 2
-ENTRY_POINT_GOAL = 1.05
 LINE_BYTES = 100_000_000
 TEXT_BYTES = 1_000_000_000
 MINIMUM_RUNS = 3
 KINDS_OF_DIFFERENCE = 5
 # The commands to measure where `kivrande --help` lists none.
 KNOWN_COMMANDS = ["classes", "fold", "fill", "join", "words", "show"]
+PEER = "peer"  # the tree of a command that is not kivrande
 
 
 def load_benchmarks(path):
@@ -273,43 +293,6 @@ def shell(command, root):
     return shlex.join(relative(w) for w in command)
 
 
-def write_peer_table(w, speed, throughput, width):
-    """kivrande beside each peer on each input, as times faster."""
-    peers = [name for name, label in speed
-             if not name.startswith(("kivrande", "iconv")) and label == "Japanese UTF-8"]
-    w(f"`kivrande fold -w {width}` (and `fill`, beside fmt) against each peer: how many times "
-      "faster kivrande is on the same bytes (below 1, slower).\n")
-    w("| kivrande against | " + " | ".join(INPUTS) + " |")
-    w("|---|" + "---:|" * len(INPUTS))
-    for peer_name in peers:
-        mine = "kivrande fill" if peer_name == "coreutils fmt" else "kivrande fold"
-        cells = []
-        for label in INPUTS:
-            if (peer_name, label) in speed:
-                cells.append(f"{throughput[(mine, label)] / throughput[(peer_name, label)]:.2f}x")
-            else:
-                cells.append("—")
-        w(f"| {peer_name}{' (against fill)' if mine.endswith('fill') else ''} | "
-          + " | ".join(cells) + " |")
-    w("")
-
-
-def write_widths(w, widths, throughput, speed, width):
-    """fold and fill at other widths than the goals'."""
-    w("## Width\n")
-    w(f"MB/s of `kivrande fold` and `fill` at -w {', '.join(str(c) for c in WIDTHS)} beside "
-      f"-w {width}, same rounds, same inputs.\n")
-    columns = sorted(WIDTHS + [width])
-    w("| command | input | " + " | ".join(f"-w {c} (MB/s)" for c in columns) + " |")
-    w("|---|---|" + "---:|" * len(columns))
-    for label in INPUTS:
-        for command in ("fold", "fill"):
-            cells = [f"{throughput[(f'kivrande {command} -w {c}', label)]:.1f}" if c != width
-                     else f"{throughput[(f'kivrande {command}', label)]:.1f}" for c in columns]
-            w(f"| kivrande {command} | {label} | " + " | ".join(cells) + " |")
-    w("")
-
-
 def write_growth(w, growth, medians, width):
     """Time over input size: the input repeated, against the corpus once."""
     w("## Growth\n")
@@ -341,7 +324,7 @@ def line_kind_ratios(line_kinds):
     return ratios
 
 
-def write_line_kinds(w, line_kinds, commands, root, cap):
+def write_line_kinds(w, line_kinds, commands, root, cap, tool, build):
     """Peak RSS and the time ratio of every command on each line kind."""
     small, large = LINE_KIND_BYTES
     w("### Lines without a break\n")
@@ -370,107 +353,189 @@ def write_line_kinds(w, line_kinds, commands, root, cap):
               f"| {ratio['ratio']:.2f} | memory {verdicts[0]}; time {verdicts[1]} |")
     w("")
     w("```sh")
-    w(f"/usr/bin/time -f '%M' timeout {cap} taskset -c CPU build-bench/kivrande COMMAND -e utf-8 "
-      f"build-bench/line-kinds/line-kind-{small >> 20}MiB >/dev/null   # and {large >> 20}MiB")
+    w(shell(["/usr/bin/time", "-f", "%M", "timeout", str(cap), "taskset", "-c", "CPU", str(tool),
+             "COMMAND", "-e", "utf-8", str(build / "line-kinds" / f"line-kind-{small >> 20}MiB")],
+            root) + f" >/dev/null   # and {large >> 20}MiB")
     w("```\n")
 
 
-# ---- phrases beside ICU's phrase mode ------------------------------------
+# ---- the builds ------------------------------------------------------------
 
-PHRASE_WIDTH = 40
-ICU_PHRASE_LOCALE = "ja@lb=strict;lw=phrase"
-
-
-def phrase_commands(tool, peer, prose):
-    """The folds compared: kivrande counting Ambiguous characters 2 columns, as the peer does."""
-    kivrande = [str(tool)]
-    on = ["-w", str(PHRASE_WIDTH), "--ambiguous", "2", "-e", "utf-8", str(prose)]
-    icu = [str(peer), "-w", str(PHRASE_WIDTH), "-e", "utf-8"]
-    return {
-        f"kivrande fold -w {PHRASE_WIDTH}": kivrande + ["fold"] + on,
-        f"kivrande fold -w {PHRASE_WIDTH} --phrases": kivrande + ["fold", "--phrases"] + on,
-        f"kivrande fill -w {PHRASE_WIDTH}": kivrande + ["fill"] + on,
-        f"kivrande fill -w {PHRASE_WIDTH} --phrases": kivrande + ["fill", "--phrases"] + on,
-        "ICU ja@lb=strict": icu + [str(prose)],
-        f"ICU {ICU_PHRASE_LOCALE}": icu + ["-l", ICU_PHRASE_LOCALE, str(prose)],
-    }
+def describe_tree(folder):
+    """A build tree's type, compiler flags, link flags and C++ runtime, from
+    its CMake cache."""
+    cache = {}
+    for line in (folder / "CMakeCache.txt").read_text().splitlines():
+        match = re.match(r"([A-Za-z_0-9]+):[A-Z]+=(.*)", line)
+        if match:
+            cache[match.group(1)] = match.group(2)
+    kind = cache.get("CMAKE_BUILD_TYPE", "") or "None"
+    flags = " ".join(f for f in (cache.get("CMAKE_CXX_FLAGS", ""),
+                                 cache.get(f"CMAKE_CXX_FLAGS_{kind.upper()}", "")) if f)
+    return {"type": kind, "flags": flags.strip() or "(none)",
+            "link flags": cache.get("CMAKE_EXE_LINKER_FLAGS", "").strip() or "(none)",
+            "static runtime": cache.get("KIVRANDE_STATIC_CXX_RUNTIME", "ON") == "ON"}
 
 
-def measure_phrases(tool, peer, corpus, folder):
-    """Each fold's figures on the Japanese prose of the corpus, or {} without --phrases."""
-    if "--phrases" not in subprocess.run([str(tool), "fold", "--help"], capture_output=True,
-                                         text=True).stdout:
-        return {}, {}
+# ---- the floor ---------------------------------------------------------------
+
+def check_floor(floor, tool, corpus, folder, width):
+    """The floor's output beside `kivrande fold`'s where both must be the
+    same: lines that need no break (both give them back), and lines of ASCII
+    letters and of kanji without white space (both cut at the width, as no
+    line rule is at stake). What was compared, and the differences found."""
     folder.mkdir(parents=True, exist_ok=True)
-    prose = folder / "prose.utf8"
-    text = phrase_quality.japanese_prose(corpus.read_text(encoding="utf-8"))
-    prose.write_text(text, encoding="utf-8")
-    commands = phrase_commands(tool, peer, prose)
-    figures = {}
-    for name, command in commands.items():
-        fold = subprocess.run(command, capture_output=True, check=True).stdout.decode("utf-8")
-        figures[name] = phrase_quality.measure(text, fold, PHRASE_WIDTH)
-    shutil.rmtree(folder)
-    return figures, commands
+    random.seed(72)
+    fits = []
+    for name in ("corpus.utf8", "corpus.latin"):
+        with open(corpus / name, encoding="utf-8") as f:
+            for number, line in enumerate(f):
+                if number >= 200_000:
+                    break
+                line = line.rstrip("\n")
+                # At most 2 columns a character: width // 2 of them fit.
+                fits += [line[i:i + width // 2] for i in range(0, len(line), width // 2)]
+    letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+    kanji = "日本語文字列漢字表示設定変更確認環境情報処理開始終了"
+    cut = [("".join(random.choice(letters) for _ in range(random.randint(1, 5 * width))), 1)
+           for _ in range(2000)]
+    cut += [("".join(random.choice(kanji) for _ in range(random.randint(1, 5 * width // 2))), 2)
+            for _ in range(2000)]
+    differences = []
+    cases = {"no break needed": ("\n".join(fits) + "\n", None),
+             "ASCII letters and kanji, no white space": (
+                 "\n".join(text for text, _ in cut) + "\n",
+                 "".join("".join(text[i:i + width // each] + "\n"
+                                 for i in range(0, len(text), width // each))
+                         for text, each in cut))}
+    for case, (text, expected) in cases.items():
+        path = folder / "floor-check.utf8"
+        path.write_text(text, encoding="utf-8")
+        outputs = {name: subprocess.run(command + [str(path)], capture_output=True,
+                                        check=True).stdout.decode("utf-8", "replace")
+                   for name, command in (("floor", [str(floor), "-w", str(width)]),
+                                         ("kivrande fold", [str(tool), "fold", "-w", str(width),
+                                                            "-e", "utf-8"]))}
+        wanted = text if expected is None else expected
+        for name, output in outputs.items():
+            if output != wanted:
+                got, want = output.split("\n"), wanted.split("\n")
+                at = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b),
+                          min(len(got), len(want)))
+                differences.append(f"{name}, {case}, row {at + 1}: "
+                                   f"{got[at][:40] if at < len(got) else ''!r}")
+        path.unlink()
+    compared = {"no break needed": len(fits), "ASCII letters and kanji, no white space": len(cut)}
+    return compared, differences
 
 
-def write_phrases(w, figures, commands, root, paragraphs):
-    w(f"## Phrases beside ICU's phrase mode (`-w {PHRASE_WIDTH}`)\n")
-    if not figures:
-        w("Not measured: `kivrande fold` has no `--phrases`.\n")
-        return
-    w(f"The corpus's Japanese prose: its {paragraphs} distinct paragraphs with kana, not "
-      "quoted, one per line (`bench/phrase_quality.py`). A rule violation is a row that "
-      "begins with a character the strict rules keep from a row's start, ends with one they "
-      "keep from its end, or a break inside —— ―― …… ‥‥; a word split is a row end between two "
-      "katakana or two kanji with no white space between; rows at most 3/4 full and the "
-      "unused columns count every row but a paragraph's last. Ambiguous characters take 2 "
-      "columns on both sides, as in the ICU peer.\n")
-    names = list(figures)
-    w("| fold | breaks | rule violations | words split | rows at most 3/4 full | "
-      "mean unused columns |")
-    w("|---|---:|---:|---:|---:|---:|")
-    for name in names:
-        f = figures[name]
-        w(f"| {name} | {f['breaks']} | {f['rule violations']} | {f['words split']} | "
-          f"{f['rows at most 3/4 full']} ({f['rows at most 3/4 full, %']:.2f}%) | "
-          f"{f['mean unused columns']:.2f} |")
+# ---- tables ------------------------------------------------------------------
+
+def write_peer_table(w, throughput, labels, width):
+    """kivrande beside each peer on each input, as times faster."""
+    peers = list(dict.fromkeys(name for tree, name, label in throughput
+                               if tree == PEER and name != FLOOR and not name.startswith("iconv")))
+    w(f"`kivrande fold -w {width}` (and `fill`, beside fmt) of the default build against each "
+      "peer: how many times faster kivrande is on the same bytes (below 1, slower).\n")
+    w("| kivrande against | " + " | ".join(SHORT_LABELS[label] for label in labels) + " |")
+    w("|---|" + "---:|" * len(labels))
+    for peer_name in peers:
+        mine = "kivrande fill" if peer_name == "coreutils fmt" else "kivrande fold"
+        cells = []
+        for label in labels:
+            theirs = throughput.get((PEER, peer_name, label))
+            ours = throughput.get((DEFAULT_TREE[0], mine, label))
+            cells.append(f"{ours / theirs:.2f}x" if theirs and ours else "—")
+        w(f"| {peer_name}{' (against fill)' if mine.endswith('fill') else ''} | "
+          + " | ".join(cells) + " |")
     w("")
-    icu = figures[f"ICU {ICU_PHRASE_LOCALE}"]
-    w(f"Against `{ICU_PHRASE_LOCALE}`:\n")
-    w("| fold | count | figure | target | verdict |")
-    w("|---|---|---:|---:|---|")
-    for name in (f"kivrande fold -w {PHRASE_WIDTH} --phrases",
-                 f"kivrande fill -w {PHRASE_WIDTH} --phrases"):
-        f = figures[name]
-        for count, figure, target, text in (
-                ("rule violations", f["rule violations"], 0,
-                 f"0 (ICU: {icu['rule violations']})"),
-                ("words split", f["words split"], icu["words split"],
-                 f"at most {icu['words split']}"),
-                ("rows at most 3/4 full, %", f["rows at most 3/4 full, %"],
-                 icu["rows at most 3/4 full, %"] / 2,
-                 f"at most {icu['rows at most 3/4 full, %'] / 2:.2f}"),
-                ("mean unused columns", f["mean unused columns"], icu["mean unused columns"],
-                 f"at most {icu['mean unused columns']:.2f}")):
-            judged = (verdict(figure, target, False) if target else
-                      "met" if figure == 0 else f"missed: {figure}")
-            shown = f"{figure:.2f}" if isinstance(figure, float) else str(figure)
-            w(f"| {name} | {count} | {shown} | {text} | {judged} |")
+
+
+def write_widths(w, throughput, width):
+    """fold and fill at other widths than the goals'."""
+    tree = DEFAULT_TREE[0]
+    w("## Width\n")
+    w(f"MB/s of `kivrande fold` and `fill` of the default build at -w "
+      f"{', '.join(str(c) for c in WIDTHS)} beside -w {width}, same rounds, same inputs.\n")
+    columns = sorted(WIDTHS + [width])
+    w("| command | input | " + " | ".join(f"-w {c} (MB/s)" for c in columns) + " |")
+    w("|---|---|" + "---:|" * len(columns))
+    for label in LONG_INPUTS:
+        for command in ("fold", "fill"):
+            cells = [f"{throughput[(tree, f'kivrande {command} -w {c}', label)]:.1f}"
+                     if c != width else f"{throughput[(tree, f'kivrande {command}', label)]:.1f}"
+                     for c in columns]
+            w(f"| kivrande {command} | {label} | " + " | ".join(cells) + " |")
+    w("")
+
+
+def write_builds(w, trees, descriptions, throughput, over_floor, startups, root):
+    """Each build's speed on every input, and its start-up."""
+    w("## Builds\n")
+    w("The same commands of each build, in the same rounds: MB/s, and in brackets the time "
+      "over the floor's on the same input (UTF-8 inputs).\n")
+    w("| build | type | compiler flags | link flags | C++ runtime | start-up (ms) |")
+    w("|---|---|---|---|---|---:|")
+    for tree, folder in trees.items():
+        d = descriptions[tree]
+        w(f"| {tree} (`{shell([str(folder)], root)}`) | {d['type']} | `{d['flags']}` | `{d['link flags']}` "
+          f"| {'static' if d['static runtime'] else 'shared'} | {startups[tree]:.2f} |")
+    w("")
+    # The commands every build ran.
+    names = [name for name in dict.fromkeys(n for t, n, _ in throughput if t in trees)
+             if all(any(t == tree and n == name for t, n, _ in throughput) for tree in trees)]
+    w("| command | build | " + " | ".join(SHORT_LABELS[label] for label in INPUTS) + " |")
+    w("|---|---|" + "---:|" * len(INPUTS))
+    for name in names:
+        for tree in trees:
+            cells = []
+            for label in INPUTS:
+                key = (tree, name, label)
+                if key not in throughput:
+                    cells.append("—")
+                    continue
+                ratio = over_floor.get(key)
+                cells.append(f"{throughput[key]:.1f}" + (f" ({ratio:.2f})" if ratio else ""))
+            w(f"| {name} | {tree} | " + " | ".join(cells) + " |")
+    w("")
+
+
+def write_floor(w, floor_check, throughput, root, floor_commands):
+    w("## The floor\n")
+    w("`bench/floor_fold.c`: the least any fold of UTF-8 must do, done as fast as this machine "
+      "allows: it validates UTF-8 (nibble lookups with byte shuffles, AVX2 or SSSE3 as the "
+      "processor has, else a byte at a time), counts columns 16 bytes a step (printable ASCII 1, "
+      "the three-byte forms of U+3000-U+9FFF 2, but the few there that are narrow or of no "
+      "width; every other character, a newline, or a step that would pass the width a "
+      "character at a time through utf8proc's widths) and writes a newline before the "
+      "character that would pass the width, with no line rules at all. Every speed goal "
+      "against it is a time over its time on the same input.\n")
+    compared, differences = floor_check
+    w("Its output beside `kivrande fold`'s, where both must be the same: "
+      + "; ".join(f"{name}, {count} lines" for name, count in compared.items()) + ": "
+      + ("the same, and as expected." if not differences else
+         "**differs**: " + "; ".join(differences[:4])) + "\n")
+    w("| input | floor (MB/s) |")
+    w("|---|---:|")
+    for label in INPUTS:
+        if (PEER, FLOOR, label) in throughput:
+            w(f"| {label} | {throughput[(PEER, FLOOR, label)]:.1f} |")
     w("")
     w("```sh")
-    w(shell(["bench/phrase_quality.py", "-w", str(PHRASE_WIDTH), "--make-prose",
-             "CORPUS.utf8"], root) + " >prose.utf8")
-    for name, command in commands.items():
-        w(shell(command[:-1] + ["prose.utf8"], root) + f" >'{name}'")
-    w(shell(["bench/phrase_quality.py", "-w", str(PHRASE_WIDTH), "prose.utf8"], root)
-      + " " + " ".join(f"'{name}'" for name in commands))
+    for command in floor_commands:
+        w(shell(command, root) + " >/dev/null")
     w("```\n")
+
+
+DEFAULT_TREE = ["default"]  # the name of the build whose figures the goals judge
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--build", type=pathlib.Path, required=True)
+    parser.add_argument("--build", type=pathlib.Path, required=True,
+                        help="the benchmarks' tree: the peers and the entry points")
+    parser.add_argument("--tree", action="append", required=True, metavar="NAME=DIR",
+                        help="a build of kivrande to time; the first is the one judged")
     parser.add_argument("--corpus", type=pathlib.Path, required=True)
     parser.add_argument("--results", type=pathlib.Path, required=True)
     parser.add_argument("--width", type=int, required=True)
@@ -485,87 +550,108 @@ def main():
     args = parser.parse_args()
     root = pathlib.Path(__file__).resolve().parent.parent
 
-    tool = args.build / "kivrande"
+    trees = {}
+    for given in args.tree:
+        name, _, folder = given.partition("=")
+        trees[name] = pathlib.Path(folder)
+    DEFAULT_TREE[0] = judged = next(iter(trees))
+    descriptions = {name: describe_tree(folder) for name, folder in trees.items()}
+    tools = {name: folder / "kivrande" for name, folder in trees.items()}
+    tool = tools[judged]
     peer = args.build / "bench" / "icu_fold"
     unibreak = args.build / "bench" / "unibreak_fold"
+    floor = args.build / "bench" / "floor_fold"
     utf8 = args.corpus / "corpus.utf8"
     euc = args.corpus / "corpus.euc"
     width = ["-w", str(args.width)]
     pinned = ["taskset", "-c", str(args.cpu)]
-    phrases = "--phrases" in subprocess.run([str(tool), "fold", "--help"], capture_output=True,
-                                            text=True).stdout
-    # (command, input) -> (the command line, its input file)
+
+    progress("checking the floor")
+    floor_check = check_floor(floor, tool, args.corpus, args.build / "floor-check", args.width)
+
+    # (tree, command, input) -> (the command line, its input file)
     speed = {}
     for label, (name, encoding) in INPUTS.items():
         path = args.corpus / name
         tool_on = ["-e", encoding, str(path)]
         japanese = label.startswith("Japanese")
-        speed[("kivrande fold", label)] = (pinned + [str(tool), "fold"] + width + tool_on, path)
-        speed[("coreutils fold", label)] = (pinned + ["fold"] + width + [str(path)], path)
-        speed[("kivrande fill", label)] = (pinned + [str(tool), "fill"] + width + tool_on, path)
-        speed[("coreutils fmt", label)] = (pinned + ["fmt"] + width + [str(path)], path)
-        if phrases:
-            speed[("kivrande fold --phrases", label)] = (
-                pinned + [str(tool), "fold", "--phrases"] + width + tool_on, path)
-        speed[("ICU peer", label)] = (pinned + [str(peer)] + width + tool_on, path)
-        speed[("libunibreak peer", label)] = (pinned + [str(unibreak)] + width + tool_on, path)
-        if japanese:
+        long_input = label in LONG_INPUTS
+        for tree, kivrande in tools.items():
+            for command in (["fold"], ["fill"], ["fold", "--phrases"]):
+                speed[(tree, "kivrande " + " ".join(command), label)] = (
+                    pinned + [str(kivrande)] + command + width + tool_on, path)
+            if label in FLOOR_GOAL_INPUTS:
+                for command in ("words", "phrases"):
+                    speed[(tree, f"kivrande {command}", label)] = (
+                        pinned + [str(kivrande), command] + tool_on, path)
+        speed[(PEER, "coreutils fold", label)] = (pinned + ["fold"] + width + [str(path)], path)
+        speed[(PEER, "coreutils fmt", label)] = (pinned + ["fmt"] + width + [str(path)], path)
+        if encoding == "utf-8":
+            speed[(PEER, FLOOR, label)] = (pinned + [str(floor)] + width + [str(path)], path)
+        if long_input:
+            speed[(PEER, "ICU peer", label)] = (pinned + [str(peer)] + width + tool_on, path)
+            speed[(PEER, "libunibreak peer", label)] = (
+                pinned + [str(unibreak)] + width + tool_on, path)
+        if japanese and long_input:
             codes = ["-w", "-W"] if encoding == "utf-8" else ["-e", "-E"]
-            speed[(f"nkf -f{args.width}", label)] = (
+            speed[(PEER, f"nkf -f{args.width}", label)] = (
                 pinned + ["nkf"] + codes + [f"-f{args.width}", str(path)], path)
-    speed[("kivrande words", "Japanese UTF-8")] = (
-        pinned + [str(tool), "words", "-e", "utf-8", str(utf8)], utf8)
-    speed[("kivrande classes", "Japanese UTF-8")] = (
+    speed[(judged, "kivrande classes", "Japanese UTF-8")] = (
         pinned + [str(tool), "classes", "-e", "utf-8", str(utf8)], utf8)
-    speed[("iconv -f EUC-JP -t WCHAR_T", "Japanese EUC-JP")] = (
+    speed[(PEER, "iconv -f EUC-JP -t WCHAR_T", "Japanese EUC-JP")] = (
         pinned + ["iconv", "-f", "EUC-JP", "-t", "WCHAR_T", str(euc)], euc)
     # The same layouts at other widths, in the same rounds.
-    widths = {}
     for columns in WIDTHS:
-        for label, (name, encoding) in INPUTS.items():
+        for label in LONG_INPUTS:
+            name, encoding = INPUTS[label]
             path = args.corpus / name
             for command in ("fold", "fill"):
-                widths[(f"kivrande {command} -w {columns}", label)] = (
+                speed[(judged, f"kivrande {command} -w {columns}", label)] = (
                     pinned + [str(tool), command, "-w", str(columns), "-e", encoding, str(path)],
                     path)
-    progress("timing")
-    every = {**speed, **widths}
-    times = time_runs({key: command for key, (command, _) in every.items()},
+    progress(f"timing {len(speed)} commands")
+    load_before = os.getloadavg()
+    times = time_runs({key: command for key, (command, _) in speed.items()},
                       args.runs, args.budget)
+    load_after = os.getloadavg()
     medians = {key: statistics.median(runs) for key, runs in times.items()}
-    throughput = {key: every[key][1].stat().st_size / 1e6 / medians[key] for key in every}
-    speed_figures = {
-        "fold on UTF-8 / ICU peer": throughput[("kivrande fold", "Japanese UTF-8")]
-        / throughput[("ICU peer", "Japanese UTF-8")],
-        "words / fold": throughput[("kivrande words", "Japanese UTF-8")]
-        / throughput[("kivrande fold", "Japanese UTF-8")],
-        "classes / fold": throughput[("kivrande classes", "Japanese UTF-8")]
-        / throughput[("kivrande fold", "Japanese UTF-8")],
-    }
+    throughput = {key: speed[key][1].stat().st_size / 1e6 / medians[key] for key in speed}
+    # The time of each command over the floor's on the same input.
+    over_floor = {(tree, name, label): medians[(tree, name, label)] / medians[(PEER, FLOOR, label)]
+                  for tree, name, label in speed if (PEER, FLOOR, label) in medians}
+
+    def ratio(a, b, label="Japanese UTF-8", tree=judged):
+        return throughput[(tree, a, label)] / throughput[(PEER if b.startswith("ICU") else tree,
+                                                           b, label)]
+    speed_figures = {"fold on UTF-8 / ICU peer": ratio("kivrande fold", "ICU peer"),
+                     "words / fold": ratio("kivrande words", "kivrande fold")}
+    retired = {"classes / fold": ratio("kivrande classes", "kivrande fold")}
     # command -> input -> kivrande's speed over its byte-counting peer's
-    byte_peer_figures = {command: {label: throughput[(f"kivrande {command}", label)]
-                                   / throughput[(peer_name, label)] for label in INPUTS}
+    byte_peer_figures = {command: {label: throughput[(judged, f"kivrande {command}", label)]
+                                   / throughput[(PEER, peer_name, label)] for label in INPUTS}
                          for command, (_, peer_name, _) in BYTE_PEER_GOALS.items()}
-    phrases_figures = ({label: throughput[("kivrande fold --phrases", label)]
-                        / throughput[("kivrande fold", label)] for label in INPUTS}
-                       if phrases else {})
+    phrases_figures = {label: ratio("kivrande fold --phrases", "kivrande fold", label)
+                       for label in LONG_INPUTS}
 
     progress("timing start-up")
     startup_command = [str(tool), "fold"] + width + ["/dev/null"]
-    startup = statistics.median(spawn_times(startup_command, STARTUP_RUNS, args.cpu)) * 1e3
+    startups = {tree: statistics.median(spawn_times([str(kivrande), "fold"] + width
+                                                    + ["/dev/null"], STARTUP_RUNS, args.cpu)) * 1e3
+                for tree, kivrande in tools.items()}
+    startup = startups[judged]
     floor_command = [shutil.which("true") or "/bin/true"]
     startup_floor = statistics.median(spawn_times(floor_command, STARTUP_RUNS, args.cpu)) * 1e3
 
     progress("timing growth")
     growth_commands = {(f"kivrande {command}", label): (
-        [str(tool), command] + width + ["-e", encoding], args.corpus / name)
-        for label, (name, encoding) in INPUTS.items() for command in ("fold", "fill")}
+        [str(tool), command] + width + ["-e", INPUTS[label][1]], args.corpus / INPUTS[label][0])
+        for label in LONG_INPUTS for command in ("fold", "fill")}
     growth = measure_growth(growth_commands, args.build / "growth-inputs", GROWTH_RUNS, args.cpu)
 
     progress("comparing breaks")
     folds = {}
-    for name, program in (("kivrande fold", speed[("kivrande fold", "Japanese UTF-8")][0]),
-                          ("ICU", speed[("ICU peer", "Japanese UTF-8")][0])):
+    for name, program in (("kivrande fold", speed[(judged, "kivrande fold", "Japanese UTF-8")][0]),
+                          ("ICU", speed[(PEER, "ICU peer", "Japanese UTF-8")][0])):
         folds[name] = args.results / f"{name.split()[0]}-fold-{args.width}.utf8"
         with open(folds[name], "wb") as out:
             subprocess.run(program, stdout=out, check=True)
@@ -577,8 +663,10 @@ def main():
     for path in folds.values():
         path.unlink()
 
-    progress("measuring phrases")
-    phrase_figures, phrase_folds = measure_phrases(tool, peer, utf8, args.build / "phrases")
+    progress("measuring the layout beside ICU")
+    quality, quality_commands = layout_quality.run(tool, peer, args.corpus,
+                                                   layout_quality.WIDTHS,
+                                                   args.build / "layout-quality")
 
     progress("measuring memory")
     memory_folder = args.build / "memory-inputs"
@@ -602,15 +690,68 @@ def main():
     every_peak = [(m["kib"], key) for key, m in memory.items()] + [
         (m["kib"], (key[0], f"{key[1]}, {key[2] >> 20} MiB")) for key, m in line_kinds.items()]
 
+    # ---- verdicts ------------------------------------------------------------
+    goal_rows = []  # (goal, figure text, target text, verdict)
+    for command, (number, peer_name, target) in BYTE_PEER_GOALS.items():
+        for label, figure in byte_peer_figures[command].items():
+            goal_rows.append((f"{number}. `kivrande {command} -w {args.width}` / {peer_name} "
+                              f"-w {args.width}, {label}, speed", f"{figure:.2f}x",
+                              f"at least {target:.1f}x", verdict(figure, target, True)))
+    number, target = PHRASES_GOAL
+    for label, figure in phrases_figures.items():
+        goal_rows.append((f"{number}. `fold --phrases` / plain fold, {label}, speed",
+                          f"{figure:.2f}x", f"at least {target:.1f}x",
+                          verdict(figure, target, True)))
+    floor_note = "" if not floor_check[1] else " (the floor's check failed: see The floor)"
+    for name, limit in FLOOR_GOALS.items():
+        for label in FLOOR_GOAL_INPUTS:
+            figure = over_floor[(judged, name, label)]
+            goal_rows.append((f"4. `{name}` time / the floor's, {label}{floor_note}",
+                              f"{figure:.2f}x", f"at most {limit:.1f}x",
+                              verdict(figure, limit, False)))
+    goal_rows.append((f"5. start-up, `{shell(startup_command, root)}`, median of {STARTUP_RUNS}",
+                      f"{startup:.2f} ms", f"at most {STARTUP_GOAL_MS:.1f} ms",
+                      verdict(startup, STARTUP_GOAL_MS, False)))
+    if every_peak:
+        kib, (name, label) = max(every_peak)
+        goal_rows.append((f"6. peak RSS of every command on every memory input and line kind "
+                          f"(highest: `{name}`, {label})", f"{kib / 1024:.1f} MiB",
+                          f"at most {MEMORY_GOAL_KIB / 1024:.0f} MiB",
+                          f"{verdict(kib, MEMORY_GOAL_KIB, False)}; "
+                          f"{sum(k > MEMORY_GOAL_KIB for k, _ in every_peak)} of "
+                          f"{len(every_peak)} over"))
+    for goal, (number, target) in SPEED_GOALS.items():
+        goal_rows.append((f"{number}. {goal}, speed, Japanese UTF-8",
+                          f"{speed_figures[goal]:.2f}x", f"at least {target:.1f}x",
+                          verdict(speed_figures[goal], target, True)))
+    kind_ratios = line_kind_ratios(line_kinds)
+    if kind_ratios:
+        (name, kind), worst = max(kind_ratios.items(), key=lambda item: item[1]["ratio"])
+        goal_rows.append((f"9. time on a line without a break, {LINE_KIND_BYTES[1] >> 20} MiB / "
+                          f"{LINE_KIND_BYTES[0] >> 20} MiB (highest: `{name}`, {kind})",
+                          f"{worst['ratio']:.2f}{' (cut short)' if worst['capped'] else ''}",
+                          f"at most {LINEAR_RATIO_GOAL:.1f}",
+                          f"{verdict(worst['ratio'], LINEAR_RATIO_GOAL, False)}; "
+                          f"{sum(r['ratio'] > LINEAR_RATIO_GOAL for r in kind_ratios.values())} "
+                          f"of {len(kind_ratios)} over"))
+    for prose_set, by_width in quality.items():
+        for columns, by_fold in by_width.items():
+            rows = layout_quality.goals(by_fold)
+            met = sum(1 for row in rows if row[4])
+            missed = [f"{fold.removeprefix('kivrande ')}: {what}"
+                      for fold, what, _, _, ok in rows if not ok]
+            goal_rows.append((f"10. layout beside ICU, {prose_set}, `-w {columns}` (see Layout "
+                              "beside ICU)", f"{met} of {len(rows)} met", "all",
+                              "met" if not missed else "missed: " + ", ".join(missed)))
+
     progress("profiling")
-    missed = [(f"kivrande {command}", label)
+    missed = [(judged, f"kivrande {command}", label)
               for command, (_, _, target) in BYTE_PEER_GOALS.items()
               for label, figure in byte_peer_figures[command].items() if figure < target]
-    missed += [("kivrande fold", "Japanese UTF-8") if goal == "fold on UTF-8 / ICU peer" else
-               (f"kivrande {goal.split()[0]}", "Japanese UTF-8")
-               for goal, (_, target) in SPEED_GOALS.items() if speed_figures[goal] < target]
+    missed += [(judged, name, label) for name, limit in FLOOR_GOALS.items()
+               for label in FLOOR_GOAL_INPUTS if over_floor[(judged, name, label)] > limit]
     hot = {key: profile(speed[key][0][len(pinned):], args.results,
-                        "-".join(key).replace(" ", "-").replace("/", ""))
+                        "-".join(key[1:]).replace(" ", "-").replace("/", "").replace(",", ""))
            for key in dict.fromkeys(missed)}
 
     builtin = load_benchmarks(args.results / "builtin.json")
@@ -629,15 +770,26 @@ def main():
                             capture_output=True, text=True).stdout.strip()
     compiler = subprocess.run(["c++", "--version"], capture_output=True,
                               text=True).stdout.splitlines()[0]
-    load = ", ".join(f"{x:.1f}" for x in context.get("load_avg", []))
+
+    def loads(values):
+        return ", ".join(f"{x:.1f}" for x in values)
 
     w("# Benchmark results\n")
     w(f"Made by `{args.command}` on {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC "
       f"at commit `{commit}`.\n")
     w(f"- Machine: {os.cpu_count()} cores, {cpu}; Linux {platform.release()}; load average "
-      f"{load} when the entry-point benchmarks began. Every timed run is pinned to CPU "
-      f"{args.cpu} (`taskset -c {args.cpu}`).")
-    w(f"- Build: Release, {compiler}; Google Benchmark from Debian's libbenchmark-dev.")
+      f"{loads(context.get('load_avg', []))} when the entry-point benchmarks began, "
+      f"{loads(load_before)} when the commands' timed runs began and {loads(load_after)} when "
+      f"they ended (the machine is shared: other builds may run beside). Every timed run is "
+      f"pinned to CPU {args.cpu} (`taskset -c {args.cpu}`).")
+    w(f"- Builds: the goals judge **{judged}** (`{shell([str(trees[judged])], root)}`: "
+      f"{descriptions[judged]['type']}, `{descriptions[judged]['flags']}`), the build users run; "
+      + "; ".join(f"{tree} (`{shell([str(folder)], root)}`: {descriptions[tree]['type']}, "
+                  f"`{descriptions[tree]['flags']}`)" for tree, folder in trees.items()
+                  if tree != judged)
+      + f" stand beside it (see Builds). The peers, the floor and the entry-point benchmarks "
+      f"are built Release in `{args.build.name}`. {compiler}; Google Benchmark from Debian's "
+      "libbenchmark-dev.")
     w(f"- Speed: wall time, median of up to {args.runs} runs of each command in turn after one "
       f"warm-up round, a command stopping after {MINIMUM_RUNS} runs once its runs have taken "
       f"{args.budget:.0f} s; output to /dev/null; MB/s counts input bytes, 1 MB = 10^6 bytes. "
@@ -645,78 +797,56 @@ def main():
       "at random.\n")
 
     w("## Goals\n")
+    w(f"Of the {judged} build. Goals 4 and 10 are the tool's next targets: many are expected "
+      "to be missed for now.\n")
     w("| goal | figure | target | verdict |")
     w("|---|---:|---:|---|")
-    for command, (number, peer_name, target) in BYTE_PEER_GOALS.items():
-        for label, figure in byte_peer_figures[command].items():
-            w(f"| {number}. `kivrande {command} -w {args.width}` / {peer_name} -w {args.width}, "
-              f"{label}, speed | {figure:.2f}x | at least {target:.1f}x "
-              f"| {verdict(figure, target, True)} |")
-    number, target = PHRASES_GOAL
-    if phrases_figures:
-        for label, figure in phrases_figures.items():
-            w(f"| {number}. `fold --phrases` / plain fold, {label}, speed | {figure:.2f}x "
-              f"| at least {target:.1f}x | {verdict(figure, target, True)} |")
-    else:
-        w(f"| {number}. `fold --phrases` / plain fold, speed | `kivrande fold` has no "
-          f"`--phrases` | at least {target:.1f}x | not measured |")
-    w(f"| 4. start-up, `{shell(startup_command, root)}`, median of {STARTUP_RUNS} | "
-      f"{startup:.2f} ms | at most {STARTUP_GOAL_MS:.1f} ms "
-      f"| {verdict(startup, STARTUP_GOAL_MS, False)} |")
-    if every_peak:
-        kib, (name, label) = max(every_peak)
-        w(f"| 5. peak RSS of every command on every memory input and line kind (highest: "
-          f"`{name}`, {label}) | {kib / 1024:.1f} MiB | at most {MEMORY_GOAL_KIB / 1024:.0f} MiB "
-          f"| {verdict(kib, MEMORY_GOAL_KIB, False)}; "
-          f"{sum(k > MEMORY_GOAL_KIB for k, _ in every_peak)} of {len(every_peak)} over |")
-    for goal, (number, target) in SPEED_GOALS.items():
-        w(f"| {number}. {goal}, speed, Japanese UTF-8 | {speed_figures[goal]:.2f}x "
-          f"| at least {target:.1f}x | {verdict(speed_figures[goal], target, True)} |")
-    ratios = {name: fastest[name] / fastest[base] for name, base in entry_points}
-    worst_entry = max(ratios, key=ratios.get)
-    w(f"| 8. entry point / its calls through a function pointer (highest: `{worst_entry}`) | "
-      f"{ratios[worst_entry]:.3f} | at most {ENTRY_POINT_GOAL:.2f} | "
-      f"{verdict(ratios[worst_entry], ENTRY_POINT_GOAL, False)}; "
-      f"{sum(r > ENTRY_POINT_GOAL for r in ratios.values())} of {len(ratios)} over |")
-    kind_ratios = line_kind_ratios(line_kinds)
-    if kind_ratios:
-        (name, kind), ratio = max(kind_ratios.items(), key=lambda item: item[1]["ratio"])
-        w(f"| 9. time on a line without a break, {LINE_KIND_BYTES[1] >> 20} MiB / "
-          f"{LINE_KIND_BYTES[0] >> 20} MiB (highest: `{name}`, {kind}) | "
-          f"{ratio['ratio']:.2f}{' (cut short)' if ratio['capped'] else ''} | at most "
-          f"{LINEAR_RATIO_GOAL:.1f} | {verdict(ratio['ratio'], LINEAR_RATIO_GOAL, False)}; "
-          f"{sum(r['ratio'] > LINEAR_RATIO_GOAL for r in kind_ratios.values())} of "
-          f"{len(kind_ratios)} over |")
+    for goal, figure, target, judged_text in goal_rows:
+        w(f"| {goal} | {figure} | {target} | {judged_text} |")
     w("")
+    w("No longer goals, kept as information: `classes` against `fold` (a diagnostic whose "
+      f"output is many times its input): {retired['classes / fold']:.2f}x on Japanese UTF-8; "
+      "the entry points against their calls through a function pointer (a few nanoseconds "
+      "either way): see Entry points.\n")
 
     w("## Speed\n")
-    w("Corpus: made by `bench/corpus.py`: the Japanese manual pages, and the EUC-JP file the "
-      "UTF-8 one converted by glibc's iconv; the Latin text from Debian's licences and English "
-      "manual pages.\n")
+    w("Corpus: made by `bench/corpus.py`: the Japanese manual pages and documentation, the "
+      "EUC-JP file the UTF-8 one converted by glibc's iconv, both in long paragraphs and cut "
+      "into sentences, and one character a line; the Latin text from Debian's licences and "
+      "English manual pages as groff renders them, with their runs of spaces.\n")
     for line in (args.corpus / "corpus.txt").read_text().strip().splitlines():
         w(f"- {line}")
     w("")
-    w("| command | input | runs | median (s) | fastest (s) | slowest (s) | MB/s |")
-    w("|---|---|---:|---:|---:|---:|---:|")
-    for key in speed:
+    w(f"Commands of the {judged} build and the peers; \"÷ floor\" is the median time over the "
+      "floor's on the same input.\n")
+    w("| command | input | runs | median (s) | fastest (s) | slowest (s) | MB/s | ÷ floor |")
+    w("|---|---|---:|---:|---:|---:|---:|---:|")
+    shown_keys = [key for key in speed if key[0] in (judged, PEER) and " -w " not in key[1]]
+    for key in sorted(shown_keys, key=lambda k: list(INPUTS).index(k[2])):
         runs = times[key]
-        w(f"| {key[0]} | {key[1]} | {len(runs)} | {medians[key]:.3f} | {min(runs):.3f} "
-          f"| {max(runs):.3f} | {throughput[key]:.1f} |")
+        over = over_floor.get(key)
+        w(f"| {key[1]} | {key[2]} | {len(runs)} | {medians[key]:.3f} | {min(runs):.3f} "
+          f"| {max(runs):.3f} | {throughput[key]:.1f} | {f'{over:.2f}' if over else '—'} |")
     w("")
     w("`iconv -f EUC-JP -t WCHAR_T` only decodes: the floor under a fold of EUC-JP, "
       "not a goal.\n")
-    write_peer_table(w, speed, throughput, args.width)
+    write_peer_table(w, throughput, list(INPUTS), args.width)
     w("```sh")
-    for command, _ in speed.values():
-        w(shell(command, root) + " >/dev/null")
+    for key in shown_keys:
+        w(shell(speed[key][0], root) + " >/dev/null")
     w("```\n")
-    write_widths(w, widths, throughput, speed, args.width)
-    write_growth(w, growth, medians, args.width)
+    write_builds(w, trees, descriptions, throughput, over_floor, startups, root)
+    write_floor(w, floor_check, throughput, root,
+                [speed[key][0] for key in speed if key[1] == FLOOR])
+    write_widths(w, throughput, args.width)
+    write_growth(w, growth, {(name, label): medians[(judged, name, label)]
+                             for name, label in growth_commands}, args.width)
     w("## Start-up\n")
     w(f"Median wall time of {STARTUP_RUNS} runs, each spawned by the report and waited for, "
       f"pinned to CPU {args.cpu}: `{shell(startup_command, root)}` **{startup:.2f} ms**; "
       f"a process that does nothing, `{shell(floor_command, root)}`, {startup_floor:.2f} ms "
-      "on the same machine, the floor under any start-up.\n")
+      "on the same machine, the floor under any start-up. Each build's: "
+      + ", ".join(f"{tree} {ms:.2f} ms" for tree, ms in startups.items()) + ".\n")
 
     w(f"## Where `kivrande fold` and ICU break (`-w {args.width}`, UTF-8 corpus)\n")
     a = agreement
@@ -737,15 +867,14 @@ def main():
     w("")
     w("```sh")
     for name, path in folds.items():
-        command = speed[("kivrande fold" if name == "kivrande fold" else "ICU peer", "Japanese UTF-8")][0]
-        w(shell(command, root) + f" >{path.name}")
+        key = (judged, "kivrande fold", "Japanese UTF-8") if name == "kivrande fold" else \
+            (PEER, "ICU peer", "Japanese UTF-8")
+        w(shell(speed[key][0], root) + f" >{path.name}")
     w(shell(["bench/compare_folds.py", "-e", "utf-8", str(utf8)] + [p.name for p in folds.values()],
             root))
     w("```\n")
 
-    write_phrases(w, phrase_figures, phrase_folds, root,
-                  f"{phrase_figures[next(iter(phrase_figures))]['paragraphs']}"
-                  if phrase_figures else "")
+    write_quality(w, quality, quality_commands, root, tool, peer, args.corpus)
 
     w("## Peak memory\n")
     if memory:
@@ -775,21 +904,24 @@ def main():
         w(f"Not measured: {free / 1e9:.1f} GB free in `{args.build}`, "
           f"{2 * needed / 1e9:.1f} GB wanted for the inputs.\n")
 
-    write_line_kinds(w, line_kinds, commands, root, args.cap)
+    write_line_kinds(w, line_kinds, commands, root, args.cap, tool, args.build)
 
     w("## Entry points\n")
-    w("Each case beside a baseline that makes the calls the case must make, and nothing else, "
+    w("Information, no longer a goal. Each case beside a baseline that makes the calls the "
+      "case must make, and nothing else, "
       "through a function pointer as a call into a module is made: for `_wdchkind_` the "
       "locale calls its class costs, in order; for `_wdbindf_` and `_wddelim_` one pass "
       "over 2 x 128 list slots (and for a `_wddelim_` kana pair two `jisx0201r` tests); for "
       "`_mcfiller_` the conversion and test of the filler, or the call alone when it is unset. "
       "Full lists: both line lists at 127 entries through `CTYPE_ITOL.*` and `CTYPE_IEOL.*`, "
-      "and `MC_FILLER` set, in a second process.\n")
-    w("| case | entry point (ns) | baseline's calls | baseline (ns) | ratio | ratio of medians | verdict |")
-    w("|---|---:|---|---:|---:|---:|---|")
+      "and `MC_FILLER` set, in a second process. Built Release, in "
+      f"`{args.build.name}`.\n")
+    ratios = {name: fastest[name] / fastest[base] for name, base in entry_points}
+    w("| case | entry point (ns) | baseline's calls | baseline (ns) | ratio | ratio of medians |")
+    w("|---|---:|---|---:|---:|---:|")
     for name, base in entry_points:
-        w(f"| {name} | {fastest[name]:.1f} | {labels[base]} | {fastest[base]:.1f} | {ratios[name]:.3f} | {median_ns[name] / median_ns[base]:.3f} "
-          f"| {verdict(ratios[name], ENTRY_POINT_GOAL, False)} |")
+        w(f"| {name} | {fastest[name]:.1f} | {labels[base]} | {fastest[base]:.1f} "
+          f"| {ratios[name]:.3f} | {median_ns[name] / median_ns[base]:.3f} |")
     w("")
     w("```sh")
     w(f"taskset -c {args.cpu} {args.build.name}/bench/kivrande_bench --setting=builtin|configured "
@@ -797,11 +929,11 @@ def main():
       "--benchmark_min_time=0.02")
     w("```\n")
 
-    profiles = {name: rows for name, rows in hot.items() if rows}
+    profiles = {key: rows for key, rows in hot.items() if rows}
     if profiles:
         w("## Where the missed goals' time goes\n")
-        w("`perf record -F 999`, self time, top symbols.\n")
-        for (name, label), rows in profiles.items():
+        w(f"`perf record -F 999` of the {judged} build, self time, top symbols.\n")
+        for (_, name, label), rows in profiles.items():
             w(f"`{name}`, {label}:\n")
             w("| share | object | symbol |")
             w("|---:|---|---|")
@@ -810,6 +942,40 @@ def main():
             w("")
     args.out.write_text("\n".join(out))
     print(f"wrote {args.out}", file=sys.stderr)
+
+
+def write_quality(w, figures, commands, root, tool, peer, corpus):
+    """The layout beside ICU's, per prose set and width, with the goals."""
+    w("## Layout beside ICU\n")
+    w("What a reader sees (`bench/layout_quality.py`, which runs on its own in seconds, see "
+      "`bench/README.md`): the Japanese prose of the manual pages and of the documentation, "
+      "each paragraph with kana once, not quoted, one a line, folded by each program; ICU 72's "
+      "strict line breaking and its phrase mode measured in the same run. Counts over every "
+      "row but a paragraph's last (rows over the width: every row). A rule violation is a row "
+      "that begins with a character the strict rules keep from a row's start, ends with one "
+      "they keep from its end, or a break inside —— ―― …… ‥‥; a fitting break is a place "
+      "within the width where those rules (and their ASCII forms) allow a break: at white "
+      "space, or beside a wide character, never inside an ASCII token; katakana + kanji words "
+      "cut are breaks between two katakana, or between two kanji of one phrase as `kivrande "
+      "phrases` divides the paragraph (as BudouX does); ASCII words cut are breaks between two "
+      "ASCII letters or digits, or inside a URL or path that would have fit a row by itself; "
+      "a loose row is at most 3/4 full. Ambiguous characters take 2 columns on both sides, as "
+      "in the ICU peer.\n")
+    w("Goals: plain `fold` and `fill`: no violation, no row over the width where a break "
+      "fitted, mean unused columns at most 1.1x ICU strict's, loose rows at most 1.5x its, "
+      "ASCII words cut at most 1/4 of its; `--phrases`: no violation, no row over the width "
+      "where a break fitted, katakana + kanji words cut at most 1/2 of ICU phrase mode's, "
+      "loose rows and mean unused columns at most its, ASCII words cut at most 1/4 of its.\n")
+    layout_quality.write_tables(w, figures)
+    w("```sh")
+    w(shell(["bench/layout_quality.py", "--build", str(tool.parent), "--icu", str(peer),
+             "--corpus", str(corpus)], root))
+    w("# runs, for each prose set as PROSE and each width as W:")
+    for command in commands.values():
+        words = ["W" if i > 0 and command[i - 1] == "-w" else word
+                 for i, word in enumerate(command[:-1])]
+        w(shell(words + ["PROSE"], root))
+    w("```\n")
 
 
 if __name__ == "__main__":
