@@ -67,7 +67,7 @@ int run(const Options& options, const CommandInfo& info)
     line_rules.no_start = decode_option(codec, "--no-start", options.no_start);
     line_rules.no_end = decode_option(codec, "--no-end", options.no_end);
 
-    const ConfiguredModule configured(options, line_rules);
+    const ConfiguredModule configured(options.module, options.locale, line_rules);
 
     const Characters characters(options.ambiguous.value_or(codec.is_utf8() ? 1 : 2) == 2,
                                 [&codec](wchar_t wc) { return codec.writes_in_one_byte(wc); });
