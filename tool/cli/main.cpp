@@ -4,7 +4,7 @@
 #include "codec.h"
 #include "commands.h"
 #include "driver.h"
-#include "line_rules.h"
+#include "line_rule_variables.h"
 #include "messages.h"
 #include "options.h"
 #include "rules.h"

@@ -2,7 +2,7 @@
 // under the module's own locale with the tool's settings in its environment.
 #pragma once
 
-#include "line_rules.h"
+#include "line_rule_variables.h"
 
 #include <kivrande/host.h>
 

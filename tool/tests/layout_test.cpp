@@ -3,7 +3,7 @@
 #include "commands.h"
 #include "driver.h"
 #include "hex.h"
-#include "line_rules.h"
+#include "line_rule_variables.h"
 #include "phrases.h"
 
 #include <gtest/gtest.h>
