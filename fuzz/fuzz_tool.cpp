@@ -184,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 result.emplace();
                 Run& made = *result;
                 made.complete = tool::run_file(
-                    in, "input", *command, writer,
+                    in, "input", *command, codec, writer,
                     [&made](const std::string& message) {
                         made.refusals_only =
                             made.refusals_only &&

@@ -97,7 +97,7 @@ int run(const Options& options, const CommandInfo& info)
             status = 1;
             continue;
         }
-        if (!run_file(fd, name, *command, writer, report, LineReader::default_window,
+        if (!run_file(fd, name, *command, codec, writer, report, LineReader::default_window,
                       index + 1 < files.size()))
             status = 1;
         if (!standard_input)

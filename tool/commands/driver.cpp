@@ -82,10 +82,9 @@ struct Evidence {
 
 }  // namespace
 
-bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
+bool run_file(int fd, const std::string& name, Command& command, Codec& codec, Writer& writer,
               const Report& report, std::size_t window, bool another_follows)
 {
-    Codec& codec = writer.codec();
     codec.reset_input();
     LineReader reader(fd, name, window);
     ShiftState state;  // of the input where the bytes still to be decoded begin

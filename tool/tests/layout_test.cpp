@@ -78,7 +78,7 @@ protected:
                 settings.width = info->default_width;
             const std::unique_ptr<Command> made = info->make(settings, context);
             const bool complete = run_file(
-                in.fd(), "test", *made, writer,
+                in.fd(), "test", *made, codec, writer,
                 [&](const std::string& message) {
                     if (messages != nullptr)
                         messages->push_back(message);

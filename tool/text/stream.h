@@ -201,7 +201,27 @@ public:
     void end_as_read(Ending ending);
     void before_input() { out_.before_input(); }
 
-    Codec& codec() { return codec_; }
+    // What commands ask of the encoding they write in.
+    //
+    // Appends the bytes of `chars` on their own, from the initial state and
+    // back to it, without a change to the state of what is written: the
+    // bytes of characters that were not read (a delimiter, a filler) where
+    // they are kept beside those that were. False, with nothing appended,
+    // where one of them has no form in the encoding.
+    bool encode_apart(std::wstring_view chars, std::string& out)
+    {
+        return codec_.encode_apart(chars, out);
+    }
+    const std::string& encoding_name() const { return codec_.name(); }
+    // Whether what is written is encoded afresh, each row back in the
+    // initial state at its end (a stateful encoding), rather than as read.
+    bool encodes_afresh() const { return codec_.stateful(); }
+    // Whether the encoding reads printable ASCII as itself in any context
+    // (UTF-8, EUC-JP): a space is then the byte 20 wherever it stands.
+    bool ascii_as_itself() const { return codec_.reads_plainly(" "); }
+    // Whether no character beyond ASCII is written with a byte of ASCII
+    // (UTF-8).
+    bool beyond_ascii_apart() const { return codec_.is_utf8(); }
 
 private:
     void shift_back();
