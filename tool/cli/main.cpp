@@ -1,6 +1,6 @@
 // kivrande: the word rules of the kivrande module at work on text.
 
-#include "characters.h"
+#include "character_widths.h"
 #include "codec.h"
 #include "commands.h"
 #include "driver.h"
@@ -69,9 +69,8 @@ int run(const Options& options, const CommandInfo& info)
 
     const ConfiguredModule configured(options.module, options.locale, line_rules);
 
-    const Characters characters(options.ambiguous.value_or(codec.is_utf8() ? 1 : 2) == 2,
-                                [&codec](wchar_t wc) { return codec.writes_in_one_byte(wc); });
-    codec.take_widths([&characters](wchar_t wc) { return characters.width(wc); });
+    const std::unique_ptr<const Characters> characters =
+        widths_for(codec, options.ambiguous.value_or(codec.is_utf8() ? 1 : 2) == 2);
     const Rules rules(configured.module(), options.type);
     Writer writer(standard_output, codec);
     Settings settings;
@@ -80,7 +79,7 @@ int run(const Options& options, const CommandInfo& info)
     settings.hang = options.hang;
     settings.phrases = options.phrases;
     settings.strict = options.lines == LinePreset::strict;
-    const Context context{rules, characters, writer};
+    const Context context{rules, *characters, writer};
     const std::unique_ptr<Command> command = info.make(settings, context);
 
     std::vector<std::string> files = options.files;

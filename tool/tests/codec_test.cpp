@@ -318,11 +318,10 @@ TEST(Codec, ShiftStateSaysHowToGetBackIntoAStateAndOutOfIt)
 TEST(Codec, WhatIsWrittenInOneByteAndWhatCannotBeWritten)
 {
     Codec shift_jis("SHIFT_JIS"), jis("ISO-2022-JP"), utf8("UTF-8");
-    EXPECT_TRUE(shift_jis.writes_in_one_byte(L'\u203E'));
-    EXPECT_FALSE(shift_jis.writes_in_one_byte(L'α'));
-    EXPECT_TRUE(jis.writes_in_one_byte(L'\u203E'));
-    EXPECT_FALSE(jis.writes_in_one_byte(L'あ'));
-    EXPECT_FALSE(utf8.writes_in_one_byte(L'é'));
+    const std::wstring_view asked = L"\u203Eαあé";
+    EXPECT_EQ(shift_jis.written_in_one_byte(asked), std::vector<wchar_t>{L'\u203E'});
+    EXPECT_EQ(jis.written_in_one_byte(asked), std::vector<wchar_t>{L'\u203E'});
+    EXPECT_EQ(utf8.written_in_one_byte(asked), std::vector<wchar_t>{});
 
     Codec jis3("ISO-2022-JP-3");
     const std::wstring_view pair = L"xか\u309Ay";

@@ -79,7 +79,9 @@ TEST(EucJpTable, TheCodecReadsEveryCodeAsIconvDoes)
     ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
     Codec plain("EUC-JP"), laid_out("EUC-JP");
     const Characters characters(true);
-    laid_out.take_widths([&characters](wchar_t wc) { return characters.width(wc); });
+    std::vector<std::uint8_t> widths(0x10000);
+    characters.bmp_widths(widths);
+    laid_out.take_widths(widths);
     const std::string kana = "\xA4\xA2";
     for (const std::string& code : every_code()) {
         // "a", the code, kana; and "a", one to four kana, the code, four

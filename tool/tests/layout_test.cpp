@@ -66,7 +66,9 @@ protected:
     {
         Codec codec(encoding);
         const Characters characters(!codec.is_utf8());
-        codec.take_widths([&characters](wchar_t wc) { return characters.width(wc); });
+        std::vector<std::uint8_t> widths(0x10000);
+        characters.bmp_widths(widths);
+        codec.take_widths(widths);
         const Rules rules(*module_, 0);
         MemoryFile in(input), out;
         {

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #if defined(__SSE2__)
@@ -464,10 +465,13 @@ void Codec::close()
     decoder_ = encoder_ = prober_ = no_conversion;
 }
 
-void Codec::take_widths(const std::function<int(wchar_t)>& width)
+void Codec::take_widths(std::span<const std::uint8_t> bmp_widths)
 {
+    const auto width = [bmp_widths](std::uint16_t c) -> int {
+        return c < bmp_widths.size() ? bmp_widths[c] : 0;
+    };
     knows_widths_ = printable_ascii_as_itself_ && (kind_ == Kind::utf8 || euc_jp_table_);
-    for (wchar_t c = 0x20; c < 0x7F; ++c)
+    for (std::uint16_t c = 0x20; c < 0x7F; ++c)
         knows_widths_ = knows_widths_ && width(c) == 1;
     if (!knows_widths_ || !euc_jp_table_)
         return;
@@ -476,7 +480,7 @@ void Codec::take_widths(const std::function<int(wchar_t)>& width)
         for (unsigned second = 0xA1; second <= 0xFE; ++second) {
             const std::size_t index = euc_jp::jis_x0208_index(first, second);
             const std::uint16_t c = euc_jp::jis_x0208[index];
-            if (c != 0 && width(static_cast<wchar_t>(c)) == 2)
+            if (c != 0 && width(c) == 2)
                 two_column_jis_x0208_[index] = c;
         }
     }
@@ -951,6 +955,14 @@ std::size_t Codec::first_unwritable(std::wstring_view chars, std::size_t from, b
             return i;
     }
     return std::wstring_view::npos;
+}
+
+std::vector<wchar_t> Codec::written_in_one_byte(std::span<const wchar_t> chars)
+{
+    std::vector<wchar_t> found;
+    std::copy_if(chars.begin(), chars.end(), std::back_inserter(found),
+                 [this](wchar_t wc) { return writes_in_one_byte(wc); });
+    return found;
 }
 
 bool Codec::writes_in_one_byte(wchar_t wc)

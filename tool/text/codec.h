@@ -10,9 +10,9 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -64,11 +64,12 @@ public:
     Plain plainness(std::string_view bytes) const;
 
     // From now on, says of what it decodes whether each character takes as
-    // many columns as it has bytes (Text::columns_are_bytes), by `width`,
-    // the columns a character takes where the text is laid out: in UTF-8
+    // many columns as it has bytes (Text::columns_are_bytes), by
+    // `bmp_widths`, the columns each character of the Basic Multilingual
+    // Plane takes where the text is laid out, indexed by its value: in UTF-8
     // where it is all printable ASCII, in EUC-JP where it is that and the
     // codes of JIS X 0208 whose characters take two.
-    void take_widths(const std::function<int(wchar_t)>& width);
+    void take_widths(std::span<const std::uint8_t> bmp_widths);
 
     // Appends the characters of `input` to `text`. Where `more` follows, a
     // character cut at the end is left for the next call: `consumed` says
@@ -99,9 +100,9 @@ public:
     // the encoding has only in a pair with its base); npos where there is
     // none. For a stateful encoding, whose text is encoded afresh.
     std::size_t first_unwritable(std::wstring_view chars, std::size_t from, bool with_base);
-    // Whether the encoding writes wc in a single byte (Shift_JIS's 7E for
-    // U+203E), in whatever state it takes for it.
-    bool writes_in_one_byte(wchar_t wc);
+    // Those of `chars` that the encoding writes in a single byte (Shift_JIS's
+    // 7E for U+203E), in whatever state it takes for them.
+    std::vector<wchar_t> written_in_one_byte(std::span<const wchar_t> chars);
 
 private:
     enum class Kind {
@@ -120,6 +121,7 @@ private:
     // form.
     std::optional<std::size_t> probe(std::wstring_view chars);
     bool writes_alone(wchar_t wc);
+    bool writes_in_one_byte(wchar_t wc);
     Decoded decode_utf8(std::string_view input, bool more, Text& text) const;
     Decoded decode_in_bulk(std::string_view input, bool more, Text& text);
     Decoded decode_euc_jp(std::string_view input, bool more, Text& text);

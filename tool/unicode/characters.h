@@ -13,8 +13,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -30,13 +30,22 @@ class Characters {
 public:
     // `ambiguous_wide`: East Asian Ambiguous characters (α, ○, →, ※) take
     // two columns, as in a terminal set up for a legacy CJK encoding, but
-    // for those of the Basic Multilingual Plane that `one_byte` says the
-    // encoding writes in a single byte (Shift_JIS's U+203E), which such a
-    // terminal shows in one.
-    explicit Characters(bool ambiguous_wide, const std::function<bool(wchar_t)>& one_byte = {});
+    // those of `one_column`, which the encoding writes in a single byte
+    // (Shift_JIS's U+203E), and such a terminal shows in one; of them, only
+    // those of ambiguous_characters() count.
+    explicit Characters(bool ambiguous_wide, std::span<const wchar_t> one_column = {});
     // The table may be its own, which a copy would point into.
     Characters(const Characters&) = delete;
     Characters& operator=(const Characters&) = delete;
+
+    // The characters of the Basic Multilingual Plane that take two columns
+    // where the ambiguous take two and one where they take one, but the
+    // private-use ones: the legacy encodings have those only in
+    // user-defined areas of two bytes or more.
+    static std::vector<wchar_t> ambiguous_characters();
+    // Writes the columns of each character of the Basic Multilingual Plane
+    // at widths[c], as far as `widths` reaches.
+    void bmp_widths(std::span<std::uint8_t> widths) const;
 
     // Columns, 0 to 2; a tab is the caller's, since it depends on where it is.
     int width(wchar_t wc) const { return flags(wc) & width_mask; }
