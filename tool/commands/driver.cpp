@@ -1,5 +1,6 @@
 #include "driver.h"
 
+#include "encoding_hint.h"
 #include "hex.h"
 #include "messages.h"
 

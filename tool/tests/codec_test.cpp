@@ -1,8 +1,10 @@
 // Decoding to Unicode and back, and what the bulk decoding relies on in
 // glibc's converters.
 #include "codec.h"
+#include "encoding_hint.h"
 #include "euc_jp.h"
 #include "hex.h"
+#include "shift_state.h"
 
 #include <gtest/gtest.h>
 

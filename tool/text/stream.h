@@ -3,6 +3,7 @@
 #pragma once
 
 #include "codec.h"
+#include "shift_state.h"
 
 #include <cstddef>
 #include <cstring>
