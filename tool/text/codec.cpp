@@ -14,8 +14,7 @@ Codec::Codec(const std::string& name) : name_(name), iconv_(name, family_of(name
     const Family family = family_of(name);
     if (family == Family::utf8)
         kind_ = Kind::utf8;
-    else if (family == Family::euc_jp || family == Family::euc_jp_related ||
-             family == Family::shift_jis)
+    else if (lengths_from_lead(family))
         kind_ = Kind::lead_bytes;
     // Not its relatives: EUC-JP-MS and EUC-JISX0213 read other codes.
     euc_jp_table_ = family == Family::euc_jp;

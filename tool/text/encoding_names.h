@@ -22,4 +22,12 @@ enum class Family {
 
 Family family_of(std::string_view name);
 
+// Whether a character's length follows from its first byte, as glibc's
+// converters of the family read it.
+inline bool lengths_from_lead(Family family)
+{
+    return family == Family::euc_jp || family == Family::euc_jp_related ||
+           family == Family::shift_jis;
+}
+
 }  // namespace kivrande::tool

@@ -40,7 +40,7 @@ IconvCodec::IconvCodec(const std::string& name, Family family)
         throw std::invalid_argument(
             fill_in(_("unknown encoding '%s' (iconv --list names those there are)"), {name}));
     }
-    if (family == Family::euc_jp || family == Family::euc_jp_related || family == Family::shift_jis) {
+    if (lengths_from_lead(family)) {
         const auto length = family == Family::shift_jis ? shift_jis_length : euc_jp_length;
         for (unsigned lead = 0; lead < lead_length_.size(); ++lead)
             lead_length_[lead] = static_cast<std::uint8_t>(length(static_cast<unsigned char>(lead)));
