@@ -4,12 +4,14 @@
 #include "codec.h"
 #include "commands.h"
 #include "driver.h"
+#include "line_reader.h"
 #include "line_rule_variables.h"
 #include "messages.h"
 #include "options.h"
+#include "output.h"
 #include "rules.h"
 #include "setup.h"
-#include "stream.h"
+#include "writer.h"
 
 #include <fcntl.h>
 #include <langinfo.h>

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "commands.h"
-#include "stream.h"
+#include "line_reader.h"
+#include "writer.h"
 
 #include <functional>
 #include <string>
