@@ -1,5 +1,6 @@
 #include "setup.h"
 
+#include "ascii_case.h"
 #include "messages.h"
 
 #include <kivrande/kivrande.h>
@@ -152,10 +153,9 @@ auto locale_name_parts(std::string_view name)
     const std::size_t dot = std::min(name.find('.'), name.size());
     std::string codeset;
     for (const char c : name.substr(dot)) {
-        if (c >= 'A' && c <= 'Z')
-            codeset += static_cast<char>(c - 'A' + 'a');
-        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-            codeset += c;
+        const char lower = ascii_lower(c);
+        if ((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9'))
+            codeset += lower;
     }
     return std::tuple(name.substr(0, dot), std::move(codeset), modifier);
 }

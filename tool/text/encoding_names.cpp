@@ -1,5 +1,7 @@
 #include "encoding_names.h"
 
+#include "ascii_case.h"
+
 namespace kivrande::tool {
 
 std::string encoding_key(std::string_view name)
@@ -8,7 +10,7 @@ std::string encoding_key(std::string_view name)
     for (char c : name) {
         if (c == '-' || c == '_')
             continue;
-        key += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        key += ascii_upper(c);
     }
     return key;
 }
