@@ -1,5 +1,6 @@
 #include "codec.h"
 
+#include "ascii_case.h"
 #include "euc_jp.h"
 #include "euc_jp_decoder.h"
 #include "messages.h"
@@ -9,7 +10,7 @@
 
 namespace kivrande::tool {
 
-Codec::Codec(const std::string& name) : name_(name), iconv_(name, family_of(name))
+Codec::Codec(const std::string& name) : name_(ascii_upper(name)), iconv_(name, family_of(name))
 {
     const Family family = family_of(name);
     if (family == Family::utf8)
@@ -32,7 +33,7 @@ Codec::Codec(const std::string& name) : name_(name), iconv_(name, family_of(name
     std::string ascii;
     if (!encode(L"\n\r\t A~", ascii) || ascii != "\n\r\t A~")
         throw std::invalid_argument(fill_in(
-            _("encoding '%s' does not write ASCII as ASCII, so its lines cannot be found"), {name}));
+            _("encoding '%s' does not write ASCII as ASCII, so its lines cannot be found"), {name_}));
     for (const wchar_t* probe : {L"\u3042", L"\u00E9", L"\u0416", L"\u4E00"}) {
         std::string bytes;
         if (!encode(probe, bytes))

@@ -32,7 +32,7 @@ public:
     Codec(const Codec&) = delete;
     Codec& operator=(const Codec&) = delete;
 
-    // The name as the user gave it, and as the messages use it.
+    // The name in upper case, as iconv lists it, and as every message gives it.
     const std::string& name() const { return name_; }
     // Whether the bytes of a character depend on a shift state (ISO-2022-JP):
     // then what is written is encoded afresh and each row stands alone.
