@@ -102,12 +102,10 @@ public:
             part = "{\"line\":" + std::to_string(piece.line) +
                    ",\"column\":" + std::to_string(piece.column) + ",\"error\":\"";
             for (const char c : piece.error) {
-                if (c == '"' || c == '\\') {
-                    part += '\\';
-                    part += c;
-                } else if (static_cast<unsigned char>(c) < 0x20) {
-                    char escape[8] = "\\u";
-                    part.append(escape, write_hex(escape + 2, static_cast<unsigned char>(c), 4));
+                const auto byte = static_cast<unsigned char>(c);
+                if (c == '"' || c == '\\' || byte < 0x20) {
+                    char escape[12];
+                    part.append(escape, write_json_escape(escape, byte));
                 } else {
                     part += c;
                 }
@@ -152,11 +150,9 @@ private:
             row_.number(column_);
             row_.byte('\t');
         }
-        if (!shown || (asks_bytes && wc >= 0x80 && !beyond_ascii_in_bytes(text, i))) {
+        if (!shown || (asks_bytes && wc >= 0x80 && !beyond_ascii_in_bytes(text, i)) ||
+            (json_ && (wc == L'"' || wc == L'\\'))) {
             row_.escape(wc, json_);
-        } else if (json_ && (wc == L'"' || wc == L'\\')) {
-            row_.byte('\\');
-            row_.byte(static_cast<char>(wc));
         } else if (!writer_.encodes_afresh() && row_.has_room(text.slice(i, i + 1).size())) {
             row_.text(text.slice(i, i + 1));
         } else {
