@@ -13,17 +13,26 @@ namespace kivrande::tool {
 
 class DecodeRoom {
 public:
-    DecodeRoom(Text& text, std::size_t input_size)
-        : text_(text), base_chars_(text.chars.size()), base_bytes_(text.bytes.size())
+    DecodeRoom(Text& text, std::string_view input)
+        : text_(text), input_(input), base_chars_(text.chars.size()), base_bytes_(text.bytes.size())
     {
-        text.chars.resize(base_chars_ + input_size);
-        text.offsets.resize(base_chars_ + input_size + 1);
+        text.chars.resize(base_chars_ + input.size());
+        text.offsets.resize(base_chars_ + input.size() + 1);
     }
-    // Where the characters and their offsets go.
-    wchar_t* chars() const { return text_.chars.data() + base_chars_; }
-    std::uint32_t* offsets() const { return text_.offsets.data() + base_chars_; }
-    // The offset in the Text of the input's first byte.
-    std::size_t base_bytes() const { return base_bytes_; }
+
+    // What a decoder reads and where it writes.
+    struct View {
+        const unsigned char* bytes;  // the input's
+        std::size_t size;            // of the input
+        wchar_t* chars;              // room for a character per byte
+        std::uint32_t* offsets;      // and for its offset
+        std::size_t base_bytes;      // the offset in the Text of bytes[0]
+    };
+    View view() const
+    {
+        return {reinterpret_cast<const unsigned char*>(input_.data()), input_.size(),
+                text_.chars.data() + base_chars_, text_.offsets.data() + base_chars_, base_bytes_};
+    }
 
     // Keeps the first `count` characters written, read from `taken`, the
     // input's first bytes; `plain`: each takes as many columns as it has
@@ -45,6 +54,7 @@ public:
 
 private:
     Text& text_;
+    std::string_view input_;
     std::size_t base_chars_;
     std::size_t base_bytes_;
 };

@@ -63,12 +63,8 @@ std::size_t jis_x0208_run(const std::uint16_t* table, const unsigned char* bytes
 std::optional<Decoded> decode_euc_jp(std::string_view input, bool more, Text& text,
                                      const std::uint16_t* jis_x0208, bool known_widths)
 {
-    DecodeRoom room(text, input.size());
-    wchar_t* chars = room.chars();
-    std::uint32_t* offsets = room.offsets();
-    const std::size_t base_bytes = room.base_bytes();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
-    const std::size_t size = input.size();
+    DecodeRoom room(text, input);
+    const auto [bytes, size, chars, offsets, base_bytes] = room.view();
     std::size_t at = 0, count = 0;
     // Printable ASCII and the codes of the table only, as long as it is
     // the table of those that take two columns.

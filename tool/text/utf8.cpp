@@ -129,12 +129,8 @@ bool is_scalar_value(wchar_t wc)
 // that could still begin a character.
 Decoded decode_utf8(std::string_view input, bool more, Text& text, bool known_widths)
 {
-    DecodeRoom room(text, input.size());
-    wchar_t* chars = room.chars();
-    std::uint32_t* offsets = room.offsets();
-    const std::size_t base_bytes = room.base_bytes();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
-    const std::size_t size = input.size();
+    DecodeRoom room(text, input);
+    const auto [bytes, size, chars, offsets, base_bytes] = room.view();
     std::size_t at = 0, count = 0;
     Decoded result;
     bool plain = known_widths;  // printable ASCII only
