@@ -5,11 +5,13 @@ Each mutant of the list replaces one piece of text of one file by another.
 They are applied one at a time to a copy of the working tree, which is built
 (the default preset) and run through ctest without the manual-page test; a
 mutant is reported with the tests that failed, or as SURVIVED where none did.
-Exits 1 when a mutant survived, could not be applied or did not build.
+Exits 1 when a mutant survived or did not build.
 
 The list (default checks/mutants.txt) holds blocks of four lines, a blank
 line after each: a description, the file, the text as it is, and the text
-that replaces it. The text must stand exactly once in the file.
+that replaces it. The text must stand exactly once in the file: where the
+code has moved from under a mutant, the check stops before it builds
+anything, naming every such mutant, so that the list cannot rot unseen.
 
 Usage: mutants.py [--jobs N] [--keep DIR] [--only WORD] [LIST]
 The copy is made in a temporary directory, or in DIR with --keep, where a
@@ -39,6 +41,17 @@ def read_list(path):
             sys.exit(f"mutants: a block of {len(lines)} lines, not 4:\n{block}")
         mutants.append(tuple(lines))
     return mutants
+
+
+def stale_mutants(mutants):
+    stale = []
+    for description, file, before, _ in mutants:
+        path = ROOT / file
+        count = path.read_text(encoding="utf-8").count(before) if path.is_file() else 0
+        if count != 1:
+            where = f"{count} times" if path.is_file() else "no such file"
+            stale.append(f"  {description} ({file}: {where})")
+    return stale
 
 
 def copy_tree(target):
@@ -84,6 +97,10 @@ def main():
     args = parser.parse_args()
 
     mutants = read_list(pathlib.Path(args.list))
+    stale = stale_mutants(mutants)
+    if stale:
+        sys.exit("mutants: the text of these mutants does not stand exactly once in its file;"
+                 " aim them again at the code as it is now:\n" + "\n".join(stale))
     if args.only:
         mutants = [m for m in mutants if args.only in m[0]]
     work = pathlib.Path(args.keep) if args.keep else pathlib.Path(tempfile.mkdtemp(prefix="kivrande-mutants-"))
@@ -101,10 +118,6 @@ def main():
     for description, file, before, after in mutants:
         path = source / file
         original = path.read_text(encoding="utf-8")
-        if original.count(before) != 1:
-            print(f"NOT APPLIED  {description}: {file} holds the text {original.count(before)} times")
-            bad += 1
-            continue
         path.write_text(original.replace(before, after), encoding="utf-8")
         try:
             built = run(build, source)

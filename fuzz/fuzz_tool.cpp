@@ -14,6 +14,7 @@
 
 #include "harness.h"
 
+#include "character_widths.h"
 #include "commands.h"
 #include "driver.h"
 #include "rules.h"
@@ -28,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace kivrande::fuzz;
 namespace tool = kivrande::tool;
@@ -118,16 +120,23 @@ std::wstring visible(std::string_view bytes, const std::string& encoding,
     }
 }
 
-// The table of widths for an encoding, made once: it asks the encoding
-// which characters it writes in one byte.
+// The table of widths for an encoding, made once, as the tool makes it; each
+// codec of the encoding is given its widths.
 const tool::Characters& characters_for(tool::Codec& codec)
 {
-    static std::map<std::string, std::unique_ptr<tool::Characters>> made;
-    std::unique_ptr<tool::Characters>& characters = made[codec.name()];
-    if (!characters)
-        characters = std::make_unique<tool::Characters>(
-            !codec.is_utf8(), [&codec](wchar_t wc) { return codec.writes_in_one_byte(wc); });
-    return *characters;
+    struct Made {
+        std::unique_ptr<const tool::Characters> characters;
+        std::vector<std::uint8_t> widths = std::vector<std::uint8_t>(0x10000);
+    };
+    static std::map<std::string, Made> made;
+    Made& known = made[codec.name()];
+    if (!known.characters) {
+        known.characters = tool::widths_for(codec, !codec.is_utf8());
+        known.characters->bmp_widths(known.widths);
+    } else {
+        codec.take_widths(known.widths);
+    }
+    return *known.characters;
 }
 
 }  // namespace
@@ -184,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 result.emplace();
                 Run& made = *result;
                 made.complete = tool::run_file(
-                    in, "input", *command, writer,
+                    in, "input", *command, codec, writer,
                     [&made](const std::string& message) {
                         made.refusals_only =
                             made.refusals_only &&

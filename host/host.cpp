@@ -1,41 +1,18 @@
 #include <kivrande/host.h>
 
+#include "fill_in.h"
+
 #include <dlfcn.h>
 #include <libintl.h>
 
-#include <string_view>
 #include <utility>
+
+// The host's messages come from the kivrande catalogue where the program
+// binds it, as the kivrande command does; in English otherwise.
 
 namespace kivrande::host {
 
 namespace {
-
-// The host's messages come from the kivrande catalogue where the program
-// binds it, as the kivrande command does; in English otherwise. A
-// translation may take the values in another order with %1$s and %2$s.
-std::string message(std::string_view text, const std::string& first, const std::string& second)
-{
-    const bool numbered = text.find("%1$s") != std::string_view::npos;
-    std::string out;
-    std::size_t next = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t length = 2;
-        int which = -1;
-        if (numbered && (text.substr(at, 4) == "%1$s" || text.substr(at, 4) == "%2$s")) {
-            which = text[at + 1] - '1';
-            length = 4;
-        } else if (!numbered && text.substr(at, 2) == "%s") {
-            which = static_cast<int>(next++);
-        }
-        if (which == 0 || which == 1) {
-            out += which == 0 ? first : second;
-            at += length;
-        } else {
-            out += text[at++];
-        }
-    }
-    return out;
-}
 
 // dlsym also finds a symbol in the libraries the module depends on: one
 // that is not the module's own (a module that only links another) is no
@@ -60,8 +37,8 @@ Module::Module(std::string path) : path_(std::move(path))
     handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* reason = dlerror();
-        throw LoadError(message(dgettext("kivrande", "cannot load module %s: %s"), path_,
-                                reason != nullptr ? reason : dgettext("kivrande", "unknown error")));
+        throw LoadError(fill_in(dgettext("kivrande", "cannot load module %s: %s"),
+                                {path_, reason != nullptr ? reason : dgettext("kivrande", "unknown error")}));
     }
     void* own = nullptr;
     if (dlinfo(handle_, RTLD_DI_LINKMAP, &own) != 0)
@@ -94,8 +71,8 @@ std::vector<std::string> Module::missing_entry_points() const
 
 void Module::missing(const char* entry_point) const
 {
-    throw MissingEntryPoint(message(dgettext("kivrande", "module %s has no entry point %s"), path_,
-                                    entry_point));
+    throw MissingEntryPoint(
+        fill_in(dgettext("kivrande", "module %s has no entry point %s"), {path_, entry_point}));
 }
 
 }  // namespace kivrande::host

@@ -2,10 +2,11 @@
 // through gettext under the user's locale.
 #pragma once
 
+#include "fill_in.h"
+
 #include <libintl.h>
 #include <locale.h>
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,8 @@
 
 namespace kivrande::tool {
 
-// A translated pattern with its blanks filled: "%s" takes the next value,
-// "%N$s" the Nth (a translation may need another order), "%%" is "%".
-std::string fill_in(const char* pattern, std::initializer_list<std::string_view> values);
+// The blanks of a message filled in as the host layer fills its own.
+using kivrande::fill_in;
 
 // Keeps the user's locale as it is now, before the module's locale becomes
 // LC_CTYPE, for error_text. Call once, right after the user's locale is set.

@@ -1,15 +1,17 @@
 // kivrande: the word rules of the kivrande module at work on text.
 
-#include "characters.h"
+#include "character_widths.h"
 #include "codec.h"
 #include "commands.h"
 #include "driver.h"
-#include "line_rules.h"
+#include "line_reader.h"
+#include "line_rule_variables.h"
 #include "messages.h"
 #include "options.h"
+#include "output.h"
 #include "rules.h"
 #include "setup.h"
-#include "stream.h"
+#include "writer.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -67,11 +69,10 @@ int run(const Options& options, const CommandInfo& info)
     line_rules.no_start = decode_option(codec, "--no-start", options.no_start);
     line_rules.no_end = decode_option(codec, "--no-end", options.no_end);
 
-    const ConfiguredModule configured(options, line_rules);
+    const ConfiguredModule configured(options.module, options.locale, line_rules);
 
-    const Characters characters(options.ambiguous.value_or(codec.is_utf8() ? 1 : 2) == 2,
-                                [&codec](wchar_t wc) { return codec.writes_in_one_byte(wc); });
-    codec.take_widths([&characters](wchar_t wc) { return characters.width(wc); });
+    const std::unique_ptr<const Characters> characters =
+        widths_for(codec, options.ambiguous.value_or(codec.is_utf8() ? 1 : 2) == 2);
     const Rules rules(configured.module(), options.type);
     Writer writer(standard_output, codec);
     Settings settings;
@@ -80,7 +81,7 @@ int run(const Options& options, const CommandInfo& info)
     settings.hang = options.hang;
     settings.phrases = options.phrases;
     settings.strict = options.lines == LinePreset::strict;
-    const Context context{rules, characters, writer};
+    const Context context{rules, *characters, writer};
     const std::unique_ptr<Command> command = info.make(settings, context);
 
     std::vector<std::string> files = options.files;
@@ -97,7 +98,7 @@ int run(const Options& options, const CommandInfo& info)
             status = 1;
             continue;
         }
-        if (!run_file(fd, name, *command, writer, report, LineReader::default_window,
+        if (!run_file(fd, name, *command, codec, writer, report, LineReader::default_window,
                       index + 1 < files.size()))
             status = 1;
         if (!standard_input)

@@ -1,5 +1,6 @@
 #include "setup.h"
 
+#include "ascii_case.h"
 #include "messages.h"
 
 #include <kivrande/kivrande.h>
@@ -127,10 +128,10 @@ void refuse_unloadable(const std::string& path)
 }
 
 // A --module is always a path, never a name for the dynamic linker to search.
-std::string find_module(const Options& options)
+std::string find_module(const std::optional<std::string>& module_path)
 {
-    if (options.module) {
-        const std::string& given = *options.module;
+    if (module_path) {
+        const std::string& given = *module_path;
         std::string path = given.find('/') != std::string::npos ? given : "./" + given;
         refuse_unloadable(path);
         return path;
@@ -152,10 +153,9 @@ auto locale_name_parts(std::string_view name)
     const std::size_t dot = std::min(name.find('.'), name.size());
     std::string codeset;
     for (const char c : name.substr(dot)) {
-        if (c >= 'A' && c <= 'Z')
-            codeset += static_cast<char>(c - 'A' + 'a');
-        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-            codeset += c;
+        const char lower = ascii_lower(c);
+        if ((lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9'))
+            codeset += lower;
     }
     return std::tuple(name.substr(0, dot), std::move(codeset), modifier);
 }
@@ -173,14 +173,14 @@ std::string module_locale_name(const std::string& given)
 
 // Leaves a LOCPATH of the user's alone; otherwise (an empty one counts as
 // none, as glibc takes it) points it at the locale tree beside the tool.
-void set_module_locale(const Options& options)
+void set_module_locale(const std::string& locale_name)
 {
-    if (options.locale.size() > KIVRANDE_LOCALE_NAME_MAX)
+    if (locale_name.size() > KIVRANDE_LOCALE_NAME_MAX)
         throw std::runtime_error(fill_in(_("locale name is %s bytes long; the module reads its"
                                            " settings only for names of at most %s"),
-                                         {std::to_string(options.locale.size()),
+                                         {std::to_string(locale_name.size()),
                                           std::to_string(KIVRANDE_LOCALE_NAME_MAX)}));
-    const std::string name = module_locale_name(options.locale);
+    const std::string name = module_locale_name(locale_name);
     std::vector<std::string> looked;
     const char* given = std::getenv("LOCPATH");
     const bool user_path = given != nullptr && *given != '\0';
@@ -266,16 +266,18 @@ void bind_messages(const char* user_codeset)
     textdomain("kivrande");
 }
 
-std::string ConfiguredModule::prepare(const Options& options, const LineRules& line_rules)
+std::string ConfiguredModule::prepare(const std::optional<std::string>& module_path,
+                                      const std::string& locale_name, const LineRules& line_rules)
 {
-    std::string path = find_module(options);
-    set_module_locale(options);
+    std::string path = find_module(module_path);
+    set_module_locale(locale_name);
     set_line_rules(line_rules, std::setlocale(LC_CTYPE, nullptr));
     return path;
 }
 
-ConfiguredModule::ConfiguredModule(const Options& options, const LineRules& line_rules)
-    : module_(load(prepare(options, line_rules)))
+ConfiguredModule::ConfiguredModule(const std::optional<std::string>& module_path,
+                                   const std::string& locale_name, const LineRules& line_rules)
+    : module_(load(prepare(module_path, locale_name, line_rules)))
 {
     if (const std::vector<std::string> missing = module_.missing_entry_points(); !missing.empty())
         throw std::runtime_error(fill_in(ngettext("module %s lacks the entry point %s",

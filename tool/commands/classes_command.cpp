@@ -29,20 +29,19 @@ const char* const unknown_label = N_("unknown");
 
 // A label as a row of the text table has it: in the user's language and in
 // the output's encoding, or in English where it has no form there.
-std::string written_label(const char* english, Codec& user, Codec& output)
+std::string written_label(const char* english, Codec& user, Writer& output)
 {
     const char* translated = _(english);
     Text text;
     std::string bytes;
     if (translated == english || user.decode(translated, false, text).error ||
-        !output.encode(text.chars, bytes))
+        !output.encode_apart(text.chars, bytes))
         return english;
-    output.end_row(bytes);
     return bytes;
 }
 
 // The labels of one run: for programs, JSON has them in English.
-std::vector<std::string> labels_for(bool json, const std::string& output_encoding)
+std::vector<std::string> labels_for(bool json, Writer& output)
 {
     std::vector<std::string> labels(class_labels.begin(), class_labels.end());
     labels.emplace_back(unknown_label);
@@ -50,13 +49,12 @@ std::vector<std::string> labels_for(bool json, const std::string& output_encodin
         return labels;
     try {
         Codec user(user_codeset());
-        Codec output(output_encoding);
         for (std::string& label : labels) {
             label = written_label(label.c_str(), user, output);
             user.reset_input();
         }
     } catch (const std::invalid_argument&) {
-        // An encoding iconv cannot convert between: the English labels.
+        // A user's encoding iconv cannot convert from: the English labels.
     }
     return labels;
 }
@@ -66,8 +64,8 @@ public:
     Classes(const Settings& settings, const Context& context)
         : json_(settings.format == Format::json),
           // In UTF-8 every byte of a character beyond ASCII is beyond it too.
-          json_asks_bytes_(json_ && !context.writer.codec().is_utf8()),
-          labels_(labels_for(json_, context.writer.codec().name())),
+          json_asks_bytes_(json_ && !context.writer.beyond_ascii_apart()),
+          labels_(labels_for(json_, context.writer)),
           rules_(context.rules),
           characters_(context.characters),
           writer_(context.writer)
@@ -104,12 +102,10 @@ public:
             part = "{\"line\":" + std::to_string(piece.line) +
                    ",\"column\":" + std::to_string(piece.column) + ",\"error\":\"";
             for (const char c : piece.error) {
-                if (c == '"' || c == '\\') {
-                    part += '\\';
-                    part += c;
-                } else if (static_cast<unsigned char>(c) < 0x20) {
-                    char escape[8] = "\\u";
-                    part.append(escape, write_hex(escape + 2, static_cast<unsigned char>(c), 4));
+                const auto byte = static_cast<unsigned char>(c);
+                if (c == '"' || c == '\\' || byte < 0x20) {
+                    char escape[12];
+                    part.append(escape, write_json_escape(escape, byte));
                 } else {
                     part += c;
                 }
@@ -154,12 +150,10 @@ private:
             row_.number(column_);
             row_.byte('\t');
         }
-        if (!shown || (asks_bytes && wc >= 0x80 && !beyond_ascii_in_bytes(text, i))) {
+        if (!shown || (asks_bytes && wc >= 0x80 && !beyond_ascii_in_bytes(text, i)) ||
+            (json_ && (wc == L'"' || wc == L'\\'))) {
             row_.escape(wc, json_);
-        } else if (json_ && (wc == L'"' || wc == L'\\')) {
-            row_.byte('\\');
-            row_.byte(static_cast<char>(wc));
-        } else if (!writer_.codec().stateful() && row_.has_room(text.slice(i, i + 1).size())) {
+        } else if (!writer_.encodes_afresh() && row_.has_room(text.slice(i, i + 1).size())) {
             row_.text(text.slice(i, i + 1));
         } else {
             writer_.ascii(row_.view());
@@ -183,7 +177,7 @@ private:
         }
         if (json_)
             row_.byte('}');
-        if (writer_.codec().stateful()) {
+        if (writer_.encodes_afresh()) {
             writer_.ascii(row_.view());
             writer_.end_row(Ending::lf);
         } else {
@@ -200,7 +194,7 @@ private:
     // byte or decoded in any table that reads ASCII as ASCII.
     bool beyond_ascii_in_bytes(const Text& text, std::size_t i) const
     {
-        if (writer_.codec().stateful())
+        if (writer_.encodes_afresh())
             return false;
         const std::string_view bytes = text.slice(i, i + 1);
         return std::all_of(bytes.begin(), bytes.end(),

@@ -47,9 +47,9 @@ public:
         // Refused before any input is read, rather than at the first row
         // that needs it.
         std::string bytes;
-        if (!context.writer.codec().encode_apart(filler_, bytes))
+        if (!context.writer.encode_apart(filler_, bytes))
             throw std::runtime_error(fill_in(_("MC_FILLER gives %s, which cannot be written in %s"),
-                                             {code_point(filler), context.writer.codec().name()}));
+                                             {code_point(filler), context.writer.encoding_name()}));
     }
     std::size_t feed(Text& text, const Piece& piece, Ending between) override
     {
@@ -284,7 +284,7 @@ public:
                    settings.phrases, true},
                   context.rules, context.characters, context.writer),
           whole_paragraphs_(settings.phrases),
-          spaces_as_read_(context.writer.codec().reads_plainly(" "))
+          spaces_as_read_(context.writer.ascii_as_itself())
     {
     }
     std::size_t feed(Text& text, const Piece& piece, Ending between) override
@@ -436,7 +436,7 @@ private:
         if (delimiter != seam_chars_) {
             seam_chars_ = delimiter;
             seam_bytes_.clear();
-            context_.writer.codec().encode_apart(delimiter, seam_bytes_);
+            context_.writer.encode_apart(delimiter, seam_bytes_);
         }
         paragraph_.append(delimiter, seam_bytes_);
     }

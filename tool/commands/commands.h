@@ -5,7 +5,8 @@
 
 #include "characters.h"
 #include "layout.h"
-#include "stream.h"
+#include "line_reader.h"
+#include "writer.h"
 
 #include <memory>
 #include <span>

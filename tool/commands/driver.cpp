@@ -1,5 +1,6 @@
 #include "driver.h"
 
+#include "encoding_hint.h"
 #include "hex.h"
 #include "messages.h"
 
@@ -10,14 +11,6 @@
 namespace kivrande::tool {
 
 namespace {
-
-std::string upper(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 const char* const incomplete_pattern = N_("incomplete %s character %s at end of line");
 const char* const invalid_pattern = N_("invalid %s byte sequence %s");
@@ -42,7 +35,7 @@ Fault bad_bytes(const DecodeError& error, std::string_view bytes, const Codec& c
     Fault fault;
     fault.index = error.decoded;
     fault.pattern = error.incomplete ? incomplete_pattern : invalid_pattern;
-    fault.first = upper(codec.name());
+    fault.first = codec.name();
     fault.second = hex_bytes(bytes.substr(error.offset, error.length));
     return fault;
 }
@@ -53,7 +46,7 @@ Fault unwritable(const Text& text, std::size_t index, const Codec& codec, std::s
     fault.index = index - held;
     fault.pattern = unwritable_pattern;
     fault.first = code_point(text.chars[index]);
-    fault.second = upper(codec.name());
+    fault.second = codec.name();
     return fault;
 }
 
@@ -82,10 +75,9 @@ struct Evidence {
 
 }  // namespace
 
-bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
+bool run_file(int fd, const std::string& name, Command& command, Codec& codec, Writer& writer,
               const Report& report, std::size_t window, bool another_follows)
 {
-    Codec& codec = writer.codec();
     codec.reset_input();
     LineReader reader(fd, name, window);
     ShiftState state;  // of the input where the bytes still to be decoded begin

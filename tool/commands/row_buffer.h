@@ -10,6 +10,34 @@
 
 namespace kivrande::tool {
 
+// Writes at `out` what stands for `c` in a JSON string where `c` cannot
+// stand as itself: a quotation mark or a backslash after a backslash, a tab
+// and a carriage return as \t and \r, any other character as \u and its
+// code, in two escapes of UTF-16 beyond U+FFFF. Returns the end of what it
+// wrote, at most 12 bytes.
+inline char* write_json_escape(char* out, std::uint32_t c)
+{
+    const auto unit = [](char* at, std::uint32_t value) {
+        *at++ = '\\';
+        *at++ = 'u';
+        return write_hex(at, value, 4);
+    };
+    *out = '\\';
+    if (c == '"' || c == '\\') {
+        out[1] = static_cast<char>(c);
+        return out + 2;
+    }
+    if (c == '\t' || c == '\r') {
+        out[1] = c == '\t' ? 't' : 'r';
+        return out + 2;
+    }
+    if (c > 0xFFFF) {
+        out = unit(out, 0xD800 + ((c - 0x10000) >> 10));
+        return unit(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+    return unit(out, c);
+}
+
 // A row of the classes table is built in place: it is written once per
 // character, so it takes no allocation and no formatted print.
 class RowBuffer {
@@ -32,20 +60,17 @@ public:
         text("U+");
         hex(static_cast<std::uint32_t>(wc), 4);
     }
-    // Characters that would not show, as escapes; JSON's own escapes where
-    // the row is JSON.
+    // A character that does not go as its bytes, as an escape: JSON's
+    // (write_json_escape), but beyond U+FFFF in the text table, where it is
+    // \u and all of its code.
     void escape(wchar_t wc, bool json)
     {
-        if (wc == L'\t') {
-            text("\\t");
-        } else if (wc == L'\r') {
-            text("\\r");
-        } else if (json && static_cast<std::uint32_t>(wc) > 0xFFFF) {
-            const auto c = static_cast<std::uint32_t>(wc) - 0x10000;
-            unit(0xD800 + (c >> 10));
-            unit(0xDC00 + (c & 0x3FF));
+        const auto c = static_cast<std::uint32_t>(wc);
+        if (json || c <= 0xFFFF) {
+            size_ = static_cast<std::size_t>(write_json_escape(data_ + size_, c) - data_);
         } else {
-            unit(static_cast<std::uint32_t>(wc));
+            text("\\u");
+            hex(c, 4);
         }
     }
     // Room for what a row holds but its character, which is at most a
@@ -57,11 +82,6 @@ private:
     void hex(std::uint32_t value, int digits)
     {
         size_ = static_cast<std::size_t>(write_hex(data_ + size_, value, digits) - data_);
-    }
-    void unit(std::uint32_t value)
-    {
-        text("\\u");
-        hex(value, 4);
     }
 
     char data_[512];

@@ -4,7 +4,7 @@
 
 #include "characters.h"
 #include "rules.h"
-#include "stream.h"
+#include "writer.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,7 @@
-// The line-start and line-end lists the module works with, set through its
-// own variables (CTYPE_ITOL.<locale>, CTYPE_IEOL.<locale>) before its first
-// call, since it reads them once.
+// The line-start and line-end lists: the module's own, what the strict rules
+// add to them, and what the tool keeps from a row's start or end itself.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace kivrande::tool {
@@ -16,6 +14,9 @@ enum class LinePreset {
 // The module's built-in lists, which a variable of its replaces.
 extern const std::wstring_view builtin_no_start;
 extern const std::wstring_view builtin_no_end;
+// The same without ・, which may end a line (JLREQ cl-05): only its start is
+// kept from it.
+extern const std::wstring_view builtin_no_end_but_middle_dot;
 // What the strict preset adds to them.
 extern const std::wstring_view strict_no_start;
 extern const std::wstring_view strict_no_end;
@@ -43,17 +44,5 @@ inline bool inseparable(wchar_t c1, wchar_t c2)
 // or the two are inseparable: what a cut that no rule allows still avoids
 // where it can.
 bool kept_together(wchar_t c1, wchar_t c2);
-
-struct LineRules {
-    LinePreset preset = LinePreset::strict;
-    std::wstring no_start;  // added by the user
-    std::wstring no_end;
-};
-
-// Sets the variables for the LC_CTYPE locale `locale_name`, now current,
-// in its encoding. A variable the user has set is kept, with the user's own
-// additions after it. Throws std::runtime_error for a character the locale's
-// encoding lacks, or a list longer than the module holds.
-void set_line_rules(const LineRules& rules, const std::string& locale_name);
 
 }  // namespace kivrande::tool

@@ -548,40 +548,73 @@ TEST_F(Cli, AFailedWriteIsAnError)
 
 TEST_F(Cli, UsageErrorsGiveAShortUsageAndStatus2)
 {
-    // The help the hint names: the command's, where one was given before
-    // the fault, else the tool's.
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{}, ""},
-        {{"fold", "-w", "0"}, "fold"},
-        {{"fold", "-w", "ten"}, "fold"},
-        {{"show", "-w"}, "show"},
-        {{"words", "-w", "5"}, "words"},
-        {{"words", "--format", "json"}, "words"},
-        {{"classes", "--format", "xml"}, "classes"},
-        {{"words", "--encoding", "no-such-encoding"}, "words"},
-        {{"words", "--encoding", "UTF-16"}, "words"},
-        {{"words", "--lines", "loose"}, "words"},
-        {{"words", "--ambiguous", "3"}, "words"},
-        {{"words", "--hang"}, "words"},
-        {{"show", "--phrases"}, "show"},
-        {{"fill", "--format", "json"}, "fill"},
-        {{"words", "--type", "x"}, "words"},
-        {{"words", "--bogus"}, "words"},
-        {{"words", "--help=yes"}, "words"},
-        {{"--bogus", "words"}, ""},
-        {{"frobnicate"}, ""},
-        {{"frobnicate", "--help"}, ""},
-        {{"frobnicate", "--bogus"}, ""},
+    // The message, and the help the hint names: the command's, where one was
+    // given before the fault, else the tool's.
+    struct Case {
+        std::vector<std::string> args;
+        std::string topic, message;
     };
-    for (const auto& [args, topic] : cases) {
-        const Result result = run(args);
-        EXPECT_EQ(result.status, 2) << ::testing::PrintToString(args);
+    const std::vector<Case> cases = {
+        {{}, "", "no command given"},
+        {{"fold", "-w", "0"}, "fold", "-w must be at least 1"},
+        {{"fold", "-w", "ten"}, "fold", "-w needs a number, not 'ten'"},
+        {{"show", "-w"}, "show", "option -w needs a value"},
+        {{"words", "-w", "5"}, "words", "-w is not an option of words"},
+        {{"words", "--format", "json"}, "words", "--format is not an option of words"},
+        {{"classes", "--format", "xml"}, "classes", "unknown format 'xml' (text or json)"},
+        {{"words", "--encoding", "no-such-encoding"}, "words",
+         "unknown encoding 'no-such-encoding' (iconv --list names those there are)"},
+        // An encoding is named as iconv lists it, however it was spelt.
+        {{"words", "--encoding", "utf-16"}, "words",
+         "encoding 'UTF-16' does not write ASCII as ASCII, so its lines cannot be found"},
+        {{"fold", "-e", "euc-jp", "--no-start", "\xFF"}, "fold",
+         "--no-start needs characters in EUC-JP"},
+        {{"words", "--lines", "loose"}, "words", "unknown line rules 'loose' (strict or builtin)"},
+        {{"words", "--ambiguous", "3"}, "words", "--ambiguous takes 1 or 2"},
+        {{"words", "--hang"}, "words", "--hang is not an option of words"},
+        {{"show", "--phrases"}, "show", "--phrases is not an option of show"},
+        {{"fill", "--format", "json"}, "fill", "--format is not an option of fill"},
+        {{"words", "--type", "x"}, "words", "--type needs a number, not 'x'"},
+        {{"words", "--bogus"}, "words", "unknown option --bogus"},
+        {{"words", "--help=yes"}, "words", "option --help takes no value"},
+        {{"--bogus", "words"}, "", "unknown option --bogus"},
+        {{"frobnicate"}, "", "unknown command 'frobnicate'"},
+        {{"frobnicate", "--help"}, "", "unknown command 'frobnicate'"},
+        {{"frobnicate", "--bogus"}, "", "unknown option --bogus"},
+    };
+    for (const Case& c : cases) {
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, 2) << ::testing::PrintToString(c.args);
         EXPECT_EQ(result.out, "");
-        EXPECT_TRUE(result.err.starts_with("kivrande: ")) << result.err;
-        const std::string help = topic.empty() ? "kivrande --help" : "kivrande " + topic + " --help";
-        EXPECT_TRUE(result.err.ends_with("\nusage: kivrande COMMAND [OPTION...] [FILE...]\nTry '" +
-                                         help + "'.\n"))
-            << result.err;
+        const std::string help = c.topic.empty() ? "kivrande --help" : "kivrande " + c.topic + " --help";
+        EXPECT_EQ(result.err, "kivrande: " + c.message +
+                                  "\nusage: kivrande COMMAND [OPTION...] [FILE...]\nTry '" + help +
+                                  "'.\n")
+            << ::testing::PrintToString(c.args);
+    }
+}
+
+// What a line or a setting cannot be written in names the encoding as
+// iconv lists it, however it was spelt.
+TEST_F(Cli, EncodingsAreNamedInUpperCaseInEveryMessage)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        std::vector<std::string> env;
+        std::string message;
+    } const cases[] = {
+        {{"show", "-e", "shift_jis"}, "x\n", {"MC_FILLER=\x8F\xB0\xA1"},
+         "kivrande: MC_FILLER gives U+4E02, which cannot be written in SHIFT_JIS\n"},
+        {{"words", "-e", "iso-2022-jp"}, "x\x1B\x1B$B!!\x1B(B\n", {},
+         "kivrande: (standard input):1:2: U+001B cannot be written in ISO-2022-JP\n"},
+        {{"words", "-e", "euc-jp"}, "\xFF\n", {},
+         "kivrande: (standard input):1:1: invalid EUC-JP byte sequence FF\n"},
+    };
+    for (const Case& c : cases) {
+        const Result result = run(c.args, c.input, c.env);
+        EXPECT_EQ(result.err, c.message) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(result.status, 1) << ::testing::PrintToString(c.args);
     }
 }
 

@@ -79,7 +79,9 @@ TEST(EucJpTable, TheCodecReadsEveryCodeAsIconvDoes)
     ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
     Codec plain("EUC-JP"), laid_out("EUC-JP");
     const Characters characters(true);
-    laid_out.take_widths([&characters](wchar_t wc) { return characters.width(wc); });
+    std::vector<std::uint8_t> widths(0x10000);
+    characters.bmp_widths(widths);
+    laid_out.take_widths(widths);
     const std::string kana = "\xA4\xA2";
     for (const std::string& code : every_code()) {
         // "a", the code, kana; and "a", one to four kana, the code, four
@@ -119,6 +121,19 @@ TEST(EucJpTable, TheCodecReadsEveryCodeAsIconvDoes)
         }
     }
     iconv_close(cd);
+}
+
+TEST(EucJpTable, OffsetsOfEveryKindOfCharacterAcrossNulBytes)
+{
+    // "a", NUL, half-width katakana, JIS X 0212, NUL, JIS X 0208, a byte of
+    // the single-byte C1 range.
+    const std::string bytes("a\0\x8E\xB1\x8F\xB0\xA1\0\xA4\xA2\x90", 11);
+    Codec codec("euc-jp");
+    Text text;
+    EXPECT_FALSE(codec.decode(bytes, false, text).error);
+    EXPECT_EQ(std::wstring_view(text.chars), std::wstring(L"a\0\uFF71\u4E02\0\u3042\u0090", 7));
+    EXPECT_EQ(text.offsets, (Text::Offsets{0, 1, 2, 4, 7, 8, 10, 11}));
+    EXPECT_EQ(text.slice(2, 4), "\x8E\xB1\x8F\xB0\xA1");
 }
 
 }  // namespace

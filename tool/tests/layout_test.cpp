@@ -3,7 +3,7 @@
 #include "commands.h"
 #include "driver.h"
 #include "hex.h"
-#include "line_rules.h"
+#include "line_rule_variables.h"
 #include "phrases.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,9 @@ protected:
     {
         Codec codec(encoding);
         const Characters characters(!codec.is_utf8());
-        codec.take_widths([&characters](wchar_t wc) { return characters.width(wc); });
+        std::vector<std::uint8_t> widths(0x10000);
+        characters.bmp_widths(widths);
+        codec.take_widths(widths);
         const Rules rules(*module_, 0);
         MemoryFile in(input), out;
         {
@@ -78,7 +80,7 @@ protected:
                 settings.width = info->default_width;
             const std::unique_ptr<Command> made = info->make(settings, context);
             const bool complete = run_file(
-                in.fd(), "test", *made, writer,
+                in.fd(), "test", *made, codec, writer,
                 [&](const std::string& message) {
                     if (messages != nullptr)
                         messages->push_back(message);

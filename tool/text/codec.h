@@ -4,15 +4,14 @@
 // the module itself runs under.
 #pragma once
 
+#include "decoded.h"
+#include "iconv_codec.h"
 #include "text.h"
 
-#include <iconv.h>
-
-#include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,27 +23,16 @@
 
 namespace kivrande::tool {
 
-// Where a decode stopped: `offset` bytes into the input, at `length` bad
-// bytes, after `decoded` characters. `incomplete`: the input ended inside a
-// character.
-struct DecodeError {
-    std::size_t offset = 0;
-    std::size_t length = 0;
-    std::size_t decoded = 0;
-    bool incomplete = false;
-};
-
 class Codec {
 public:
     // Any encoding iconv knows, named as iconv names it, in any case, as long
     // as it writes ASCII as ASCII (lines end in the byte 0A). Throws
     // std::invalid_argument otherwise.
     explicit Codec(const std::string& name);
-    ~Codec();
     Codec(const Codec&) = delete;
     Codec& operator=(const Codec&) = delete;
 
-    // The name as the user gave it, and as the messages use it.
+    // The name in upper case, as iconv lists it, and as every message gives it.
     const std::string& name() const { return name_; }
     // Whether the bytes of a character depend on a shift state (ISO-2022-JP):
     // then what is written is encoded afresh and each row stands alone.
@@ -64,19 +52,17 @@ public:
     Plain plainness(std::string_view bytes) const;
 
     // From now on, says of what it decodes whether each character takes as
-    // many columns as it has bytes (Text::columns_are_bytes), by `width`,
-    // the columns a character takes where the text is laid out: in UTF-8
+    // many columns as it has bytes (Text::columns_are_bytes), by
+    // `bmp_widths`, the columns each character of the Basic Multilingual
+    // Plane takes where the text is laid out, indexed by its value: in UTF-8
     // where it is all printable ASCII, in EUC-JP where it is that and the
     // codes of JIS X 0208 whose characters take two.
-    void take_widths(const std::function<int(wchar_t)>& width);
+    void take_widths(std::span<const std::uint8_t> bmp_widths);
 
     // Appends the characters of `input` to `text`. Where `more` follows, a
     // character cut at the end is left for the next call: `consumed` says
     // how far it got. A bad sequence stops it.
-    struct Decoded {
-        std::size_t consumed = 0;
-        std::optional<DecodeError> error;
-    };
+    using Decoded = tool::Decoded;
     Decoded decode(std::string_view input, bool more, Text& text);
     // Back to the initial state, for input that did not decode.
     void reset_input();
@@ -99,9 +85,9 @@ public:
     // the encoding has only in a pair with its base); npos where there is
     // none. For a stateful encoding, whose text is encoded afresh.
     std::size_t first_unwritable(std::wstring_view chars, std::size_t from, bool with_base);
-    // Whether the encoding writes wc in a single byte (Shift_JIS's 7E for
-    // U+203E), in whatever state it takes for it.
-    bool writes_in_one_byte(wchar_t wc);
+    // Those of `chars` that the encoding writes in a single byte (Shift_JIS's
+    // 7E for U+203E), in whatever state it takes for them.
+    std::vector<wchar_t> written_in_one_byte(std::span<const wchar_t> chars);
 
 private:
     enum class Kind {
@@ -111,24 +97,15 @@ private:
         stateful,
     };
 
-    void close();
-    // Appends `chars` through `converter`; where `apart`, back in the
-    // initial state after them. False, with nothing appended and the
-    // converter in its initial state, where one of them has no form.
-    bool convert(iconv_t converter, std::wstring_view chars, std::string& out, bool apart);
     // The bytes encode_apart takes for a few `chars`; none where they have no
     // form.
     std::optional<std::size_t> probe(std::wstring_view chars);
     bool writes_alone(wchar_t wc);
-    Decoded decode_utf8(std::string_view input, bool more, Text& text) const;
-    Decoded decode_in_bulk(std::string_view input, bool more, Text& text);
-    Decoded decode_euc_jp(std::string_view input, bool more, Text& text);
-    Decoded decode_each(std::string_view input, bool more, Text& text);
-    Decoded decode_stateful(std::string_view input, bool more, Text& text);
+    bool writes_in_one_byte(wchar_t wc);
 
     std::string name_;
+    IconvCodec iconv_;
     Kind kind_ = Kind::per_character;
-    std::array<std::uint8_t, 256> lead_length_{};  // for Kind::lead_bytes
     bool euc_jp_table_ = false;  // EUC-JP itself: glibc's charmap, see euc_jp.h
     // The table of JIS X 0208 that EUC-JP is decoded with: the charmap's,
     // or, once the widths are known, the codes of it whose characters take
@@ -137,38 +114,8 @@ private:
     std::unique_ptr<std::uint16_t[]> two_column_jis_x0208_;
     bool knows_widths_ = false;  // printable ASCII takes a column each
     bool printable_ascii_as_itself_ = false;
-    iconv_t decoder_;
-    iconv_t encoder_;
-    iconv_t prober_;
     std::vector<std::int8_t> alone_;  // writes_alone of the BMP: -1 not known yet
     std::unordered_map<wchar_t, bool> alone_beyond_bmp_;
 };
-
-// Where an ISO 2022 stream stands after the bytes followed so far: the set
-// designated to each of G0 to G3 and whether it is shifted out (SO). A
-// line written as it was read is put back in the state it was read in and
-// returned to the initial state after it.
-class ShiftState {
-public:
-    void follow(std::string_view bytes);
-    // The escapes (and SO) that take a stream from the initial state to
-    // this one; empty for the initial state.
-    std::string escapes() const;
-    // What takes a stream from this state back to the initial one.
-    std::string to_initial() const;
-
-private:
-    static constexpr std::string_view ascii = "\x1B(B";
-
-    void take_escape();
-
-    std::array<std::string, 4> designations_;
-    bool shifted_out_ = false;
-    std::string escape_;  // an escape begun, cut where the bytes end
-};
-
-// The first of the common Japanese encodings other than `current` in which
-// all of `bytes` reads, for a hint beside an error; none where none does.
-std::optional<std::string> encoding_that_reads(std::string_view bytes, const std::string& current);
 
 }  // namespace kivrande::tool

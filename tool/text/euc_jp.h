@@ -3,8 +3,10 @@
 // for the codes it lists; what it does not list is left to iconv.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace kivrande::tool::euc_jp {
 
@@ -56,6 +58,50 @@ inline bool jis_x0208_listed_at(unsigned first, unsigned second)
 {
     const bool listed_range = (first - 0xA1u < row) & (second - 0xA1u < row);
     return listed_range & jis_x0208_listed_index(jis_x0208_index(first, second));
+}
+
+// Whether the bytes of a word are all A1 to FE, each a bit 7 in the result
+// where it is not: with the high bit taken off, those are 21 to 7E, and a
+// byte outside them borrows into its high bit when 21 is taken from each,
+// or carries into it when 1 is added; a borrow or carry between bytes comes
+// only from such a byte.
+template <typename Word>
+inline Word outside_jis_x0208_bytes(Word word)
+{
+    constexpr Word each_byte = static_cast<Word>(0x0101010101010101u);
+    const Word low = word ^ (0x80 * each_byte);
+    return ((low - 0x21 * each_byte) | (low + each_byte)) & (0x80 * each_byte);
+}
+
+// Where code k of the four two-byte codes of JIS X 0208 in `word`, read
+// from memory, whose bytes are all A1 to FE, is in the tables.
+inline std::size_t jis_x0208_index_in(std::uint64_t word, const unsigned char* bytes, std::size_t k)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return word >> (16 * k) & 0x7F7Fu;
+    else
+        return jis_x0208_index(bytes[2 * k], bytes[2 * k + 1]);
+}
+
+// The character of that code in `table`.
+inline std::uint16_t jis_x0208_in(const std::uint16_t* table, std::uint64_t word,
+                                  const unsigned char* bytes, std::size_t k)
+{
+    return table[jis_x0208_index_in(word, bytes, k)];
+}
+
+// Whether bytes[0, 8) are four two-byte codes of JIS X 0208 that the
+// charmap lists, asked of the small table only.
+inline bool four_listed_jis_x0208(const unsigned char* bytes)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if (outside_jis_x0208_bytes(word) != 0)
+        return false;
+    bool listed = true;
+    for (std::size_t k = 0; k < 4; ++k)
+        listed &= jis_x0208_listed_index(jis_x0208_index_in(word, bytes, k));
+    return listed;
 }
 
 // The character of the code that begins `bytes`, and its length in bytes.

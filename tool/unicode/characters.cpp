@@ -2,6 +2,7 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kivrande::tool {
@@ -14,38 +15,61 @@ bool is_code_point(wchar_t wc)
     return c <= 0x10FFFF;
 }
 
+// Two columns in the table of the ambiguous wide, one in the other.
+bool is_ambiguous(std::uint32_t c)
+{
+    const std::uint8_t* wide = character_flags::bmp[1];
+    const std::uint8_t* narrow = character_flags::bmp[0];
+    return (wide[c] & character_flags::width_mask) == 2 &&
+           (narrow[c] & character_flags::width_mask) == 1 && !(c >= 0xE000 && c <= 0xF8FF);
+}
+
 }  // namespace
 
-Characters::Characters(bool ambiguous_wide, const std::function<bool(wchar_t)>& one_byte)
+Characters::Characters(bool ambiguous_wide, std::span<const wchar_t> one_column)
     : ambiguous_wide_(ambiguous_wide), bmp_(character_flags::bmp[ambiguous_wide ? 1 : 0])
 {
     for (std::uint32_t c = 0x20; c < 0x7F; ++c)
         plain_printable_ascii_ = plain_printable_ascii_ && (bmp_[c] & width_mask) == 1 &&
                                  ((bmp_[c] & space_bit) != 0) == (c == 0x20);
-    if (!ambiguous_wide || !one_byte)
+    if (!ambiguous_wide)
         return;
-    const std::uint8_t* narrow = character_flags::bmp[0];
-    for (std::uint32_t c = 0; c < character_flags::bmp_size; ++c) {
-        // Most characters are the same in both tables: eight at a time
-        // where all are.
-        if (c % 8 == 0 && c + 8 <= character_flags::bmp_size &&
-            std::memcmp(bmp_ + c, narrow + c, 8) == 0) {
-            c += 7;
-            continue;
-        }
-        // Two columns where the narrow table gives one: an ambiguous
-        // character. The private-use ones are not asked about: the legacy
-        // encodings have them only in user-defined areas of two bytes or
-        // more.
-        if ((bmp_[c] & width_mask) != 2 || (narrow[c] & width_mask) != 1 ||
-            (c >= 0xE000 && c <= 0xF8FF) || !one_byte(static_cast<wchar_t>(c)))
+    for (const wchar_t wc : one_column) {
+        const auto c = static_cast<std::uint32_t>(wc);
+        if (c >= character_flags::bmp_size || !is_ambiguous(c))
             continue;
         if (own_bmp_.empty()) {
             own_bmp_.assign(bmp_, bmp_ + character_flags::bmp_size);
             bmp_ = own_bmp_.data();
         }
-        own_bmp_[c] = narrow[c];
+        own_bmp_[c] = character_flags::bmp[0][c];
     }
+}
+
+std::vector<wchar_t> Characters::ambiguous_characters()
+{
+    const std::uint8_t* wide = character_flags::bmp[1];
+    const std::uint8_t* narrow = character_flags::bmp[0];
+    std::vector<wchar_t> found;
+    for (std::uint32_t c = 0; c < character_flags::bmp_size; ++c) {
+        // Most characters are the same in both tables: eight at a time
+        // where all are.
+        if (c % 8 == 0 && c + 8 <= character_flags::bmp_size &&
+            std::memcmp(wide + c, narrow + c, 8) == 0) {
+            c += 7;
+            continue;
+        }
+        if (is_ambiguous(c))
+            found.push_back(static_cast<wchar_t>(c));
+    }
+    return found;
+}
+
+void Characters::bmp_widths(std::span<std::uint8_t> widths) const
+{
+    const std::size_t size = std::min<std::size_t>(widths.size(), character_flags::bmp_size);
+    std::transform(bmp_, bmp_ + size, widths.begin(),
+                   [](std::uint8_t flags) { return static_cast<std::uint8_t>(flags & width_mask); });
 }
 
 std::uint8_t Characters::look_up(wchar_t wc) const

@@ -1,6 +1,5 @@
-#include "stream.h"
+#include "line_reader.h"
 
-#include "hex.h"
 #include "messages.h"
 
 #include <unistd.h>
@@ -9,19 +8,6 @@
 #include <cstring>
 
 namespace kivrande::tool {
-
-std::string_view bytes_of(Ending ending)
-{
-    switch (ending) {
-    case Ending::lf:
-        return "\n";
-    case Ending::crlf:
-        return "\r\n";
-    case Ending::none:
-        break;
-    }
-    return "";
-}
 
 LineReader::LineReader(int fd, std::string name, std::size_t window)
     : fd_(fd), name_(std::move(name)), buffer_(std::make_unique_for_overwrite<char[]>(window)),
@@ -103,100 +89,6 @@ bool LineReader::next(Piece& piece, const std::function<void()>& before_refill)
         start_ = next_start;
         return true;
     }
-}
-
-Output::Output(int fd)
-    : fd_(fd), terminal_(::isatty(fd) == 1),
-      buffer_(std::make_unique_for_overwrite<char[]>(capacity))
-{
-}
-
-void Output::send(std::string_view bytes)
-{
-    if (error_ != 0)
-        throw WriteError(fill_in(_("write error: %s"), {error_text(error_)}));
-    while (!bytes.empty()) {
-        const ssize_t sent = ::write(fd_, bytes.data(), bytes.size());
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0) {
-            error_ = sent < 0 ? errno : EIO;
-            throw WriteError(fill_in(_("write error: %s"), {error_text(error_)}));
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-}
-
-void Output::drain()
-{
-    const std::string_view held(buffer_.get(), used_);
-    used_ = 0;
-    send(held);
-}
-
-void Output::write_through(std::string_view bytes)
-{
-    drain();
-    if (bytes.size() < capacity) {
-        std::memcpy(buffer_.get(), bytes.data(), bytes.size());
-        used_ = bytes.size();
-    } else {
-        send(bytes);
-    }
-}
-
-void Output::flush() { drain(); }
-
-void Output::flush_quietly() noexcept
-{
-    try {
-        drain();
-    } catch (const WriteError&) {
-        // Kept in error_ for the next flush.
-    }
-}
-
-void Writer::chars(std::wstring_view chars)
-{
-    encoded_.clear();
-    if (!codec_.encode(chars, encoded_)) {
-        for (wchar_t wc : chars) {
-            std::string one;
-            if (!codec_.encode(std::wstring_view(&wc, 1), one))
-                throw std::runtime_error(
-                    fill_in(_("%s cannot be written in %s"), {code_point(wc), codec_.name()}));
-        }
-    }
-    out_.write(encoded_);
-}
-
-void Writer::shift_back()
-{
-    encoded_.clear();
-    codec_.end_row(encoded_);
-    out_.write(encoded_);
-}
-
-void Writer::start_as_read()
-{
-    if (codec_.stateful()) {
-        shift_back();
-        as_read_state_ = ShiftState{};
-    }
-}
-
-void Writer::as_read(std::string_view bytes)
-{
-    out_.write(bytes);
-    if (codec_.stateful())
-        as_read_state_.follow(bytes);
-}
-
-void Writer::end_as_read(Ending ending)
-{
-    if (codec_.stateful())
-        out_.write(as_read_state_.to_initial());
-    out_.write(bytes_of(ending));
 }
 
 }  // namespace kivrande::tool
