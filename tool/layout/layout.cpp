@@ -256,9 +256,8 @@ bool Folder::spaced_pair_decides(wchar_t after)
     return after != L'>' && after != L'.' && !may_begin_list_marker(after);
 }
 
-// The answers where the pair decides are remembered with it, two bits each
-// for the pair side by side and with white space between: they follow from
-// the module and the line rules, which every folder of a run shares.
+// The answers where the pair decides are remembered with it: they follow
+// from the module and the line rules, the same for every row of a run.
 bool Folder::break_preferred(const Text& text, std::size_t begin, std::size_t at) const
 {
     const std::wstring_view chars = text.chars;
@@ -269,18 +268,16 @@ bool Folder::break_preferred(const Text& text, std::size_t begin, std::size_t at
         if (first > begin) {
             const bool spaced = first < at;
             const wchar_t before = chars[first - 1], after = chars[at];
-            const int shift = spaced ? 2 : 0;
-            const unsigned memo = rules_.memo(before, after);
-            int known = static_cast<int>(memo >> shift & 3);
-            if (known == 0) {
+            BreakMemo::Answer known = memo_.answer(before, after, spaced);
+            if (known == BreakMemo::unknown) {
                 known = !(spaced ? spaced_pair_decides(after) : pair_decides(before, after))
-                            ? pair_does_not_decide
-                        : break_preferred_here(text, begin, at) ? preferred_break
-                                                                 : no_preferred_break;
-                rules_.remember(before, after, memo | static_cast<unsigned>(known) << shift);
+                            ? BreakMemo::pair_does_not_decide
+                        : break_preferred_here(text, begin, at) ? BreakMemo::preferred_break
+                                                                 : BreakMemo::no_preferred_break;
+                memo_.remember(before, after, spaced, known);
             }
-            if (known != pair_does_not_decide)
-                return known == preferred_break;
+            if (known != BreakMemo::pair_does_not_decide)
+                return known == BreakMemo::preferred_break;
         }
     }
     return break_preferred_here(text, begin, at);

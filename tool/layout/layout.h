@@ -2,6 +2,7 @@
 // them. No I/O of its own: rows go to a Writer.
 #pragma once
 
+#include "break_memo.h"
 #include "characters.h"
 #include "rules.h"
 #include "stream.h"
@@ -126,9 +127,6 @@ private:
     bool break_preferred_here(const Text& text, std::size_t begin, std::size_t at) const;
     bool pair_decides(wchar_t before, wchar_t after) const;
     static bool spaced_pair_decides(wchar_t after);
-    // What the rules' memo of a pair holds for break_preferred.
-    static constexpr std::int8_t pair_does_not_decide = 1, no_preferred_break = 2,
-                                 preferred_break = 3;
     // The last place in (begin, at] where the row may end, or may end by
     // preference; begin where there is none.
     std::size_t last_break(const Text& text, std::size_t begin, std::size_t at,
@@ -198,6 +196,7 @@ private:
     mutable std::vector<std::uint8_t> joins_;
     mutable std::vector<std::int32_t> cluster_states_;
     mutable std::size_t asked_ = 0;  // joins_ is 0 from here on
+    BreakMemo memo_;  // break_preferred's answers for pairs that decide it
     SpaceRepeats repeats_;
 
     std::shared_ptr<const PhraseModel> phrase_model_;  // with options_.phrases

@@ -1,5 +1,6 @@
 // The commands over the real module under the stand-in locale, with the
 // default line rules: small cases, and properties on whole texts.
+#include "break_memo.h"
 #include "commands.h"
 #include "driver.h"
 #include "hex.h"
@@ -205,10 +206,8 @@ TEST_F(Layout, FoldCountsTheColumnsOfEachCharacterInEucJp)
     }
 }
 
-// Far more pairs than the cache has slots, so that pairs share them: each is
-// answered as the module answers it, asked first or again, and a pair's memo
-// is its own or, once another pair took its slot, 0.
-TEST_F(Layout, RulesAnswerEveryPairAsTheModuleDoesThoughPairsShareSlots)
+// Far more pairs than a cache of pairs has slots, so that pairs share them.
+std::vector<wchar_t> many_characters()
 {
     std::vector<wchar_t> characters;
     for (wchar_t wc = 0x20; wc < 0x7F; ++wc)
@@ -222,10 +221,14 @@ TEST_F(Layout, RulesAnswerEveryPairAsTheModuleDoesThoughPairsShareSlots)
     // Past what a slot holds of a character: asked of the module each time.
     characters.push_back(static_cast<wchar_t>(0x200000));
     characters.push_back(static_cast<wchar_t>(-1));
+    return characters;
+}
+
+// Each pair is answered as the module answers it, asked first or again.
+TEST_F(Layout, RulesAnswerEveryPairAsTheModuleDoesThoughPairsShareSlots)
+{
+    const std::vector<wchar_t> characters = many_characters();
     const Rules rules(*module_, 0);
-    const auto memo_of = [](wchar_t c1, wchar_t c2) {
-        return 1 + static_cast<unsigned>(c1 * 31 + c2) % 255;
-    };
     for (const bool again : {false, true}) {
         for (const wchar_t c1 : characters) {
             for (const wchar_t c2 : characters) {
@@ -233,19 +236,38 @@ TEST_F(Layout, RulesAnswerEveryPairAsTheModuleDoesThoughPairsShareSlots)
                     << code_point(c1) << " " << code_point(c2) << (again ? ", again" : "");
                 ASSERT_EQ(std::wstring(rules.delimiter(c1, c2)), module_->wddelim(c1, c2, 0))
                     << code_point(c1) << " " << code_point(c2) << (again ? ", again" : "");
-                const unsigned memo = rules.memo(c1, c2);
-                ASSERT_TRUE(memo == 0 || (again && memo == memo_of(c1, c2)))
-                    << code_point(c1) << " " << code_point(c2) << ": " << memo;
-                rules.remember(c1, c2, memo_of(c1, c2));
-                const bool in_unicode = static_cast<std::uint32_t>(c1) < 0x110000 &&
-                                        static_cast<std::uint32_t>(c2) < 0x110000;
-                if (in_unicode) {
-                    ASSERT_EQ(rules.memo(c1, c2), memo_of(c1, c2));
-                }
             }
         }
     }
-    EXPECT_EQ(rules.memo(static_cast<wchar_t>(0x200000), L'a'), 0u);
+}
+
+// A pair's remembered answers, side by side and spaced, are its own or,
+// once another pair took its slot, unknown; one does not disturb the other.
+TEST(BreakMemo, KeepsEachPairsOwnAnswersThoughPairsShareSlots)
+{
+    const std::vector<wchar_t> characters = many_characters();
+    const BreakMemo memo;
+    const auto answer_of = [](wchar_t c1, wchar_t c2, bool spaced) {
+        return static_cast<BreakMemo::Answer>(1 + static_cast<unsigned>(c1 * 31 + c2 + spaced) % 3);
+    };
+    for (const bool again : {false, true}) {
+        for (const wchar_t c1 : characters) {
+            for (const wchar_t c2 : characters) {
+                for (const bool spaced : {false, true}) {
+                    const BreakMemo::Answer known = memo.answer(c1, c2, spaced);
+                    ASSERT_TRUE(known == BreakMemo::unknown ||
+                                (again && known == answer_of(c1, c2, spaced)))
+                        << code_point(c1) << " " << code_point(c2) << ": " << known;
+                    memo.remember(c1, c2, spaced, answer_of(c1, c2, spaced));
+                }
+                const bool in_unicode = static_cast<std::uint32_t>(c1) < 0x110000 &&
+                                        static_cast<std::uint32_t>(c2) < 0x110000;
+                for (const bool spaced : {false, true})
+                    ASSERT_EQ(memo.answer(c1, c2, spaced),
+                              in_unicode ? answer_of(c1, c2, spaced) : BreakMemo::unknown);
+            }
+        }
+    }
 }
 
 // Where a row may end between two characters is remembered for the pair
