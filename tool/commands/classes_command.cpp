@@ -63,8 +63,13 @@ std::vector<std::string> labels_for(bool json, const std::string& output_encodin
 
 class Classes : public Command {
 public:
+    // The table lists every character of the file, a byte order mark too,
+    // and JSON text is written without one before it.
     Classes(const Settings& settings, const Context& context)
-        : json_(settings.format == Format::json),
+        : Command({.splits_clusters = true,
+                   .reads_byte_order_mark = true,
+                   .writes_json = settings.format == Format::json}),
+          json_(settings.format == Format::json),
           // In UTF-8 every byte of a character beyond ASCII is beyond it too.
           json_asks_bytes_(json_ && !context.writer.codec().is_utf8()),
           labels_(labels_for(json_, context.writer.codec().name())),
@@ -89,42 +94,7 @@ public:
             column_ = 0;
         return last;
     }
-    void abandon_line() override { column_ = 0; }
-    bool splits_clusters() const override { return true; }
-    // The table lists every character of the file, a byte order mark too,
-    // and JSON text is written without one before it.
-    bool reads_byte_order_mark() const override { return true; }
-    // In JSON, a line that goes out as it was read is an object of its own:
-    // its line, the column and text of the fault, and its bytes in hex.
-    bool takes_as_read() const override { return json_; }
-    void take_as_read(const AsRead& piece) override
-    {
-        std::string part;
-        if (piece.first) {
-            part = "{\"line\":" + std::to_string(piece.line) +
-                   ",\"column\":" + std::to_string(piece.column) + ",\"error\":\"";
-            for (const char c : piece.error) {
-                if (c == '"' || c == '\\') {
-                    part += '\\';
-                    part += c;
-                } else if (static_cast<unsigned char>(c) < 0x20) {
-                    char escape[8] = "\\u";
-                    part.append(escape, write_hex(escape + 2, static_cast<unsigned char>(c), 4));
-                } else {
-                    part += c;
-                }
-            }
-            part += "\",\"bytes\":\"";
-        } else if (!piece.bytes.empty()) {
-            part = " ";
-        }
-        part += hex_bytes(piece.bytes);
-        if (piece.ends)
-            part += "\"}";
-        writer_.ascii(part);
-        if (piece.ends)
-            writer_.end_row(Ending::lf);
-    }
+    void forget_line() override { column_ = 0; }
 
 private:
     template <bool asks_bytes>

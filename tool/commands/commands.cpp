@@ -2,9 +2,11 @@
 
 #include "classes_command.h"
 #include "hex.h"
+#include "layout.h"
 #include "messages.h"
 #include "phrase_command.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -14,8 +16,11 @@ namespace {
 
 class Fold : public Command {
 public:
+    // No character of a line that reads plainly takes more columns than it
+    // has bytes: a line of no more bytes than the width fits, and stands as
+    // it is.
     Fold(const Settings& settings, const Context& context)
-        : width_(settings.width),
+        : Command({.keeps_plain_lines_up_to = static_cast<std::size_t>(settings.width)}),
           folder_({settings.width, settings.hang, settings.strict, settings.phrases, false},
                   context.rules, context.characters, context.writer)
     {
@@ -24,16 +29,14 @@ public:
     {
         return folder_.feed(text, piece.line_ends, piece.ending, between);
     }
-    void abandon_line() override { folder_.abandon_line(); }
-    // No character of such a line takes more columns than it has bytes: a
-    // line of no more bytes than the width fits, and stands as it is.
-    bool keeps_line(std::string_view bytes) const override
+    void leave_line(const std::function<void()>& write_held) override
     {
-        return bytes.size() <= static_cast<std::size_t>(width_);
+        write_held();
+        folder_.abandon_line();
     }
+    void forget_line() override { folder_.reset(); }
 
 private:
-    int width_;
     Folder folder_;
 };
 
@@ -90,7 +93,7 @@ public:
         }
         return chars.size();
     }
-    void abandon_line() override { used_ = 0; }
+    void forget_line() override { used_ = 0; }
 
 private:
     void new_row(Ending ending)
@@ -192,15 +195,18 @@ public:
         trailing_repeats_.clear();
         open_ = false;
     }
-    // Before the line shows a character, the paragraph ends before it.
-    void before_as_read() override
+    // Before the line shows a character, the paragraph ends before it; the
+    // white space counted at the end of what the line left follows that.
+    void leave_line(const std::function<void()>& write_held) override
     {
         if (!in_line_)
             flush();
-    }
-    void abandon_line() override
-    {
+        write_held();
         repeats_.write(writer_);
+        forget_line();
+    }
+    void forget_line() override
+    {
         repeats_.clear();
         trailing_.clear();
         trailing_repeats_.clear();
@@ -317,18 +323,20 @@ public:
         return text.size();
     }
     void flush() override { end_paragraph(); }
-    void before_as_read() override
+    // What is held of the paragraph, this line's start included, goes out
+    // in rows, the last left open for the rest of the line.
+    void leave_line(const std::function<void()>& write_held) override
     {
         if (!in_line_) {
             end_paragraph();
-            return;
+        } else {
+            lay_out(true, Ending::none);
+            paragraph_.clear();
         }
-        // What is held of the paragraph, this line's start included, goes
-        // out in rows, the last left open for the rest of the line.
-        lay_out(true, Ending::none);
-        paragraph_.clear();
+        write_held();
+        forget_line();
     }
-    void abandon_line() override
+    void forget_line() override
     {
         paragraph_.clear();
         folder_.reset();
@@ -577,7 +585,8 @@ private:
 class Words : public Command {
 public:
     explicit Words(const Context& context)
-        : rules_(context.rules), characters_(context.characters), writer_(context.writer)
+        : Command({.splits_clusters = true}),
+          rules_(context.rules), characters_(context.characters), writer_(context.writer)
     {
     }
     std::size_t feed(Text& text, const Piece& piece, Ending) override
@@ -608,8 +617,7 @@ public:
         }
         return chars.size();
     }
-    void abandon_line() override { in_word_ = false; }
-    bool splits_clusters() const override { return true; }
+    void forget_line() override { in_word_ = false; }
 
 private:
     void end_word(const Text& text, std::size_t begin, std::size_t end)

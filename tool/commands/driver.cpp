@@ -1,6 +1,7 @@
 #include "driver.h"
 
 #include "hex.h"
+#include "line_as_read.h"
 #include "messages.h"
 
 #include <functional>
@@ -96,32 +97,16 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     // it goes out first, as it was read, and hides no quote prefix,
     // indentation or blank line from the command.
     std::string mark;
-    if (!codec.stateful() && !command.reads_byte_order_mark())
+    if (!codec.stateful() && !command.traits().reads_byte_order_mark)
         codec.encode_apart(L"\uFEFF", mark);
     bool file_start = true;
     bool complete = true;
-    // The rest of the current line goes out as it was read, to the command
-    // where it takes it.
+    // The rest of the current line goes out as it was read.
     bool as_read = false;
-    bool command_takes = false;
-    AsRead fault_piece;
-    std::string fault_text;
+    LineAsRead line_as_read(writer, command.traits().writes_json);
     std::size_t line_read = 0;  // characters of the current line read, before this piece
     bool line_start = true;     // the piece begins a line
     Evidence evidence;
-    const auto pass_on = [&](std::string_view bytes, bool ends, Ending ending) {
-        fault_piece.bytes = bytes;
-        fault_piece.ends = ends;
-        fault_piece.ending = ending;
-        if (command_takes) {
-            command.take_as_read(fault_piece);
-        } else {
-            writer.as_read(bytes);
-            if (ends)
-                writer.end_as_read(ending);
-        }
-        fault_piece.first = false;
-    };
     // Lines that go out as they were read, each right after the one before
     // in the reader's buffer, endings and all: written at once, before
     // anything after them, and before the reader reads over them. In a
@@ -138,8 +123,9 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
     };
     // Whether a whole line, at a line's start, goes out as it was read;
     // such a line is read once, and counted then.
+    const std::optional<std::size_t> keeps_up_to = command.traits().keeps_plain_lines_up_to;
     const auto stands_as_read = [&](std::string_view line) {
-        if (!command.keeps_line(line))
+        if (!keeps_up_to || line.size() > *keeps_up_to)
             return false;
         const Codec::Plain plain = codec.plainness(line);
         evidence.read += plain == Codec::Plain::beyond_ascii ? 1 : 0;
@@ -180,7 +166,7 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                                             kept.size() + line.size());
                 }
             } else if (as_read) {
-                pass_on(piece.bytes, piece.line_ends, ending);
+                line_as_read.piece(piece.bytes, piece.line_ends, ending);
             } else {
                 const std::size_t held_bytes = text.bytes.size();
                 const std::size_t held_chars = text.size();
@@ -190,7 +176,7 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                 std::size_t unwritable_at = std::wstring_view::npos;
                 if (!decoded.error && codec.stateful())
                     unwritable_at =
-                        codec.first_unwritable(text.chars, held_chars, !command.splits_clusters());
+                        codec.first_unwritable(text.chars, held_chars, !command.traits().splits_clusters);
                 const bool refused = !decoded.error && unwritable_at == std::wstring_view::npos &&
                                      !line_start && command.refuses_line(text);
                 if (decoded.error || unwritable_at != std::wstring_view::npos || refused) {
@@ -209,35 +195,20 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
                     }
                     report(message);
                     complete = false;
-                    fault_text = fault.text(false);
-                    fault_piece = AsRead{};
-                    fault_piece.line = piece.line;
-                    fault_piece.column = column;
-                    fault_piece.error = fault_text;
-                    command_takes = command.takes_as_read();
-                    // What the command holds from before the line's held
-                    // characters, then those, in a stateful encoding encoded
+                    // What the command holds, with the line's held characters
+                    // where they go among it, in a stateful encoding encoded
                     // afresh, since the bytes they were read from are not
-                    // kept apart; then what the command holds after them,
-                    // and the line's own bytes after the escapes of the
-                    // state they were read in.
-                    command.before_as_read();
+                    // kept apart; then the line's own bytes after the escapes
+                    // of the state they were read in.
+                    line_as_read.begin(piece.line, column, fault.text(false));
                     std::string held;
                     if (codec.stateful())
                         codec.encode_apart(std::wstring_view(text.chars).substr(0, held_chars), held);
                     else
                         held = text.bytes.substr(0, held_bytes);
-                    if (command_takes) {
-                        command.abandon_line();
-                        pass_on(held + state.escapes() + std::string(piece.bytes), piece.line_ends,
-                                ending);
-                    } else {
-                        writer.start_as_read();
-                        writer.as_read(held);
-                        command.abandon_line();
-                        writer.start_as_read();
-                        pass_on(state.escapes() + std::string(piece.bytes), piece.line_ends, ending);
-                    }
+                    command.leave_line([&] { line_as_read.held(held); });
+                    line_as_read.piece(state.escapes() + std::string(piece.bytes), piece.line_ends,
+                                       ending);
                     codec.reset_input();
                     state = ShiftState{};
                     text.clear();
@@ -283,7 +254,7 @@ bool run_file(int fd, const std::string& name, Command& command, Writer& writer,
         report(error.what());
         complete = false;
     } catch (const std::bad_alloc&) {
-        command.abandon_line();
+        command.forget_line();
         report(name + ": " + _("out of memory"));
         complete = false;
     }
