@@ -1,4 +1,6 @@
-#include "classes_command.h"
+// `kivrande classes`: a row for each character, with what the module says
+// of it and of the character after it.
+#include "command_makers.h"
 
 #include "codec.h"
 #include "messages.h"

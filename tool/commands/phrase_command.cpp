@@ -1,4 +1,5 @@
-#include "phrase_command.h"
+// `kivrande phrases`: each line's phrases, one per row.
+#include "command_makers.h"
 
 #include "phrases.h"
 
