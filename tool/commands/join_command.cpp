@@ -1,7 +1,8 @@
 // `kivrande join`: each paragraph on one line.
 #include "command_makers.h"
 
-#include "layout.h"
+#include "seam.h"
+#include "space_repeats.h"
 
 #include <functional>
 #include <memory>
@@ -49,7 +50,7 @@ public:
                 trailing_.clear();
                 trailing_repeats_.clear();
                 repeats_.clear();
-                writer_.chars(seam(rules_, last_, shown_at(chars, first)));
+                writer_.chars(seam_.before(rules_, chars, first));
                 begin = first;
             } else {
                 ending_fixed_ = false;
@@ -60,7 +61,7 @@ public:
         const std::size_t end = characters_.trim_space(chars, begin, chars.size());
         if (end > begin) {
             write(text, begin, end);
-            last_ = chars[end - 1];
+            seam_.ends_in(chars[end - 1]);
         }
         if (!piece.line_ends) {
             if (!hold(text, end)) {
@@ -127,9 +128,7 @@ private:
     }
     void write(const Text& text, std::size_t begin, std::size_t end)
     {
-        repeats_.write(writer_, text, begin, end);
-        if (!repeats_.empty() && repeats_.at() > begin && repeats_.at() <= end)
-            repeats_.clear();
+        repeats_.write_once(writer_, text, begin, end);
     }
 
     const Rules& rules_;
@@ -137,8 +136,8 @@ private:
     Writer& writer_;
     bool open_ = false;     // a paragraph has been started
     bool in_line_ = false;  // the current line has shown a non-space
-    wchar_t last_ = 0;      // the paragraph's last non-space character
-    Text trailing_;         // white space after it
+    LineSeam seam_;         // where the paragraph's next line meets it
+    Text trailing_;         // white space after its last other character
     SpaceRepeats trailing_repeats_;
     SpaceRepeats repeats_;  // of the white space the text ends in
     Ending ending_ = Ending::none;  // of the paragraph's first line

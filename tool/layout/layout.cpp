@@ -1,6 +1,8 @@
 #include "layout.h"
 
+#include "ascii.h"
 #include "line_rules.h"
+#include "seam.h"
 
 #include <algorithm>
 #include <bit>
@@ -20,16 +22,6 @@ const std::size_t marker_lookahead = 8;
 // enough to see the pairs at its edge.
 const std::size_t held_tail = 64;
 
-bool is_repeat(const Text& text, std::size_t at, const Text& one)
-{
-    return text.chars[at] == one.chars[0] && text.slice(at, at + 1) == one.slice(0, 1);
-}
-
-bool both_ascii(wchar_t c1, wchar_t c2)
-{
-    return static_cast<std::uint32_t>(c1) < 0x80 && static_cast<std::uint32_t>(c2) < 0x80;
-}
-
 // Where a URL or a path may break when nothing else fits: after "/" or
 // "-", before "?", "&", "#" or "=".
 bool is_token_break(wchar_t before, wchar_t after)
@@ -37,8 +29,6 @@ bool is_token_break(wchar_t before, wchar_t after)
     return before == L'/' || before == L'-' || after == L'?' || after == L'&' || after == L'#' ||
            after == L'=';
 }
-
-bool is_ascii(wchar_t wc) { return static_cast<std::uint32_t>(wc) < 0x80; }
 
 // A list of ASCII characters as a set, since one is looked in for every
 // pair a row may end at.
@@ -72,18 +62,6 @@ std::size_t space_run_start(const Characters& characters, std::wstring_view char
 
 }  // namespace
 
-const wchar_t* seam(const Rules& rules, wchar_t c1, wchar_t c2)
-{
-    return is_ascii(c1) != is_ascii(c2) ? L" " : rules.delimiter(c1, c2);
-}
-
-wchar_t shown_at(std::wstring_view chars, std::size_t at)
-{
-    while (at + 2 < chars.size() && chars[at + 1] == L'\b')
-        at += 2;
-    return chars[at];
-}
-
 // Whether a row may end between chars[at - 1] and chars[at] as far as the
 // characters go: not inside a cluster, nor on either side of a backspace.
 bool Folder::parts(std::wstring_view chars, std::size_t at) const
@@ -99,69 +77,12 @@ bool Folder::ascii_rule_holds(wchar_t c1, wchar_t c2) const
         return false;
     static const AsciiSet no_start(ascii_no_start), no_end(ascii_no_end);
     const auto a = static_cast<std::uint32_t>(c1), b = static_cast<std::uint32_t>(c2);
-    if (a < 0x80 && no_end.has(a))
+    if (is_ascii(c1) && no_end.has(a))
         return true;
-    if (b < 0x80)
+    if (is_ascii(c2))
         return no_start.has(b);
     // Two characters: looked through in place rather than by a call.
     return b >= 0x30A0 && std::find(tool_no_start.begin(), tool_no_start.end(), c2) != tool_no_start.end();
-}
-
-void SpaceRepeats::take(Text& text, std::size_t from, const Characters& characters)
-{
-    const std::size_t size = text.size();
-    if (size == from || !characters.is_space(text.chars[size - 1]))
-        return;
-    if (count_ > 0) {
-        if (at_ <= from || at_ > size)
-            return;
-        for (std::size_t i = at_; i < size; ++i)
-            if (!is_repeat(text, i, one_))
-                return;
-        count_ += size - at_;
-        text.truncate(at_);
-        return;
-    }
-    one_.clear();
-    one_.append(text, size - 1, size);
-    std::size_t start = size - 1;
-    while (start > from && is_repeat(text, start - 1, one_))
-        --start;
-    if (size - start <= kept)
-        return;
-    at_ = start + kept;
-    count_ = size - at_;
-    text.truncate(at_);
-}
-
-long long SpaceRepeats::columns(const Characters& characters) const
-{
-    const wchar_t wc = one_.chars[0];
-    return static_cast<long long>(count_) * (wc == L'\t' ? tab_stop : characters.width(wc));
-}
-
-void SpaceRepeats::write(Writer& writer, const Text& text, std::size_t begin, std::size_t end) const
-{
-    if (count_ == 0 || at_ <= begin || at_ > end) {
-        writer.slice(text, begin, end);
-        return;
-    }
-    writer.slice(text, begin, at_);
-    write(writer);
-    writer.slice(text, at_, end);
-}
-
-void SpaceRepeats::write(Writer& writer) const
-{
-    const std::size_t chunk_size = std::min<std::size_t>(count_, 4096);
-    Text chunk;
-    for (std::size_t i = 0; i < chunk_size; ++i)
-        chunk.append(one_, 0, 1);
-    for (std::size_t left = count_; left > 0;) {
-        const std::size_t part = std::min(left, chunk_size);
-        writer.slice(chunk, 0, part);
-        left -= part;
-    }
 }
 
 Folder::Folder(const FoldOptions& options, const Rules& rules, const Characters& characters,
@@ -235,7 +156,7 @@ bool Folder::break_allowed(const Text& text, std::size_t begin, std::size_t at) 
     if (ascii_rule_holds(c1, after) && !(after == L'.' && at + 1 < chars.size() &&
                                          is_ascii_alnum(chars[at + 1])))
         return false;
-    return both_ascii(c1, after) || rules_.binding(c1, after) < KIVRANDE_BIND_NEVER;
+    return (is_ascii(c1) && is_ascii(after)) || rules_.binding(c1, after) < KIVRANDE_BIND_NEVER;
 }
 
 // Where the character before is no quotation mark, the one after begins no
@@ -292,10 +213,7 @@ bool Folder::break_preferred_here(const Text& text, std::size_t begin, std::size
     // would start a paragraph.
     if (list_marker_length(chars.substr(at), characters_) > 0)
         return false;
-    std::size_t quote = at;
-    while (quote < chars.size() && chars[quote] == L'>')
-        ++quote;
-    if (quote > at && (quote == chars.size() || characters_.is_space(chars[quote])))
+    if (quote_prefix_length(chars.substr(at), characters_) > 0)
         return false;
     const std::size_t first = space_run_start(characters_, chars, begin, at);
     const bool taken_space = first < at;
@@ -326,12 +244,12 @@ bool Folder::opens_word(std::wstring_view chars, std::size_t begin, std::size_t 
 {
     const wchar_t quote = chars[at - 1], after = chars[at];
     if ((quote != L'"' && quote != L'\'') || characters_.is_space(after) ||
-        (after < 0x80 && !is_ascii_alnum(after)))
+        (is_ascii(after) && !is_ascii_alnum(after)))
         return false;
     if (at < 2 || characters_.is_space(chars[at - 2]))
         return true;
     const wchar_t lead = chars[at - 2];
-    if (lead < 0x80 || characters_.is_word(lead))
+    if (is_ascii(lead) || characters_.is_word(lead))
         return false;  // it's, l'été: inside a word
     return std::count(chars.begin() + static_cast<std::ptrdiff_t>(begin),
                       chars.begin() + static_cast<std::ptrdiff_t>(at - 1), quote) % 2 == 0;
@@ -527,9 +445,7 @@ void Folder::forget_clusters(std::size_t size)
 
 void Folder::write(const Text& text, std::size_t begin, std::size_t end)
 {
-    repeats_.write(writer_, text, begin, end);
-    if (!repeats_.empty() && repeats_.at() > begin && repeats_.at() <= end)
-        repeats_.clear();
+    repeats_.write_once(writer_, text, begin, end);
 }
 
 void Folder::write_part(const Text& text, std::size_t begin, std::size_t end)
@@ -666,63 +582,6 @@ std::size_t Folder::feed(Text& text, bool ends, Ending ending, Ending between)
         if (!repeats_.empty() && repeats_.at() <= begin)
             repeats_.clear();  // dropped at the break
     }
-}
-
-bool may_begin_list_marker(wchar_t wc)
-{
-    // Asked before most characters of a text, which no marker begins with:
-    // letters, kana and kanji go at once, by one test whether the text
-    // begins in ASCII or not. Those list_marker_length looks at are ( * +
-    // - and the digits, U+2000 to U+2FFF, ・, U+3250 to U+32BF and （ to ９.
-    const auto c = static_cast<std::uint32_t>(wc);
-    constexpr std::uint64_t ascii_starts = (std::uint64_t{1} << '(') | (std::uint64_t{1} << '*') |
-                                           (std::uint64_t{1} << '+') | (std::uint64_t{1} << '-') |
-                                           (std::uint64_t{0x3FF} << '0');
-    return (c < 0x40 && ((ascii_starts >> (c & 63)) & 1) != 0) | (c - 0x2000 < 0x1000) |
-           (c == L'・') | (c - 0x3250 < 0x70) | (c - 0xFF08 < 0x12);
-}
-
-std::size_t list_marker_length(std::wstring_view text, const Characters& characters)
-{
-    const auto spaces_after = [&](std::size_t at) { return characters.skip_space(text, at); };
-    if (text.empty())
-        return 0;
-    const wchar_t first = text[0];
-    if (!may_begin_list_marker(first))
-        return 0;
-    // Bullets that need a space after them.
-    if ((first == L'-' || first == L'*' || first == L'+') &&
-        (text.size() == 1 || characters.is_space(text[1])))
-        return spaces_after(1);
-    // Bullets and numbers that stand by themselves.
-    if (first == L'・' || first == L'•' || first == L'●' || first == L'○' || first == L'◆' ||
-        first == L'◇' || first == L'■' || first == L'□' || first == L'※' ||
-        (first >= L'①' && first <= L'⑳') || (first >= L'㉑' && first <= L'㉟') ||
-        (first >= L'㊱' && first <= L'㊿') || (first >= L'❶' && first <= L'❿'))
-        return spaces_after(1);
-    // 1. 1) (1) （1） １．
-    const auto is_digit = [](wchar_t wc) {
-        return (wc >= L'0' && wc <= L'9') || (wc >= L'０' && wc <= L'９');
-    };
-    std::size_t at = 0;
-    const bool open = first == L'(' || first == L'（';
-    if (open)
-        ++at;
-    const std::size_t digits = at;
-    while (at < text.size() && at - digits < 3 && is_digit(text[at]))
-        ++at;
-    if (at == digits || at >= text.size())
-        return 0;
-    const wchar_t close = text[at];
-    if (open ? (close == L')' || close == L'）')
-             : (close == L'.' || close == L')' || close == L'．' || close == L'）')) {
-        const bool full_width = close == L'）' || close == L'．';
-        if (full_width)
-            return spaces_after(at + 1);
-        if (at + 1 == text.size() || characters.is_space(text[at + 1]))
-            return spaces_after(at + 1);
-    }
-    return 0;
 }
 
 }  // namespace kivrande::tool

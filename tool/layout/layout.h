@@ -4,7 +4,9 @@
 
 #include "break_memo.h"
 #include "characters.h"
+#include "paragraph.h"
 #include "rules.h"
+#include "space_repeats.h"
 #include "stream.h"
 
 #include <algorithm>
@@ -41,55 +43,6 @@ struct FoldOptions {
 };
 
 class PhraseModel;
-
-// What the tool puts where two lines meet, in join and fill: the module's
-// delimiter, but a space wherever an ASCII character meets one that is not,
-// which the module's line rules alone would leave bare ("、 ~/.profile",
-// "see 「this」"). Folding breaks only where this gives back what the break
-// took, while it can: so joining folded rows gives the line back, and
-// filling filled text changes nothing.
-const wchar_t* seam(const Rules& rules, wchar_t c1, wchar_t c2);
-
-// The character that shows first from chars[at] on: the last of an
-// overstrike ("_\bx", "x\bx", groff's underline and bold), which the line
-// rules and the seam take it for.
-wchar_t shown_at(std::wstring_view chars, std::size_t at);
-
-// What every row of a filled paragraph begins with: a quote prefix and
-// indentation, as read.
-struct RowPrefix {
-    Text text;
-    long long columns = 0;
-};
-
-// The repeats of one white space character at the end of a long run of it,
-// which a text need not hold to write them: a line of millions of spaces
-// takes the memory of a short one. They stand in the text before chars[at()],
-// after the run's first `kept` characters.
-class SpaceRepeats {
-public:
-    static constexpr std::size_t kept = 4096;
-
-    // Where text[from, size) ends in more than `kept` of one white space
-    // character, each read as the same bytes, or in more of the run whose
-    // repeats are counted already, takes the rest of the run out of the
-    // text and counts it.
-    void take(Text& text, std::size_t from, const Characters& characters);
-    bool empty() const { return count_ == 0; }
-    std::size_t at() const { return at_; }
-    long long columns(const Characters& characters) const;
-    // text[begin, end), with the repeats where they stand within it.
-    void write(Writer& writer, const Text& text, std::size_t begin, std::size_t end) const;
-    void write(Writer& writer) const;
-    // The text lost its first `count` characters, which the repeats follow.
-    void shift(std::size_t count) { at_ -= count; }
-    void clear() { count_ = 0; }
-
-private:
-    std::size_t at_ = 0;
-    std::size_t count_ = 0;
-    Text one_;  // the character, as read
-};
 
 // Breaks a line into rows at most `width` columns wide, where the rules
 // allow, and writes them. Takes the line in windows: feed() consumes what
@@ -207,13 +160,5 @@ private:
     // ends, or none.
     std::vector<std::size_t> planned_end_;
 };
-
-// A list item's marker at the start of `text` (after its indentation):
-// "- ", "1. ", "(1) ", "・", "（1）", "①" and the like, with the white space
-// after it, or at the end of the text, as a filled item's first row is
-// where its first word does not fit after it; 0 where there is none.
-std::size_t list_marker_length(std::wstring_view text, const Characters& characters);
-// Whether a list marker may begin with wc; list_marker_length is 0 where not.
-bool may_begin_list_marker(wchar_t wc);
 
 }  // namespace kivrande::tool
