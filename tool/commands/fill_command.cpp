@@ -1,7 +1,7 @@
 // `kivrande fill`: paragraphs reflowed to the width.
 #include "command_makers.h"
 
-#include "layout.h"
+#include "folder.h"
 #include "paragraph.h"
 #include "seam.h"
 #include "white_space.h"

@@ -1,7 +1,7 @@
 // `kivrande fold`: each line in rows that fit the width.
 #include "command_makers.h"
 
-#include "layout.h"
+#include "folder.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 // Japanese text rather than inside one. Only the choice among the places
 // the line rules allow changes; text without kana (English, Chinese) is
 // laid out as without the option.
-#include "layout.h"
+#include "folder.h"
 #include "phrases.h"
 
 #include <algorithm>

@@ -1,19 +1,18 @@
-// Lines laid out by the module's word rules and the tool's typography over
-// them. No I/O of its own: rows go to a Writer.
+// Lines laid out in rows by the module's word rules and the tool's
+// typography over them. No I/O of its own: rows go to a Writer.
 #pragma once
 
-#include "break_memo.h"
+#include "break_rules.h"
 #include "characters.h"
 #include "paragraph.h"
 #include "rules.h"
 #include "space_repeats.h"
 #include "stream.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,8 +23,10 @@ struct FoldOptions {
     // Burasage: 、。，． and their half-width forms may stand one column
     // past the width instead of taking the character before them along.
     bool hang = false;
-    // The strict rules' ASCII part: no ")" "," "." and the like at a row's
-    // start after a character that is not ASCII, no "(" at its end before one.
+    // The strict rules (--lines strict): what Japanese typesetting keeps
+    // together beyond the module's lists, and their ASCII part: no ")" ","
+    // "." and the like at a row's start after a character that is not
+    // ASCII, no "(" at its end before one.
     bool strict = true;
     // Among the places a row may end, those between two phrases of Japanese
     // text (by BudouX's model) rather than inside one, where the row is
@@ -47,7 +48,9 @@ class PhraseModel;
 // Breaks a line into rows at most `width` columns wide, where the rules
 // allow, and writes them. Takes the line in windows: feed() consumes what
 // it could lay out and leaves the rest of the window for the next call, at
-// most a bounded part of a row that no break has ended yet.
+// most a bounded part of a row that no break has ended yet. Where a row may
+// end is the break rules' (BreakRules); where among those places it does,
+// the cut policy's (cut_policy.cpp, phrase_layout.cpp).
 class Folder {
 public:
     Folder(const FoldOptions& options, const Rules& rules, const Characters& characters,
@@ -72,50 +75,53 @@ private:
     // A row holds no more than this many characters that are still to be
     // written: past it, what the rules already place on the row is written.
     static constexpr std::size_t held_limit = 1 << 16;
+    // Where a row ends is not known yet: more of the line must come.
+    static constexpr std::size_t need_more = std::numeric_limits<std::size_t>::max();
 
-    bool break_allowed(const Text& text, std::size_t begin, std::size_t at) const;
-    // An allowed break that the seam undoes and that begins no row with
-    // what reads as a list item: the breaks a row ends at while it can.
-    bool break_preferred(const Text& text, std::size_t begin, std::size_t at) const;
-    bool break_preferred_here(const Text& text, std::size_t begin, std::size_t at) const;
-    bool pair_decides(wchar_t before, wchar_t after) const;
-    static bool spaced_pair_decides(wchar_t after);
+    // folder.cpp: rows written.
+    // Writes the line's indentation, which stays with what it indents;
+    // says where it ends.
+    std::size_t write_indentation(const Text& text);
+    // Writes text[begin, size) as the line's last row, ending in `ending`.
+    std::size_t finish_line(const Text& text, std::size_t begin, Ending ending);
+    // Writes text[begin, end) on the row, whose end is still to come.
+    void write_part(const Text& text, std::size_t begin, std::size_t end);
+    void write(const Text& text, std::size_t begin, std::size_t end);
+    void start_row();
+    void end_row(Ending ending);
+
+    // The break rules, asked with what the row holds before the text.
+    bool break_allowed(const Text& text, std::size_t begin, std::size_t at) const
+    {
+        return breaks_.allowed(text, begin, at, row_last_);
+    }
+    bool break_preferred(const Text& text, std::size_t begin, std::size_t at) const
+    {
+        return breaks_.preferred(text, begin, at, row_last_);
+    }
+
+    // cut_policy.cpp: where among the places the rules allow a row ends.
+    // Writes the rows that end within text[begin, size), as far as the text
+    // shows where they end; says where the row whose end is still to come
+    // begins.
+    std::size_t write_rows(const Text& text, std::size_t begin, bool ends, Ending between);
+    // Where the row that begins at text.chars[begin] ends; need_more where
+    // the text does not show it yet.
+    std::size_t row_end(const Text& text, std::size_t begin, bool ends) const;
+    // Leaves text[begin, size) for the next call, or no more of it than
+    // held_limit allows; says how much was consumed.
+    std::size_t hold(Text& text, std::size_t begin);
+    std::size_t fit(const Text& text, std::size_t begin, long long reached) const;
     // The last place in (begin, at] where the row may end, or may end by
     // preference; begin where there is none.
     std::size_t last_break(const Text& text, std::size_t begin, std::size_t at,
                            bool preferred) const;
-    bool parts(std::wstring_view chars, std::size_t at) const;
-    // Two characters of one word of an alphabetic script (café, Москва),
-    // which no row ends between, as none ends inside an ASCII word.
-    bool within_word(wchar_t before, wchar_t after) const
-    {
-        return characters_.is_word(before) && characters_.is_word(after);
-    }
-    bool joins_cluster(std::wstring_view chars, std::size_t at) const
-    {
-        asked_ = std::max(asked_, at + 1);
-        return characters_.joins_cluster(chars, at, joins_.data(), cluster_states_.data());
-    }
-    // Forgets the clusters of the text before: each feed finds them afresh,
-    // from the start of the row that its text begins.
-    void forget_clusters(std::size_t size);
-    // Leaves text[begin, size) for the next call, or no more of it than
-    // held_limit allows; says how much was consumed.
-    std::size_t hold(Text& text, std::size_t begin);
-    // Writes text[begin, end) on the row, whose end is still to come.
-    void write_part(const Text& text, std::size_t begin, std::size_t end);
-    void write(const Text& text, std::size_t begin, std::size_t end);
-    bool is_hanging(wchar_t wc) const;
-    bool opens_word(std::wstring_view chars, std::size_t begin, std::size_t at) const;
-    bool ascii_rule_holds(wchar_t c1, wchar_t c2) const;
     // Where a row that no preferred break lets end within the width ends.
     std::size_t forced_cut(const Text& text, std::size_t begin, std::size_t at) const;
-    std::size_t fit(const Text& text, std::size_t begin, long long reached) const;
     // With run_past: where the row ends, at the first preferred break after
     // `at`; need_more where the text held has none yet.
     std::size_t run_past(const Text& text, std::size_t begin, std::size_t at, bool ends) const;
-    void start_row();
-    void end_row(Ending ending);
+    static bool is_hanging(wchar_t wc);
 
     // phrase_layout.cpp: the breaks --phrases prefers.
     void read_phrases(const Text& text, bool ends);
@@ -128,9 +134,9 @@ private:
     std::size_t planned_break(const Text& text, std::size_t begin, std::size_t at) const;
 
     FoldOptions options_;
-    const Rules& rules_;
     const Characters& characters_;
     Writer& writer_;
+    BreakRules breaks_;
     bool prefixed_ = false;
     RowPrefix first_prefix_, rest_prefix_;
 
@@ -142,14 +148,6 @@ private:
     // row longer than held_limit; its last character that is not white space.
     bool row_written_ = false;
     std::optional<wchar_t> row_last_;
-
-    // Whether text.chars[i] goes on the grapheme cluster of chars[i - 1],
-    // for the pairs asked about so far (Characters::joins_cluster). Found
-    // only where asked, since most text has no character that joins one.
-    mutable std::vector<std::uint8_t> joins_;
-    mutable std::vector<std::int32_t> cluster_states_;
-    mutable std::size_t asked_ = 0;  // joins_ is 0 from here on
-    BreakMemo memo_;  // break_preferred's answers for pairs that decide it
     SpaceRepeats repeats_;
 
     std::shared_ptr<const PhraseModel> phrase_model_;  // with options_.phrases
