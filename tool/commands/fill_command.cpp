@@ -2,6 +2,7 @@
 #include "command_makers.h"
 
 #include "folder.h"
+#include "held_limit.h"
 #include "paragraph.h"
 #include "seam.h"
 #include "white_space.h"
@@ -56,7 +57,7 @@ public:
         // first line waits for it, unless it is too long to hold. Phrases
         // are read in the whole paragraph, which waits for its end as long
         // as it can be held.
-        if ((shape_.lines() >= 2 && !whole_paragraphs_) || paragraph_.size() > first_line_held)
+        if ((shape_.lines() >= 2 && !whole_paragraphs_) || paragraph_.size() > held_limit)
             lay_out(false, ending_);
         return text.size();
     }
@@ -93,8 +94,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t first_line_held = 1 << 16;
-
     // False for a blank line, which ends the paragraph and is written as it
     // was read.
     bool start_line(const Text& text, const Piece& piece)

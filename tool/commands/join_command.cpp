@@ -1,6 +1,7 @@
 // `kivrande join`: each paragraph on one line.
 #include "command_makers.h"
 
+#include "held_limit.h"
 #include "seam.h"
 #include "space_repeats.h"
 
@@ -117,8 +118,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t held_limit = 1 << 16;
-
     // Whether the white space text[from, size) is too much to hold, once
     // a long run of one character at its end is counted.
     bool hold(Text& text, std::size_t from)

@@ -4,6 +4,7 @@
 
 #include "break_rules.h"
 #include "characters.h"
+#include "held_limit.h"
 #include "paragraph.h"
 #include "rules.h"
 #include "space_repeats.h"
@@ -72,9 +73,6 @@ public:
     std::size_t feed(Text& text, bool ends, Ending ending, Ending between);
 
 private:
-    // A row holds no more than this many characters that are still to be
-    // written: past it, what the rules already place on the row is written.
-    static constexpr std::size_t held_limit = 1 << 16;
     // Where a row ends is not known yet: more of the line must come.
     static constexpr std::size_t need_more = std::numeric_limits<std::size_t>::max();
 
