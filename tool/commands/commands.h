@@ -19,7 +19,7 @@ struct CommandInfo {
     Width width = Width::none;
     int default_width = 0;
     bool takes_format = false;
-    bool takes_hang = false;  // and --phrases
+    bool takes_hang_and_phrases = false;
     std::unique_ptr<Command> (*make)(const Settings&, const Context&);
 };
 

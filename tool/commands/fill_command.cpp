@@ -22,8 +22,12 @@ class Fill : public Command {
 public:
     Fill(const Settings& settings, const Context& context)
         : context_(context),
-          folder_({settings.width, settings.hang, settings.strict, settings.phrases,
-                   settings.phrases, true},
+          folder_({.width = settings.width,
+                   .hang = settings.hang,
+                   .strict = settings.strict,
+                   .phrases = settings.phrases,
+                   .plan_paragraph = settings.phrases,
+                   .run_past = true},
                   context.rules, context.characters, context.writer),
           whole_paragraphs_(settings.phrases),
           spaces_as_read_(context.writer.codec().reads_plainly(" "))

@@ -17,7 +17,10 @@ public:
     // it is.
     Fold(const Settings& settings, const Context& context)
         : Command({.keeps_plain_lines_up_to = static_cast<std::size_t>(settings.width)}),
-          folder_({settings.width, settings.hang, settings.strict, settings.phrases, false},
+          folder_({.width = settings.width,
+                   .hang = settings.hang,
+                   .strict = settings.strict,
+                   .phrases = settings.phrases},
                   context.rules, context.characters, context.writer)
     {
     }
