@@ -17,6 +17,7 @@
 #include <cwctype>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -614,6 +615,44 @@ TEST(PhraseModel, BoundariesOfALongSentenceAreThoseOfEachGap)
     }
     EXPECT_EQ(mismatches, 0U);
     EXPECT_GT(phrases, sentence.size() / 10);
+}
+
+// A gap is a boundary where its features' scores add up to more than half
+// the sum of every score of the model, as with models of a feature or two:
+// exactly half is not enough. Each gap asked alone and every gap at once
+// give the same phrases.
+TEST(PhraseModel, AGapIsABoundaryWhereItsScoresPassHalfTheModels)
+{
+    // Groups UW1-UW6 are 0-5: the characters from three before the gap to
+    // two after it, UW4 the one right after.
+    const PhraseFeature after_a[] = {{3, {U'a'}, 10000}};
+    const PhraseFeature between_z_and_a[] = {{2, {U'z'}, 10000}, {3, {U'a'}, 10000}};
+    struct Case {
+        std::span<const PhraseFeature> model;
+        std::wstring text;
+        std::vector<std::wstring> phrases;
+    } const cases[] = {
+        {after_a, L"xyzabc", {L"xyz", L"abc"}},
+        {after_a, L"aaa", {L"a", L"a", L"a"}},
+        {between_z_and_a, L"yazab", {L"yaz", L"ab"}},
+        {between_z_and_a, L"zyza", {L"zyz", L"a"}},
+    };
+    for (const Case& c : cases) {
+        const PhraseModel model(c.model);
+        std::vector<std::uint8_t> starts;
+        model.boundaries(c.text, starts);
+        std::vector<std::wstring> together, alone;
+        for (std::size_t at = 0; at < c.text.size(); ++at) {
+            if (at == 0 || starts[at] != 0)
+                together.emplace_back();
+            if (at == 0 || model.starts_phrase(c.text, at))
+                alone.emplace_back();
+            together.back() += c.text[at];
+            alone.back() += c.text[at];
+        }
+        EXPECT_EQ(together, c.phrases);
+        EXPECT_EQ(alone, c.phrases);
+    }
 }
 
 // Text without kana is not Japanese: --phrases leaves English and Chinese
