@@ -54,31 +54,36 @@ bool BreakRules::allowed(const Text& text, std::size_t begin, std::size_t at,
                          std::optional<wchar_t> row_last) const
 {
     const std::wstring_view chars = text.chars;
-    if (characters_.is_space(chars[at]))
+    if (characters_.is_space(chars[at]))  // FOLD1
         return false;  // white space is broken after, where it ends
     const wchar_t after = shown_at(chars, at);
     const wchar_t before = chars[at - 1];
     if (!characters_.is_space(before)) {
-        if (within_word(before, after))
+        if (within_word(before, after))  // FOLD2
             return false;
-        if (!may_part(chars, at))
+        if (!may_part(chars, at))  // FOLD3
             return false;
-        if (strict_ && (inseparable(before, after) || opens_word(chars, begin, at)))
+        if (strict_ && inseparable(before, after))  // FOLD4
             return false;
-        return !ascii_rule_holds(before, after) &&
-               rules_.binding(before, after) < KIVRANDE_BIND_NEVER;
+        if (strict_ && opens_word(chars, begin, at))  // FOLD5
+            return false;
+        if (ascii_rule_holds(before, after))  // FOLD6
+            return false;
+        return rules_.binding(before, after) < KIVRANDE_BIND_NEVER;  // FOLD7
     }
     const std::size_t first = space_run_start(characters_, chars, begin, at);
     // Before the text at hand, the row may have more of its own.
-    if (first == begin && !row_last)
+    if (first == begin && !row_last)  // FOLD8
         return false;
     const wchar_t c1 = first > begin ? chars[first - 1] : *row_last;
     // Even across white space, no ")" at a row's start and no "(" at its
     // end; but a dotfile's name (.fetchmailrc) may begin a row.
-    if (ascii_rule_holds(c1, after) && !(after == L'.' && at + 1 < chars.size() &&
-                                         is_ascii_alnum(chars[at + 1])))
+    const bool dotfile = after == L'.' && at + 1 < chars.size() && is_ascii_alnum(chars[at + 1]);
+    if (ascii_rule_holds(c1, after) && !dotfile)  // FOLD9
         return false;
-    return (is_ascii(c1) && is_ascii(after)) || rules_.binding(c1, after) < KIVRANDE_BIND_NEVER;
+    if (is_ascii(c1) && is_ascii(after))  // FOLD10
+        return true;
+    return rules_.binding(c1, after) < KIVRANDE_BIND_NEVER;  // FOLD11
 }
 
 // Where the character before is no quotation mark, the one after begins no
@@ -135,14 +140,14 @@ bool BreakRules::preferred_here(const Text& text, std::size_t begin, std::size_t
     const std::wstring_view chars = text.chars;
     // Filled again, a row that begins with a list marker or a quote prefix
     // would start a paragraph.
-    if (list_marker_length(chars.substr(at), characters_) > 0)
+    if (list_marker_length(chars.substr(at), characters_) > 0)  // FOLD12
         return false;
-    if (quote_prefix_length(chars.substr(at), characters_) > 0)
+    if (quote_prefix_length(chars.substr(at), characters_) > 0)  // FOLD13
         return false;
     const std::size_t first = space_run_start(characters_, chars, begin, at);
     const bool taken_space = first < at;
     const wchar_t c1 = first > begin ? chars[first - 1] : *row_last;
-    return (*seam(rules_, c1, shown_at(chars, at)) == L' ') == taken_space;
+    return (*seam(rules_, c1, shown_at(chars, at)) == L' ') == taken_space;  // FOLD14
 }
 
 bool BreakRules::ascii_rule_holds(wchar_t c1, wchar_t c2) const

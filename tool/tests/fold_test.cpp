@@ -17,16 +17,16 @@ TEST_F(Fold, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
         {"hello world foo", 8, "hello|world|foo"},
         {"hello world", 11, "hello world"},
         {"hello   world", 7, "hello|world"},
-        // 。 may not begin a row, so お goes down with it.
+        // 。 may not begin a row, so お goes down with it (FOLD7).
         {"あいうえお。かきくけこ", 10, "あいうえ|お。かきく|けこ"},
         // 「 may not end a row, 」 may not begin one.
         {"「あいう」えお", 4, "「あ|い|う」|えお"},
         // Only where joining the rows gives the line back, while it can:
-        // not between と and E, which join would part with a space.
+        // not between と and E, which join would part with a space (FOLD14).
         {"日本語とEnglishの文", 10, "日本語|とEnglish|の文"},
         {"ｶﾀｶﾅとﾊﾝｶｸ", 6, "ｶﾀｶﾅと|ﾊﾝｶｸ"},
         // Around white space the line rules still hold, unless both sides
-        // are ASCII.
+        // are ASCII (FOLD10, FOLD11).
         {"ab 」cd", 4, "ab|」cd"},
         {"ab 「う」", 6, "ab|「う」"},
         {"あいう 。かき", 8, "あい|う 。か|き"},
@@ -101,7 +101,8 @@ TEST_F(Fold, APairBreaksAsWhatIsAroundItHasItWhereThatMatters)
         std::string rows[std::size(widths)];
     };
     const Line lines[] = {
-        // （１） is a list marker, which no row begins with; （あ） is none.
+        // （１） is a list marker, which no row begins with; （あ） is none
+        // (FOLD12).
         {"あいう（あ）かきくけあいう（１）かきく",
          {"あい|う|（あ|）か|きく|けあ|い|う|（１|）か|きく", "あいう|（あ）|かきく|けあい|う|（１）|かきく",
           "あいう|（あ）か|きくけあ|い|う（１）|かきく"}},
@@ -116,7 +117,8 @@ TEST_F(Fold, APairBreaksAsWhatIsAroundItHasItWhereThatMatters)
         {"あ🇵🇯🇵🇯🇵あ", {"あ🇵🇯|🇵🇯🇵あ", "あ🇵🇯🇵🇯|🇵あ", "あ🇵🇯🇵🇯🇵|あ"}},
         {"い🇵🇯🇵🇯🇵🇯🇵", {"い🇵🇯|🇵🇯🇵🇯🇵", "い🇵🇯🇵🇯|🇵🇯🇵", "い🇵🇯🇵🇯🇵🇯|🇵"}},
         {"い🇯🇵🇯🇵🇯🇵🇯", {"い🇯🇵|🇯🇵🇯🇵🇯", "い🇯🇵🇯🇵|🇯🇵🇯", "い🇯🇵🇯🇵🇯🇵|🇯"}},
-        // A character struck over shows as the one after the backspace.
+        // A character struck over shows as the one after the backspace
+        // (FOLD3).
         {"あいう_かきくけ", {"あい|う_か|きく|け", "あい|う_か|きくけ", "あい|う_かき|くけ"}},
         {"あいう_\bかきくけ", {"あい|う_\bか|きく|け", "あいう|_\bかきく|け", "あいう_\bか|きくけ"}},
     };
@@ -133,8 +135,8 @@ TEST_F(Fold, APairBreaksAsWhatIsAroundItHasItWhereThatMatters)
         EXPECT_EQ(run("fold", input, settings), rows[k]) << "at " << widths[k];
     }
     // After white space, from the character before it: a "." that begins a
-    // dotfile's name or not, a "-" that begins a list item ("- ") or not, a
-    // ">" that begins a quote prefix or not.
+    // dotfile's name or not (FOLD9), a "-" that begins a list item ("- ") or
+    // not (FOLD12), a ">" that begins a quote prefix or not (FOLD13).
     Settings settings;
     settings.width = 6;
     EXPECT_EQ(run("fold", "see .profile\nsee . .\n's -１）\n 's - -\n)\t>\n. x) >）\n", settings),
@@ -191,6 +193,7 @@ TEST_F(Fold, FoldBreaksAfterHyphensAndSlashes)
     EXPECT_EQ(folded("version 1.2-3 here", 13), "version 1.2-3|here");
 }
 
+// No row ends inside a word of letters, whatever its script (FOLD2).
 TEST_F(Fold, FoldKeepsWordsOfOtherScriptsWhole)
 {
     EXPECT_EQ(folded("Das Mädchen aß Müsli café crème", 10), "Das|Mädchen aß|Müsli café|crème");
@@ -198,6 +201,7 @@ TEST_F(Fold, FoldKeepsWordsOfOtherScriptsWhole)
     EXPECT_EQ(folded("日本語とcaféの文", 10), "日本語|とcaféの文");
 }
 
+// The ASCII part of the strict rules (FOLD6, FOLD9).
 TEST_F(Fold, StrictRulesKeepPunctuationAndBracketsInPlace)
 {
     expect("fold", {
@@ -220,7 +224,7 @@ TEST_F(Fold, HangingPunctuationStandsPastTheWidth)
 
 // A row never ends inside an extended grapheme cluster: an emoji's ZWJ
 // sequence, a flag's pair of regional indicators, a character and its
-// marks. A cluster wider than the width stands alone on its row.
+// marks (FOLD3). A cluster wider than the width stands alone on its row.
 TEST_F(Fold, FoldKeepsGraphemeClustersWhole)
 {
     const std::string family = "\U0001F469\u200D\U0001F467\u200D\U0001F466";  // 6 columns
@@ -251,14 +255,15 @@ TEST_F(Fold, StrictRulesOfJapaneseTypesetting)
         bool hang;
         std::string rows;
     } const cases[] = {
-        // Two dashes or leaders in a row are one mark; ― is EUC-JP's dash.
+        // Two dashes or leaders in a row are one mark; ― is EUC-JP's dash
+        // (FOLD4).
         {"ああ――いい", 5, false, "ああ|――い|い"},
         {"ああ―—いい", 5, false, "ああ|―—い|い"},
         {"abc——def", 4, false, "abc|——|def"},
         {"あ……いい", 3, false, "あ|……|い|い"},
         {"あ‥‥いい", 3, false, "あ|‥‥|い|い"},
         // ～ (CP932's wave dash) and ゠ never begin a row, after white space
-        // neither.
+        // neither (FOLD6, FOLD9).
         {"あいう～いい", 6, false, "あい|う～い|い"},
         {"あいう゠いい", 6, false, "あい|う゠い|い"},
         {"0 1 2 ～ 15", 5, false, "0 1|2 ～|15"},
@@ -274,12 +279,12 @@ TEST_F(Fold, StrictRulesOfJapaneseTypesetting)
         {"aaaaaﾞbbb", 5, false, "aaaa|aﾞbbb"},
         // Nor a comma after a path's slash, where the path must be cut.
         {"share/tmac/、/usr/share", 6, false, "share/|tma|c/、/|usr/|share"},
-        // An opening quote goes with the word after it.
+        // An opening quote goes with the word after it (FOLD5).
         // (Not between う and ", where join would put a space.)
         {"あいう\"日本語\"です", 8, false, "あい|う\"日本|語\"です"},
         {"word \"élan\" x", 6, false, "word|\"élan\"|x"},
         {"\"日本語\"です。あいう", 10, false, "\"日本語\"で|す。あいう"},
-        // A dotfile's name may begin a row.
+        // A dotfile's name may begin a row (FOLD9).
         {"see the file .fetchmailrc", 12, false, "see the file|.fetchmailrc"},
         // A hanging 、 takes its 2 columns past the width, but never after
         // white space.

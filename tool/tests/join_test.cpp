@@ -19,9 +19,10 @@ TEST_F(Join, JoinPutsTheModulesDelimiterAtEverySeam)
         {"word\n日本\n", "word 日本"},
         {"日本\nword\n", "日本 word"},
         // A space wherever ASCII meets what is not, though the module's line
-        // rules give nothing after 、 and before 「.
+        // rules give nothing after 、 and before 「 (JOIN1).
         {"文。\nabc\n", "文。 abc"},
         {"see\n「this」\n", "see 「this」"},
+        // Else the module's delimiter (JOIN2).
         {"文。\nこれ\n", "文。これ"},
         {"ｶﾀ\nカナ\n", "ｶﾀ カナ"},
         {"  indented\ntext  \n", "  indented text  "},
