@@ -50,6 +50,9 @@ TEST_F(Fill, FillReflowsParagraphs)
         {"see https://www.example.org/docs/guide/ and\nthis\n", 20,
          "see\nhttps://www.example.org/docs/guide/\nand this\n"},
         {"    /usr/share/doc/kivrande/README.md\n", 12, "    /usr/share/doc/kivrande/README.md\n"},
+        // Nor inside a word of letters of another script, between which join
+        // puts nothing (FOLD2).
+        {"Достопримечательность\n", 8, "Достопримечательность\n"},
     }, false);
 }
 
