@@ -85,8 +85,11 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
 // Where the row ends: past a hanging mark, where the plan has it, at the
 // last preferred break within the width (with --phrases, at an end of a
 // phrase before it where the row stays full enough), or where nothing lets
-// it end within the width, past the width or at a forced cut.
-inline std::size_t Folder::row_end(const Text& text, std::size_t begin, bool ends) const
+// it end within the width, past the width or at a forced cut. Asked once a
+// row, so kept in the loop of write_rows, which alone asks it, as though it
+// were written there.
+[[gnu::always_inline]] inline std::size_t Folder::row_end(const Text& text, std::size_t begin,
+                                                          bool ends) const
 {
     const std::wstring_view chars = text.chars;
     const std::size_t size = chars.size();
