@@ -193,9 +193,9 @@ const CommandInfo& check_options(const Options& options)
         throw UsageError{fill_in(_("--format is not an option of %s"), {options.command})};
     if (options.encoding && options.encoding->empty())
         throw UsageError{_("-e needs the name of an encoding")};
-    if (options.hang && !command->takes_hang)
+    if (options.hang && !command->takes_hang_and_phrases)
         throw UsageError{fill_in(_("--hang is not an option of %s"), {options.command})};
-    if (options.phrases && !command->takes_hang)
+    if (options.phrases && !command->takes_hang_and_phrases)
         throw UsageError{fill_in(_("--phrases is not an option of %s"), {options.command})};
     return *command;
 }

@@ -1,4 +1,6 @@
-#include "classes_command.h"
+// `kivrande classes`: a row for each character, with what the module says
+// of it and of the character after it.
+#include "command_makers.h"
 
 #include "codec.h"
 #include "messages.h"
@@ -61,8 +63,13 @@ std::vector<std::string> labels_for(bool json, Writer& output)
 
 class Classes : public Command {
 public:
+    // The table lists every character of the file, a byte order mark too,
+    // and JSON text is written without one before it.
     Classes(const Settings& settings, const Context& context)
-        : json_(settings.format == Format::json),
+        : Command({.splits_clusters = true,
+                   .reads_byte_order_mark = true,
+                   .writes_json = settings.format == Format::json}),
+          json_(settings.format == Format::json),
           // In UTF-8 every byte of a character beyond ASCII is beyond it too.
           json_asks_bytes_(json_ && !context.writer.beyond_ascii_apart()),
           labels_(labels_for(json_, context.writer)),
@@ -87,40 +94,7 @@ public:
             column_ = 0;
         return last;
     }
-    void abandon_line() override { column_ = 0; }
-    bool splits_clusters() const override { return true; }
-    // The table lists every character of the file, a byte order mark too,
-    // and JSON text is written without one before it.
-    bool reads_byte_order_mark() const override { return true; }
-    // In JSON, a line that goes out as it was read is an object of its own:
-    // its line, the column and text of the fault, and its bytes in hex.
-    bool takes_as_read() const override { return json_; }
-    void take_as_read(const AsRead& piece) override
-    {
-        std::string part;
-        if (piece.first) {
-            part = "{\"line\":" + std::to_string(piece.line) +
-                   ",\"column\":" + std::to_string(piece.column) + ",\"error\":\"";
-            for (const char c : piece.error) {
-                const auto byte = static_cast<unsigned char>(c);
-                if (c == '"' || c == '\\' || byte < 0x20) {
-                    char escape[12];
-                    part.append(escape, write_json_escape(escape, byte));
-                } else {
-                    part += c;
-                }
-            }
-            part += "\",\"bytes\":\"";
-        } else if (!piece.bytes.empty()) {
-            part = " ";
-        }
-        part += hex_bytes(piece.bytes);
-        if (piece.ends)
-            part += "\"}";
-        writer_.ascii(part);
-        if (piece.ends)
-            writer_.end_row(Ending::lf);
-    }
+    void forget_line() override { column_ = 0; }
 
 private:
     template <bool asks_bytes>

@@ -1,7 +1,8 @@
 #include "driver.h"
 
-#include "encoding_hint.h"
-#include "hex.h"
+#include "kept_lines.h"
+#include "line_as_read.h"
+#include "line_fault.h"
 #include "messages.h"
 
 #include <functional>
@@ -12,274 +13,245 @@ namespace kivrande::tool {
 
 namespace {
 
-const char* const incomplete_pattern = N_("incomplete %s character %s at end of line");
-const char* const invalid_pattern = N_("invalid %s byte sequence %s");
-const char* const unwritable_pattern = N_("%s cannot be written in %s");
-const char* const refused_pattern = N_("quote prefix and indentation too long to hold");
+// One file through one command: its lines read in windows, decoded and fed
+// to the command, but those that go out as they were read.
+class FileRun {
+public:
+    FileRun(int fd, const std::string& name, Command& command, Writer& writer, Codec& codec,
+            const Report& report, std::size_t window, bool another_follows);
 
-// What is wrong with a line, in the user's language for the message and in
-// English for output that programs read.
-struct Fault {
-    std::size_t index = 0;  // of the character at fault among those just decoded
-    const char* pattern = nullptr;
-    std::string first, second;
+    // False where some of the file was bad input or could not be read.
+    bool run();
 
-    std::string text(bool translated) const
-    {
-        return fill_in(translated ? _(pattern) : pattern, {first, second});
+private:
+    // False for a piece of the byte order mark alone, which leaves no line.
+    bool take_byte_order_mark(Piece& piece);
+    void take(Piece& piece);
+    // Whether a whole line, at a line's start, goes out as it was read;
+    // such a line is read once, and counted then.
+    bool stands_as_read(std::string_view line);
+    void keep(const Piece& piece);
+    void decode(const Piece& piece, Ending ending);
+    void feed(const Piece& piece, const Codec::Decoded& decoded, std::size_t held_chars);
+    // The rest of the line goes out as it was read, after what the command
+    // and the text hold of it: the text's first `held_chars` characters,
+    // read from its first `held_bytes` bytes.
+    void write_as_read(const Piece& piece, Ending ending, const LineFault& fault,
+                       std::size_t column, std::size_t held_chars, std::size_t held_bytes);
+
+    const std::string& name_;
+    Command& command_;
+    Writer& writer_;
+    Codec& codec_;
+    const Report& report_;
+    bool another_follows_;
+    const std::optional<std::size_t> keeps_up_to_;
+    LineReader reader_;
+    ShiftState state_;  // of the input where the bytes still to be decoded begin
+    Text text_;
+    Ending last_ending_ = Ending::lf;  // for the rows of a line whose end is still to come
+    // A byte order mark at the file's start is no part of its first line:
+    // it goes out first, as it was read, and hides no quote prefix,
+    // indentation or blank line from the command.
+    std::string mark_;
+    bool file_start_ = true;
+    bool complete_ = true;
+    // The rest of the current line goes out as it was read.
+    bool as_read_ = false;
+    LineAsRead line_as_read_;
+    std::size_t line_read_ = 0;  // characters of the current line read, before this piece
+    bool line_start_ = true;     // the piece begins a line
+    EncodingEvidence evidence_;
+    // In a stateful encoding each line ends in its initial state on its
+    // own, and none is kept.
+    KeptLines kept_;
+    const std::function<void()> before_refill_;
+};
+
+FileRun::FileRun(int fd, const std::string& name, Command& command, Writer& writer, Codec& codec,
+                 const Report& report, std::size_t window, bool another_follows)
+    : name_(name),
+      command_(command),
+      writer_(writer),
+      codec_(codec),
+      report_(report),
+      another_follows_(another_follows),
+      keeps_up_to_(command.traits().keeps_plain_lines_up_to),
+      reader_(fd, name, window),
+      line_as_read_(writer, command.traits().writes_json),
+      kept_(writer),
+      before_refill_([this] {
+          kept_.write();
+          writer_.before_input();
+      })
+{
+    codec_.reset_input();
+    if (!codec_.stateful() && !command_.traits().reads_byte_order_mark)
+        codec_.encode_apart(L"\uFEFF", mark_);
+}
+
+bool FileRun::run()
+{
+    try {
+        Piece piece;
+        while (reader_.next(piece, before_refill_))
+            if (!file_start_ || take_byte_order_mark(piece))
+                take(piece);
+        kept_.write();
+        command_.flush();
+    } catch (const ReadError& error) {
+        kept_.write();
+        command_.flush();
+        report_(error.what());
+        complete_ = false;
+    } catch (const std::bad_alloc&) {
+        command_.forget_line();
+        report_(name_ + ": " + _("out of memory"));
+        complete_ = false;
     }
-};
-
-Fault bad_bytes(const DecodeError& error, std::string_view bytes, const Codec& codec)
-{
-    Fault fault;
-    fault.index = error.decoded;
-    fault.pattern = error.incomplete ? incomplete_pattern : invalid_pattern;
-    fault.first = codec.name();
-    fault.second = hex_bytes(bytes.substr(error.offset, error.length));
-    return fault;
+    return complete_;
 }
 
-Fault unwritable(const Text& text, std::size_t index, const Codec& codec, std::size_t held)
+bool FileRun::take_byte_order_mark(Piece& piece)
 {
-    Fault fault;
-    fault.index = index - held;
-    fault.pattern = unwritable_pattern;
-    fault.first = code_point(text.chars[index]);
-    fault.second = codec.name();
-    return fault;
+    file_start_ = false;
+    if (mark_.empty() || !piece.bytes.starts_with(mark_))
+        return true;
+    writer_.as_read(mark_);
+    piece.bytes.remove_prefix(mark_.size());
+    return !piece.bytes.empty() || !piece.line_ends || piece.ending != Ending::none;
 }
 
-// A line the command cannot lay out, at its start.
-Fault refusal()
+void FileRun::take(Piece& piece)
 {
-    Fault fault;
-    fault.pattern = refused_pattern;
-    return fault;
+    // A last line without an ending ends as the line before it where
+    // another file's rows follow, so that they begin a row.
+    const bool ending_supplied = another_follows_ && piece.line_ends && piece.ending == Ending::none;
+    if (ending_supplied)
+        piece.ending = last_ending_;
+    const Ending ending = piece.line_ends ? piece.ending : Ending::none;
+    const bool stands =
+        line_start_ && piece.line_ends && !ending_supplied && stands_as_read(piece.bytes);
+    if (stands) {
+        keep(piece);
+    } else {
+        kept_.write();
+        if (as_read_)
+            line_as_read_.piece(piece.bytes, piece.line_ends, ending);
+        else
+            decode(piece, ending);
+    }
+    line_start_ = piece.line_ends;
+    if (piece.line_ends) {
+        as_read_ = false;
+        text_.clear();
+        line_read_ = 0;
+        if (piece.ending != Ending::none)
+            last_ending_ = piece.ending;
+    }
+    // The lines that stand as read after it, as most short lines do, go
+    // with it at once.
+    if (stands && !codec_.stateful()) {
+        const std::string_view more =
+            reader_.take_lines([this](std::string_view line) { return stands_as_read(line); });
+        if (!more.empty()) {
+            kept_.add_following(more);
+            last_ending_ = Ending::lf;
+        }
+    }
 }
 
-// What the lines of a file so far say of its encoding, for the hint beside
-// a line that does not decode: the hint is given while the lines that did
-// not decode, the one at fault among them, outnumber those read in full
-// that hold a character beyond ASCII. A character cut at a line's end, as
-// a file cut short or split gives, says nothing of another encoding: its
-// line gets no hint and counts for neither.
-struct Evidence {
-    // Lines read in full, with a character beyond ASCII (a line longer than
-    // the reader's window counts once for each of its windows that decoded).
-    long read = 0;
-    long unread = 0;  // lines that did not decode, but for a cut character
+bool FileRun::stands_as_read(std::string_view line)
+{
+    if (!keeps_up_to_ || line.size() > *keeps_up_to_)
+        return false;
+    const Codec::Plain plain = codec_.plainness(line);
+    evidence_.read(plain == Codec::Plain::beyond_ascii);
+    return plain != Codec::Plain::no;
+}
 
-    bool hint_likely() const { return unread > read; }
-};
+void FileRun::keep(const Piece& piece)
+{
+    if (codec_.stateful()) {
+        writer_.as_read(piece.bytes);
+        writer_.end_row(piece.ending);
+        return;
+    }
+    kept_.add(std::string_view(piece.bytes.data(), piece.bytes.size() + bytes_of(piece.ending).size()));
+}
+
+void FileRun::decode(const Piece& piece, Ending ending)
+{
+    const std::size_t held_bytes = text_.bytes.size();
+    const std::size_t held_chars = text_.size();
+    const Codec::Decoded decoded = codec_.decode(piece.bytes, !piece.line_ends, text_);
+    // A fault is made only where there is one: an empty optional of it
+    // costs the clearing of its storage for every piece.
+    std::size_t unwritable_at = std::wstring_view::npos;
+    if (!decoded.error && codec_.stateful())
+        unwritable_at =
+            codec_.first_unwritable(text_.chars, held_chars, !command_.traits().splits_clusters);
+    const bool refused = !decoded.error && unwritable_at == std::wstring_view::npos &&
+                         !line_start_ && command_.refuses_line(text_);
+    if (!decoded.error && unwritable_at == std::wstring_view::npos && !refused) {
+        feed(piece, decoded, held_chars);
+        return;
+    }
+    const LineFault fault = decoded.error ? bad_bytes(*decoded.error, piece.bytes, codec_)
+                            : refused     ? refusal()
+                                          : unwritable(text_, unwritable_at, codec_, held_chars);
+    const std::size_t column = refused ? 1 : line_read_ + fault.index + 1;
+    std::string message = name_ + ":" + std::to_string(piece.line) + ":" + std::to_string(column) +
+                          ": " + fault.text(true);
+    if (decoded.error && !decoded.error->incomplete)
+        message += evidence_.hint(piece.bytes, codec_.name());
+    report_(message);
+    complete_ = false;
+    write_as_read(piece, ending, fault, column, held_chars, held_bytes);
+}
+
+void FileRun::feed(const Piece& piece, const Codec::Decoded& decoded, std::size_t held_chars)
+{
+    if (codec_.stateful())
+        state_.follow(piece.bytes.substr(0, decoded.consumed));
+    if (decoded.consumed < piece.bytes.size())
+        reader_.keep(piece.bytes.size() - decoded.consumed);
+    // Fewer characters than bytes: one beyond ASCII, in the Japanese
+    // encodings the hint is about (but Shift_JIS's half-width kana, of one
+    // byte, which go uncounted).
+    evidence_.read(decoded.consumed > text_.size() - held_chars);
+    line_read_ += text_.size() - held_chars;
+    const Ending between = piece.line_ends && piece.ending != Ending::none ? piece.ending : last_ending_;
+    text_.erase_front(command_.feed(text_, piece, between));
+}
+
+void FileRun::write_as_read(const Piece& piece, Ending ending, const LineFault& fault,
+                            std::size_t column, std::size_t held_chars, std::size_t held_bytes)
+{
+    // What the command holds, with the line's held characters where they
+    // go among it, in a stateful encoding encoded afresh, since the bytes
+    // they were read from are not kept apart; then the line's own bytes
+    // after the escapes of the state they were read in.
+    line_as_read_.begin(piece.line, column, fault.text(false));
+    std::string held;
+    if (codec_.stateful())
+        codec_.encode_apart(std::wstring_view(text_.chars).substr(0, held_chars), held);
+    else
+        held = text_.bytes.substr(0, held_bytes);
+    command_.leave_line([&] { line_as_read_.held(held); });
+    line_as_read_.piece(state_.escapes() + std::string(piece.bytes), piece.line_ends, ending);
+    codec_.reset_input();
+    state_ = ShiftState{};
+    text_.clear();
+    as_read_ = true;
+}
 
 }  // namespace
 
 bool run_file(int fd, const std::string& name, Command& command, Codec& codec, Writer& writer,
               const Report& report, std::size_t window, bool another_follows)
 {
-    codec.reset_input();
-    LineReader reader(fd, name, window);
-    ShiftState state;  // of the input where the bytes still to be decoded begin
-    Text text;
-    Piece piece;
-    Ending last_ending = Ending::lf;  // for the rows of a line whose end is still to come
-    // A byte order mark at the file's start is no part of its first line:
-    // it goes out first, as it was read, and hides no quote prefix,
-    // indentation or blank line from the command.
-    std::string mark;
-    if (!codec.stateful() && !command.reads_byte_order_mark())
-        codec.encode_apart(L"\uFEFF", mark);
-    bool file_start = true;
-    bool complete = true;
-    // The rest of the current line goes out as it was read, to the command
-    // where it takes it.
-    bool as_read = false;
-    bool command_takes = false;
-    AsRead fault_piece;
-    std::string fault_text;
-    std::size_t line_read = 0;  // characters of the current line read, before this piece
-    bool line_start = true;     // the piece begins a line
-    Evidence evidence;
-    const auto pass_on = [&](std::string_view bytes, bool ends, Ending ending) {
-        fault_piece.bytes = bytes;
-        fault_piece.ends = ends;
-        fault_piece.ending = ending;
-        if (command_takes) {
-            command.take_as_read(fault_piece);
-        } else {
-            writer.as_read(bytes);
-            if (ends)
-                writer.end_as_read(ending);
-        }
-        fault_piece.first = false;
-    };
-    // Lines that go out as they were read, each right after the one before
-    // in the reader's buffer, endings and all: written at once, before
-    // anything after them, and before the reader reads over them. In a
-    // stateful encoding each line ends in its initial state on its own.
-    std::string_view kept;
-    const auto write_kept = [&] {
-        if (!kept.empty())
-            writer.as_read(kept);
-        kept = {};
-    };
-    const std::function<void()> before_refill = [&] {
-        write_kept();
-        writer.before_input();
-    };
-    // Whether a whole line, at a line's start, goes out as it was read;
-    // such a line is read once, and counted then.
-    const auto stands_as_read = [&](std::string_view line) {
-        if (!command.keeps_line(line))
-            return false;
-        const Codec::Plain plain = codec.plainness(line);
-        evidence.read += plain == Codec::Plain::beyond_ascii ? 1 : 0;
-        return plain != Codec::Plain::no;
-    };
-    try {
-        while (reader.next(piece, before_refill)) {
-            if (file_start) {
-                file_start = false;
-                if (!mark.empty() && piece.bytes.starts_with(mark)) {
-                    writer.as_read(mark);
-                    piece.bytes.remove_prefix(mark.size());
-                    if (piece.bytes.empty() && piece.line_ends && piece.ending == Ending::none)
-                        continue;  // a file of the mark alone has no line
-                }
-            }
-            // A last line without an ending ends as the line before it
-            // where another file's rows follow, so that they begin a row.
-            const bool ending_supplied =
-                another_follows && piece.line_ends && piece.ending == Ending::none;
-            if (ending_supplied)
-                piece.ending = last_ending;
-            const Ending ending = piece.line_ends ? piece.ending : Ending::none;
-            const bool stands = line_start && piece.line_ends && !ending_supplied &&
-                                stands_as_read(piece.bytes);
-            if (!stands)
-                write_kept();
-            if (stands) {
-                if (codec.stateful()) {
-                    writer.as_read(piece.bytes);
-                    writer.end_row(piece.ending);
-                } else {
-                    const std::string_view line(piece.bytes.data(),
-                                                piece.bytes.size() + bytes_of(piece.ending).size());
-                    if (kept.data() + kept.size() != line.data())
-                        write_kept();
-                    kept = std::string_view(kept.empty() ? line.data() : kept.data(),
-                                            kept.size() + line.size());
-                }
-            } else if (as_read) {
-                pass_on(piece.bytes, piece.line_ends, ending);
-            } else {
-                const std::size_t held_bytes = text.bytes.size();
-                const std::size_t held_chars = text.size();
-                const Codec::Decoded decoded = codec.decode(piece.bytes, !piece.line_ends, text);
-                // A fault is made only where there is one: an empty optional
-                // of it costs the clearing of its storage for every piece.
-                std::size_t unwritable_at = std::wstring_view::npos;
-                if (!decoded.error && codec.stateful())
-                    unwritable_at =
-                        codec.first_unwritable(text.chars, held_chars, !command.splits_clusters());
-                const bool refused = !decoded.error && unwritable_at == std::wstring_view::npos &&
-                                     !line_start && command.refuses_line(text);
-                if (decoded.error || unwritable_at != std::wstring_view::npos || refused) {
-                    const Fault fault = decoded.error ? bad_bytes(*decoded.error, piece.bytes, codec)
-                                        : refused     ? refusal()
-                                                      : unwritable(text, unwritable_at, codec, held_chars);
-                    const std::size_t column = refused ? 1 : line_read + fault.index + 1;
-                    std::string message = name + ":" + std::to_string(piece.line) + ":" +
-                                          std::to_string(column) + ": " + fault.text(true);
-                    if (decoded.error && !decoded.error->incomplete) {
-                        ++evidence.unread;
-                        if (evidence.hint_likely())
-                            if (const auto other = encoding_that_reads(piece.bytes, codec.name()))
-                                message += fill_in(_(" (the file looks like %s: try -e %s)"),
-                                                   {*other, *other});
-                    }
-                    report(message);
-                    complete = false;
-                    fault_text = fault.text(false);
-                    fault_piece = AsRead{};
-                    fault_piece.line = piece.line;
-                    fault_piece.column = column;
-                    fault_piece.error = fault_text;
-                    command_takes = command.takes_as_read();
-                    // What the command holds from before the line's held
-                    // characters, then those, in a stateful encoding encoded
-                    // afresh, since the bytes they were read from are not
-                    // kept apart; then what the command holds after them,
-                    // and the line's own bytes after the escapes of the
-                    // state they were read in.
-                    command.before_as_read();
-                    std::string held;
-                    if (codec.stateful())
-                        codec.encode_apart(std::wstring_view(text.chars).substr(0, held_chars), held);
-                    else
-                        held = text.bytes.substr(0, held_bytes);
-                    if (command_takes) {
-                        command.abandon_line();
-                        pass_on(held + state.escapes() + std::string(piece.bytes), piece.line_ends,
-                                ending);
-                    } else {
-                        writer.start_as_read();
-                        writer.as_read(held);
-                        command.abandon_line();
-                        writer.start_as_read();
-                        pass_on(state.escapes() + std::string(piece.bytes), piece.line_ends, ending);
-                    }
-                    codec.reset_input();
-                    state = ShiftState{};
-                    text.clear();
-                    as_read = true;
-                } else {
-                    if (codec.stateful())
-                        state.follow(piece.bytes.substr(0, decoded.consumed));
-                    if (decoded.consumed < piece.bytes.size())
-                        reader.keep(piece.bytes.size() - decoded.consumed);
-                    // Fewer characters than bytes: one beyond ASCII, in the
-                    // Japanese encodings the hint is about (but Shift_JIS's
-                    // half-width kana, of one byte, which go uncounted).
-                    evidence.read += decoded.consumed > text.size() - held_chars ? 1 : 0;
-                    line_read += text.size() - held_chars;
-                    const Ending between =
-                        piece.line_ends && piece.ending != Ending::none ? piece.ending : last_ending;
-                    text.erase_front(command.feed(text, piece, between));
-                }
-            }
-            line_start = piece.line_ends;
-            if (piece.line_ends) {
-                as_read = false;
-                text.clear();
-                line_read = 0;
-                if (piece.ending != Ending::none)
-                    last_ending = piece.ending;
-            }
-            // The lines that stand as read after it, as most short lines do,
-            // go with it at once.
-            if (stands && !codec.stateful()) {
-                const std::string_view more = reader.take_lines(stands_as_read);
-                if (!more.empty()) {
-                    kept = std::string_view(kept.data(), kept.size() + more.size());
-                    last_ending = Ending::lf;
-                }
-            }
-        }
-        write_kept();
-        command.flush();
-    } catch (const ReadError& error) {
-        write_kept();
-        command.flush();
-        report(error.what());
-        complete = false;
-    } catch (const std::bad_alloc&) {
-        command.abandon_line();
-        report(name + ": " + _("out of memory"));
-        complete = false;
-    }
-    return complete;
+    return FileRun(fd, name, command, writer, codec, report, window, another_follows).run();
 }
 
 }  // namespace kivrande::tool

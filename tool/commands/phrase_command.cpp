@@ -1,4 +1,5 @@
-#include "phrase_command.h"
+// `kivrande phrases`: each line's phrases, one per row.
+#include "command_makers.h"
 
 #include "phrases.h"
 
@@ -17,7 +18,11 @@ constexpr std::size_t context_after = 2;
 
 class Phrases : public Command {
 public:
-    explicit Phrases(const Context& context) : writer_(context.writer) {}
+    // A phrase may begin inside a cluster.
+    explicit Phrases(const Context& context)
+        : Command({.splits_clusters = true}), writer_(context.writer)
+    {
+    }
 
     std::size_t feed(Text& text, const Piece& piece, Ending between) override
     {
@@ -52,9 +57,7 @@ public:
         }
         return take;
     }
-    void abandon_line() override { before_.clear(); }
-    // A phrase may begin inside a cluster.
-    bool splits_clusters() const override { return true; }
+    void forget_line() override { before_.clear(); }
 
 private:
     Writer& writer_;

@@ -2,7 +2,7 @@
 // Japanese text rather than inside one. Only the choice among the places
 // the line rules allow changes; text without kana (English, Chinese) is
 // laid out as without the option.
-#include "layout.h"
+#include "folder.h"
 #include "phrases.h"
 
 #include <algorithm>
@@ -14,13 +14,20 @@ namespace {
 
 const std::size_t no_break = std::numeric_limits<std::size_t>::max();
 
+// Which text is Japanese, and which of it kana, katakana or kanji, as the
+// phrase layout reads it. These are not Unicode's scripts: ー, the voiced
+// sound marks and ゠ count as kana and ・ does not, the circled and
+// squared katakana and the kana beyond the Basic Multilingual Plane are
+// none, and the kanji run over whole blocks. Neither the Script nor the
+// Script_Extensions property gives these sets (they part on hundreds of
+// assigned characters), so the table of character properties has no flag
+// for them.
 bool is_kana(wchar_t wc)
 {
     return (wc >= L'\u3041' && wc <= L'\u30FF' && wc != L'・') ||
            (wc >= L'\u31F0' && wc <= L'\u31FF') || (wc >= L'\uFF66' && wc <= L'\uFF9F');
 }
 
-// Kana, kanji, and the punctuation and full-width forms Japanese text sets.
 bool is_katakana(wchar_t wc)
 {
     return (wc >= L'\u30A1' && wc <= L'\u30FA') || wc == L'ー' ||
@@ -34,13 +41,12 @@ bool is_kanji(wchar_t wc)
            (c >= 0xF900 && c <= 0xFAFF) || wc == L'々' || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
+// Kana, kanji, and the punctuation and full-width forms Japanese text sets.
 bool is_japanese(wchar_t wc)
 {
     const auto c = static_cast<std::uint32_t>(wc);
-    return is_kana(wc) || (c >= 0x3000 && c <= 0x303F) || (c >= 0x3400 && c <= 0x4DBF) ||
-           (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFF01 && c <= 0xFF65) || (c >= 0xFFE0 && c <= 0xFFEF) ||
-           (c >= 0x20000 && c <= 0x3FFFF);
+    return is_kana(wc) || is_kanji(wc) || (c >= 0x3000 && c <= 0x303F) ||
+           (c >= 0xFF01 && c <= 0xFF65) || (c >= 0xFFE0 && c <= 0xFFEF);
 }
 
 }  // namespace

@@ -38,12 +38,16 @@ void PhraseModel::Table<Groups>::add(std::uint64_t key, std::size_t group, int s
     slots_[slot].scores[group] = score;
 }
 
-PhraseModel::PhraseModel()
-    : places_(0x10000, 0), single_row_of_(0x10000, 0), total_(phrase_score_total)
+PhraseModel::PhraseModel() : PhraseModel(phrase_features) {}
+
+PhraseModel::PhraseModel(std::span<const PhraseFeature> features)
+    : places_(0x10000, 0), single_row_of_(0x10000, 0)
 {
     std::array<std::size_t, 3> counts{};
-    for (const PhraseFeature& feature : phrase_features)
+    for (const PhraseFeature& feature : features) {
         ++counts[feature.group < 6 ? 0 : feature.group < 9 ? 1 : 2];
+        total_ += feature.score;
+    }
     singles_.reserve(counts[0]);
     pairs_.reserve(counts[1]);
     triples_.reserve(counts[2]);
@@ -51,7 +55,7 @@ PhraseModel::PhraseModel()
         if (c < places_.size())
             places_[c] = static_cast<std::uint8_t>(places_[c] | place);
     };
-    for (const PhraseFeature& feature : phrase_features) {
+    for (const PhraseFeature& feature : features) {
         const auto group = static_cast<std::size_t>(feature.group);
         const auto [c1, c2, c3] = feature.chars;
         if (group < 6) {
@@ -124,7 +128,7 @@ bool PhraseModel::starts_phrase(std::wstring_view chars, std::size_t at) const
         score += single(at + 1, 4) + pair(at, 2) + triple(at - 1, 2);
     if (at + 2 < n)
         score += single(at + 2, 5) + triple(at, 3);
-    return 2 * score > total_;
+    return is_boundary(score);
 }
 
 void PhraseModel::boundaries(std::wstring_view chars, std::vector<std::uint8_t>& starts) const
@@ -172,8 +176,7 @@ void PhraseModel::boundaries(std::wstring_view chars, std::vector<std::uint8_t>&
                 score += single(i + 1, 4) + pair(i, 2) + triple(i - 1, 2);
             if (i + 2 < n)
                 score += single(i + 2, 5) + triple(i, 3);
-            // Above minus half the total, in whole numbers.
-            starts[i] = 2 * score > total_ ? 1 : 0;
+            starts[i] = is_boundary(score) ? 1 : 0;
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +20,11 @@ struct PhraseFeature {
 
 class PhraseModel {
 public:
+    // BudouX's Japanese model, from the table the build makes of it.
     PhraseModel();
+    // A model of these features alone, as a parser's tests give it one
+    // (UW4 "a" 10000: a phrase begins at every "a").
+    explicit PhraseModel(std::span<const PhraseFeature> features);
 
     // starts[i] for i in [0, chars.size()]: whether a phrase begins at
     // chars[i], chars being one whole sentence. The ends count as
@@ -75,6 +80,9 @@ private:
         triple_second = 16,
         triple_third = 32,
     };
+    // A gap whose features score `score` together is a boundary: the
+    // model's base score is minus half the sum of all its scores.
+    bool is_boundary(long long score) const { return 2 * score > total_; }
     std::uint8_t places(char32_t c) const { return c < places_.size() ? places_[c] : 0xFF; }
     const std::array<int, 6>* single_of(char32_t c) const;
     const std::array<int, 3>* pair_of(char32_t c1, char32_t c2) const;
@@ -88,7 +96,7 @@ private:
     Table<6> singles_;  // UW1-UW6
     Table<3> pairs_;    // BW1-BW3
     Table<4> triples_;  // TW1-TW4
-    long long total_;   // of every score: the base score is minus half of it
+    long long total_ = 0;  // of every score of the model
 
     static constexpr std::size_t gaps_per_block = 4096;
     // Per character of the block of the sentence being read: its single,

@@ -3,7 +3,7 @@
 namespace kivrande::tool {
 
 Rules::Rules(const kivrande::host::Module& module, int type)
-    : module_(module), type_(type), classes_(0x10000), pairs_(pair_slots)
+    : module_(module), type_(type), classes_(0x10000), pairs_(slot_bits)
 {
 }
 

@@ -1,0 +1,211 @@
+// `kivrande fill`: paragraphs reflowed to the width.
+#include "command_makers.h"
+
+#include "folder.h"
+#include "held_limit.h"
+#include "paragraph.h"
+#include "seam.h"
+#include "white_space.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kivrande::tool {
+
+namespace {
+
+// Paragraphs reflowed: the lines of each joined as join joins them and
+// folded as fold folds, every row after the quote prefix and indentation of
+// the paragraph's first line, or of its second.
+class Fill : public Command {
+public:
+    Fill(const Settings& settings, const Context& context)
+        : context_(context),
+          folder_({.width = settings.width,
+                   .hang = settings.hang,
+                   .strict = settings.strict,
+                   .phrases = settings.phrases,
+                   .plan_paragraph = settings.phrases,
+                   .run_past = true},
+                  context.rules, context.characters, context.writer),
+          whole_paragraphs_(settings.phrases),
+          spaces_as_read_(context.writer.ascii_as_itself())
+    {
+    }
+    std::size_t feed(Text& text, const Piece& piece, Ending between) override
+    {
+        std::size_t from = 0;
+        if (!in_line_) {
+            if (!start_line(text, piece))
+                return text.size();
+            from = indent_end_;
+        }
+        const std::size_t words_end = context_.characters.trim_space(text.chars, from, text.size());
+        if (words_end > from)
+            seam_.ends_in(text.chars[words_end - 1]);
+        append_squeezed(paragraph_, text, from, context_.characters, spaces_as_read_);
+        // Every row of a paragraph ends as its first line does, so that
+        // filling filled text changes nothing whatever its endings: the
+        // first line's ending is known before a row goes out but where
+        // the line is longer than the reader's window.
+        if (!ending_fixed_) {
+            ending_ = between;
+            ending_fixed_ = piece.line_ends;
+        }
+        if (piece.line_ends) {
+            in_line_ = false;
+            ends_bare_ = piece.ending == Ending::none;
+        }
+        // The rows after the first take the second line's prefix, so the
+        // first line waits for it, unless it is too long to hold. Phrases
+        // are read in the whole paragraph, which waits for its end as long
+        // as it can be held.
+        if ((shape_.lines() >= 2 && !whole_paragraphs_) || paragraph_.size() > held_limit)
+            lay_out(false, ending_);
+        return text.size();
+    }
+    void flush() override { end_paragraph(); }
+    // What is held of the paragraph, this line's start included, goes out
+    // in rows, the last left open for the rest of the line.
+    void leave_line(const std::function<void()>& write_held) override
+    {
+        if (!in_line_) {
+            end_paragraph();
+        } else {
+            lay_out(true, Ending::none);
+            paragraph_.clear();
+        }
+        write_held();
+        forget_line();
+    }
+    void forget_line() override
+    {
+        paragraph_.clear();
+        folder_.reset();
+        prefixes_set_ = false;
+        open_ = false;
+        in_line_ = false;
+        blank_so_far_ = false;
+    }
+    // Every row repeats the quote prefix and indentation, which must be
+    // held for that: a line whose prefix runs past the reader's window is
+    // refused. Until something else shows in it, it is a blank line, written
+    // as read as it comes.
+    bool refuses_line(const Text& text) const override
+    {
+        return blank_so_far_ && context_.characters.skip_space(text.chars, 0) < text.size();
+    }
+
+private:
+    // False for a blank line, which ends the paragraph and is written as it
+    // was read.
+    bool start_line(const Text& text, const Piece& piece)
+    {
+        const std::wstring_view chars = text.chars;
+        const LineStart start = line_start(chars, context_.characters);
+        blank_so_far_ = start.blank && !piece.line_ends;
+        if (start.blank) {
+            end_paragraph();
+            context_.writer.slice(text, 0, text.size());
+            if (piece.line_ends)
+                context_.writer.end_row(piece.ending);
+            return false;
+        }
+        const long long indent = context_.characters.indent_columns(chars.substr(0, start.indent_end));
+        if (open_ && shape_.continues(chars, start, indent)) {
+            seam(chars, start.indent_end);
+        } else {
+            end_paragraph();
+            open_ = true;
+            ending_fixed_ = false;
+            shape_.begin(text, start, context_.characters);
+        }
+        shape_.add(text, start, indent, context_.characters);
+        indent_end_ = start.indent_end;
+        in_line_ = true;
+        return true;
+    }
+
+    // The module's delimiter where the previous line meets this one, whose
+    // text begins at chars[first], and no white space on either side of it.
+    void seam(std::wstring_view chars, std::size_t first)
+    {
+        trim_paragraph();
+        const std::wstring_view delimiter = seam_.before(context_.rules, chars, first);
+        // Encoded once for each delimiter in turn (" " or "", mostly the
+        // same one line after line), not at every line.
+        if (delimiter != seam_chars_) {
+            seam_chars_ = delimiter;
+            seam_bytes_.clear();
+            context_.writer.encode_apart(delimiter, seam_bytes_);
+        }
+        paragraph_.append(delimiter, seam_bytes_);
+    }
+
+    void trim_paragraph()
+    {
+        const std::size_t end = context_.characters.trim_space(paragraph_.chars, 0, paragraph_.size());
+        if (end < paragraph_.size())
+            paragraph_.truncate(end);
+    }
+
+    // The paragraph's rows end in its ending; where `ends`, its last row in
+    // `last`.
+    void lay_out(bool ends, Ending last)
+    {
+        ending_fixed_ = true;
+        if (!prefixes_set_) {
+            folder_.set_prefixes(shape_.first_prefix(), shape_.rest_prefix());
+            prefixes_set_ = true;
+        }
+        const std::size_t taken = folder_.feed(paragraph_, ends, last, ending_);
+        paragraph_.erase_front(taken);
+    }
+
+    void end_paragraph()
+    {
+        if (!open_)
+            return;
+        trim_paragraph();
+        // The input's last line alone may end bare, and so its last row.
+        lay_out(true, ends_bare_ ? Ending::none : ending_);
+        paragraph_.clear();
+        folder_.reset();
+        prefixes_set_ = false;
+        open_ = false;
+    }
+
+    Context context_;
+    Folder folder_;
+    bool whole_paragraphs_;
+    // Every space is read from the byte 20, as where the encoding reads
+    // printable ASCII as itself in any context (UTF-8, EUC-JP) it is: then
+    // a space between two words is known to stay without a look at its
+    // bytes.
+    bool spaces_as_read_;
+    Text paragraph_;  // what the folder has not yet taken
+    ParagraphShape shape_;
+    LineSeam seam_;
+    bool open_ = false;
+    bool in_line_ = false;
+    bool prefixes_set_ = false;
+    std::size_t indent_end_ = 0;  // of the current line
+    Ending ending_ = Ending::lf;  // of the paragraph's rows
+    bool ending_fixed_ = false;   // ending_ holds for the paragraph from now on
+    bool ends_bare_ = false;      // the paragraph's latest line has no ending
+    // The line read so far, a window of it or more, is a quote prefix and
+    // white space.
+    bool blank_so_far_ = false;
+    std::wstring seam_chars_;  // the latest seam's delimiter
+    std::string seam_bytes_;   // and its bytes in the output's encoding
+};
+
+}  // namespace
+
+std::unique_ptr<Command> make_fill(const Settings& settings, const Context& context)
+{
+    return std::make_unique<Fill>(settings, context);
+}
+
+}  // namespace kivrande::tool

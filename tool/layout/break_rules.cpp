@@ -1,0 +1,200 @@
+#include "break_rules.h"
+
+#include "ascii.h"
+#include "line_rules.h"
+#include "paragraph.h"
+#include "seam.h"
+
+#include <kivrande/kivrande.h>
+
+#include <algorithm>
+
+namespace kivrande::tool {
+
+namespace {
+
+// A list of ASCII characters as a set, since one is looked in for every
+// pair a row may end at.
+class AsciiSet {
+public:
+    explicit AsciiSet(std::wstring_view list)
+    {
+        for (const wchar_t wc : list)
+            bits_[static_cast<std::uint32_t>(wc) >> 6] |= std::uint64_t{1} << (wc & 63);
+    }
+    // For `c` below 0x80.
+    bool has(std::uint32_t c) const { return (bits_[c >> 6] >> (c & 63) & 1) != 0; }
+
+private:
+    std::uint64_t bits_[2] = {};
+};
+
+bool is_ascii_alnum(wchar_t wc)
+{
+    return (wc >= L'a' && wc <= L'z') || (wc >= L'A' && wc <= L'Z') || (wc >= L'0' && wc <= L'9');
+}
+
+// Where the run of white space that ends before chars[at] begins.
+std::size_t space_run_start(const Characters& characters, std::wstring_view chars,
+                            std::size_t begin, std::size_t at)
+{
+    while (at > begin && characters.is_space(chars[at - 1]))
+        --at;
+    return at;
+}
+
+}  // namespace
+
+BreakRules::BreakRules(bool strict, const Rules& rules, const Characters& characters)
+    : strict_(strict), rules_(rules), characters_(characters)
+{
+}
+
+bool BreakRules::allowed(const Text& text, std::size_t begin, std::size_t at,
+                         std::optional<wchar_t> row_last) const
+{
+    const std::wstring_view chars = text.chars;
+    if (characters_.is_space(chars[at]))  // FOLD1
+        return false;  // white space is broken after, where it ends
+    const wchar_t after = shown_at(chars, at);
+    const wchar_t before = chars[at - 1];
+    if (!characters_.is_space(before)) {
+        if (within_word(before, after))  // FOLD2
+            return false;
+        if (!may_part(chars, at))  // FOLD3
+            return false;
+        if (strict_ && inseparable(before, after))  // FOLD4
+            return false;
+        if (strict_ && opens_word(chars, begin, at))  // FOLD5
+            return false;
+        if (ascii_rule_holds(before, after))  // FOLD6
+            return false;
+        return rules_.binding(before, after) < KIVRANDE_BIND_NEVER;  // FOLD7
+    }
+    const std::size_t first = space_run_start(characters_, chars, begin, at);
+    // Before the text at hand, the row may have more of its own.
+    if (first == begin && !row_last)  // FOLD8
+        return false;
+    const wchar_t c1 = first > begin ? chars[first - 1] : *row_last;
+    // Even across white space, no ")" at a row's start and no "(" at its
+    // end; but a dotfile's name (.fetchmailrc) may begin a row.
+    const bool dotfile = after == L'.' && at + 1 < chars.size() && is_ascii_alnum(chars[at + 1]);
+    if (ascii_rule_holds(c1, after) && !dotfile)  // FOLD9
+        return false;
+    if (is_ascii(c1) && is_ascii(after))  // FOLD10
+        return true;
+    return rules_.binding(c1, after) < KIVRANDE_BIND_NEVER;  // FOLD11
+}
+
+// Where the character before is no quotation mark, the one after begins no
+// list marker nor quote prefix, and the two join no cluster, whether the row
+// may end between them by preference follows from the pair alone:
+// preferred() looks at nothing else of the text then.
+bool BreakRules::pair_decides(wchar_t before, wchar_t after) const
+{
+    return before != L'"' && before != L'\'' && after != L'>' && !may_begin_list_marker(after) &&
+           !characters_.may_join(before, after);
+}
+
+// So it does after white space, from the character before the white space,
+// where the one after begins no list marker, quote prefix nor dotfile's
+// name.
+bool BreakRules::spaced_pair_decides(wchar_t after)
+{
+    return after != L'>' && after != L'.' && !may_begin_list_marker(after);
+}
+
+// The answers where the pair decides are remembered with it: they follow
+// from the module and the line rules, the same for every row of a run.
+bool BreakRules::preferred(const Text& text, std::size_t begin, std::size_t at,
+                           std::optional<wchar_t> row_last) const
+{
+    const std::wstring_view chars = text.chars;
+    // shown_at(chars, at) is chars[at] unless a backspace follows it; a
+    // place at the text's start depends on the row before it.
+    if (at > begin && (at + 2 >= chars.size() || chars[at + 1] != L'\b')) {
+        const std::size_t first = space_run_start(characters_, chars, begin, at);
+        if (first > begin) {
+            const bool spaced = first < at;
+            const wchar_t before = chars[first - 1], after = chars[at];
+            BreakMemo::Answer known = memo_.answer(before, after, spaced);
+            if (known == BreakMemo::unknown) {
+                known = !(spaced ? spaced_pair_decides(after) : pair_decides(before, after))
+                            ? BreakMemo::pair_does_not_decide
+                        : preferred_here(text, begin, at, row_last) ? BreakMemo::preferred_break
+                                                                     : BreakMemo::no_preferred_break;
+                memo_.remember(before, after, spaced, known);
+            }
+            if (known != BreakMemo::pair_does_not_decide)
+                return known == BreakMemo::preferred_break;
+        }
+    }
+    return preferred_here(text, begin, at, row_last);
+}
+
+bool BreakRules::preferred_here(const Text& text, std::size_t begin, std::size_t at,
+                                std::optional<wchar_t> row_last) const
+{
+    if (!allowed(text, begin, at, row_last))
+        return false;
+    const std::wstring_view chars = text.chars;
+    // Filled again, a row that begins with a list marker or a quote prefix
+    // would start a paragraph.
+    if (list_marker_length(chars.substr(at), characters_) > 0)  // FOLD12
+        return false;
+    if (quote_prefix_length(chars.substr(at), characters_) > 0)  // FOLD13
+        return false;
+    const std::size_t first = space_run_start(characters_, chars, begin, at);
+    const bool taken_space = first < at;
+    const wchar_t c1 = first > begin ? chars[first - 1] : *row_last;
+    return (*seam(rules_, c1, shown_at(chars, at)) == L' ') == taken_space;  // FOLD14
+}
+
+bool BreakRules::ascii_rule_holds(wchar_t c1, wchar_t c2) const
+{
+    // Asked about every pair a row may end at: each list is looked in only
+    // for characters of its range.
+    if (!strict_)
+        return false;
+    static const AsciiSet no_start(ascii_no_start), no_end(ascii_no_end);
+    const auto a = static_cast<std::uint32_t>(c1), b = static_cast<std::uint32_t>(c2);
+    if (is_ascii(c1) && no_end.has(a))
+        return true;
+    if (is_ascii(c2))
+        return no_start.has(b);
+    // Two characters: looked through in place rather than by a call.
+    return b >= 0x30A0 && std::find(tool_no_start.begin(), tool_no_start.end(), c2) != tool_no_start.end();
+}
+
+// A quotation mark opens one after white space, or after Japanese text
+// where the row has an even number of the mark before it (an odd one
+// closes).
+bool BreakRules::opens_word(std::wstring_view chars, std::size_t begin, std::size_t at) const
+{
+    const wchar_t quote = chars[at - 1], after = chars[at];
+    if ((quote != L'"' && quote != L'\'') || characters_.is_space(after) ||
+        (is_ascii(after) && !is_ascii_alnum(after)))
+        return false;
+    if (at < 2 || characters_.is_space(chars[at - 2]))
+        return true;
+    const wchar_t lead = chars[at - 2];
+    if (is_ascii(lead) || characters_.is_word(lead))
+        return false;  // it's, l'été: inside a word
+    return std::count(chars.begin() + static_cast<std::ptrdiff_t>(begin),
+                      chars.begin() + static_cast<std::ptrdiff_t>(at - 1), quote) % 2 == 0;
+}
+
+// The rows of a line begin where a cluster does, so a text fed begins one.
+// The states are read only where the answers are known, so only grow.
+void BreakRules::forget_clusters(std::size_t size)
+{
+    // Only what was asked about is cleared, as most text asks about nothing.
+    std::fill_n(joins_.begin(), std::min(asked_, joins_.size()), 0);
+    asked_ = 0;
+    if (joins_.size() < size) {
+        joins_.resize(size);
+        cluster_states_.resize(size);
+    }
+}
+
+}  // namespace kivrande::tool

@@ -1,0 +1,91 @@
+// Where a row may end between two characters of a line: the module's
+// bindings, and the tool's own typography over them.
+#pragma once
+
+#include "break_memo.h"
+#include "characters.h"
+#include "rules.h"
+#include "text.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace kivrande::tool {
+
+// The rules a row's end keeps, in the order they apply (the tool's rule ids
+// in docs/architecture.md): what the folder asks of each place it might
+// end a row at. A place is asked about with the row it would end, which
+// begins at text.chars[begin]; `row_last` is the row's last character that
+// is not white space before the text at hand, where the row has any.
+class BreakRules {
+public:
+    // `strict`: Japanese typesetting's rules over the module's lists, and
+    // the ASCII ones (--lines strict).
+    BreakRules(bool strict, const Rules& rules, const Characters& characters);
+
+    // Whether a row may end before text[at]. Characters around white space
+    // keep their line rules, so that a space cannot carry a closing bracket
+    // to the start of a row.
+    bool allowed(const Text& text, std::size_t begin, std::size_t at,
+                 std::optional<wchar_t> row_last) const;
+    // An allowed break that the seam undoes and that begins no row with
+    // what reads as a list item or a quote prefix: the breaks a row ends at
+    // while it can.
+    bool preferred(const Text& text, std::size_t begin, std::size_t at,
+                   std::optional<wchar_t> row_last) const;
+
+    // Whether a row may end between chars[at - 1] and chars[at] as far as
+    // the characters go: not inside a cluster, nor on either side of a
+    // backspace.
+    bool may_part(std::wstring_view chars, std::size_t at) const
+    {
+        return chars[at] != L'\b' && chars[at - 1] != L'\b' && !joins_cluster(chars, at);
+    }
+    // Two characters of one word of an alphabetic script (café, Москва),
+    // which no row ends between, as none ends inside an ASCII word.
+    bool within_word(wchar_t before, wchar_t after) const
+    {
+        return characters_.is_word(before) && characters_.is_word(after);
+    }
+    // The strict rules' ASCII part: no ")" "," "." and the like at a row's
+    // start after a character that is not ASCII, no "(" at its end before
+    // one; and what else they keep from a row's start that the module's
+    // lists cannot hold.
+    bool ascii_rule_holds(wchar_t c1, wchar_t c2) const;
+    // Whether chars[at - 1] is a " or ' that opens a quotation, which goes
+    // with the word after it.
+    bool opens_word(std::wstring_view chars, std::size_t begin, std::size_t at) const;
+    bool strict() const { return strict_; }
+
+    // Forgets the clusters of the text before: each text the folder is fed
+    // is asked about afresh, from the start of the row that it begins.
+    void forget_clusters(std::size_t size);
+
+private:
+    bool preferred_here(const Text& text, std::size_t begin, std::size_t at,
+                        std::optional<wchar_t> row_last) const;
+    bool pair_decides(wchar_t before, wchar_t after) const;
+    static bool spaced_pair_decides(wchar_t after);
+    bool joins_cluster(std::wstring_view chars, std::size_t at) const
+    {
+        asked_ = std::max(asked_, at + 1);
+        return characters_.joins_cluster(chars, at, joins_.data(), cluster_states_.data());
+    }
+
+    bool strict_;
+    const Rules& rules_;
+    const Characters& characters_;
+    BreakMemo memo_;  // preferred()'s answers for the pairs that decide it
+    // Whether text.chars[i] goes on the grapheme cluster of chars[i - 1],
+    // for the pairs asked about so far (Characters::joins_cluster). Found
+    // only where asked, since most text has no character that joins one.
+    mutable std::vector<std::uint8_t> joins_;
+    mutable std::vector<std::int32_t> cluster_states_;
+    mutable std::size_t asked_ = 0;  // joins_ is 0 from here on
+};
+
+}  // namespace kivrande::tool

@@ -1,0 +1,160 @@
+// Lines laid out in rows by the module's word rules and the tool's
+// typography over them. No I/O of its own: rows go to a Writer.
+#pragma once
+
+#include "break_rules.h"
+#include "characters.h"
+#include "held_limit.h"
+#include "paragraph.h"
+#include "rules.h"
+#include "space_repeats.h"
+#include "writer.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace kivrande::tool {
+
+struct FoldOptions {
+    int width = 0;
+    // Burasage: 、。，． and their half-width forms may stand one column
+    // past the width instead of taking the character before them along.
+    bool hang = false;
+    // The strict rules (--lines strict): what Japanese typesetting keeps
+    // together beyond the module's lists, and their ASCII part: no ")" ","
+    // "." and the like at a row's start after a character that is not
+    // ASCII, no "(" at its end before one.
+    bool strict = true;
+    // Among the places a row may end, those between two phrases of Japanese
+    // text (by BudouX's model) rather than inside one, where the row is
+    // not left much shorter for it.
+    bool phrases = false;
+    // With `phrases`: a paragraph given whole is broken where the rows
+    // together leave the fewest columns unused and cut the fewest phrases,
+    // rather than one row at a time.
+    bool plan_paragraph = false;
+    // Where no break that joining undoes lets a row end within the width,
+    // the row runs past it to the next such break, as a filled paragraph's
+    // does, rather than being cut where joining would not give the text
+    // back (inside a URL, a path or a long word).
+    bool run_past = false;
+};
+
+class PhraseModel;
+
+// Breaks a line into rows at most `width` columns wide, where the rules
+// allow, and writes them. Takes the line in windows: feed() consumes what
+// it could lay out and leaves the rest of the window for the next call, at
+// most a bounded part of a row that no break has ended yet. Where a row may
+// end is the break rules' (BreakRules); where among those places it does,
+// the cut policy's (cut_policy.cpp, phrase_layout.cpp).
+class Folder {
+public:
+    Folder(const FoldOptions& options, const Rules& rules, const Characters& characters,
+           Writer& writer);
+
+    // Rows of a filled paragraph begin with these instead of with the
+    // line's own indentation.
+    void set_prefixes(const RowPrefix& first, const RowPrefix& rest);
+    // Forgets the line laid out so far, and rows begin without the prefixes.
+    void reset();
+    // The line goes on as it was read: what is held of it at the end of the
+    // text left is written, and the line forgotten.
+    void abandon_line();
+
+    // Consumes a prefix of `text`, all of it where `ends` (the line or
+    // paragraph ends with it, and `ending` follows its last row; rows before
+    // that end in `between`). The long run of white space that may end what
+    // it leaves is shortened to a count (SpaceRepeats).
+    std::size_t feed(Text& text, bool ends, Ending ending, Ending between);
+
+private:
+    // Where a row ends is not known yet: more of the line must come.
+    static constexpr std::size_t need_more = std::numeric_limits<std::size_t>::max();
+
+    // folder.cpp: rows written.
+    // Writes the line's indentation, which stays with what it indents;
+    // says where it ends.
+    std::size_t write_indentation(const Text& text);
+    // Writes text[begin, size) as the line's last row, ending in `ending`.
+    std::size_t finish_line(const Text& text, std::size_t begin, Ending ending);
+    // Writes text[begin, end) on the row, whose end is still to come.
+    void write_part(const Text& text, std::size_t begin, std::size_t end);
+    void write(const Text& text, std::size_t begin, std::size_t end);
+    void start_row();
+    void end_row(Ending ending);
+
+    // The break rules, asked with what the row holds before the text.
+    bool break_allowed(const Text& text, std::size_t begin, std::size_t at) const
+    {
+        return breaks_.allowed(text, begin, at, row_last_);
+    }
+    bool break_preferred(const Text& text, std::size_t begin, std::size_t at) const
+    {
+        return breaks_.preferred(text, begin, at, row_last_);
+    }
+
+    // cut_policy.cpp: where among the places the rules allow a row ends.
+    // Writes the rows that end within text[begin, size), as far as the text
+    // shows where they end; says where the row whose end is still to come
+    // begins.
+    std::size_t write_rows(const Text& text, std::size_t begin, bool ends, Ending between);
+    // Where the row that begins at text.chars[begin] ends; need_more where
+    // the text does not show it yet.
+    std::size_t row_end(const Text& text, std::size_t begin, bool ends) const;
+    // Leaves text[begin, size) for the next call, or no more of it than
+    // held_limit allows; says how much was consumed.
+    std::size_t hold(Text& text, std::size_t begin);
+    std::size_t fit(const Text& text, std::size_t begin, long long reached) const;
+    // The last place in (begin, at] where the row may end, or may end by
+    // preference; begin where there is none.
+    std::size_t last_break(const Text& text, std::size_t begin, std::size_t at,
+                           bool preferred) const;
+    // Where a row that no preferred break lets end within the width ends.
+    std::size_t forced_cut(const Text& text, std::size_t begin, std::size_t at) const;
+    // With run_past: where the row ends, at the first preferred break after
+    // `at`; need_more where the text held has none yet.
+    std::size_t run_past(const Text& text, std::size_t begin, std::size_t at, bool ends) const;
+    static bool is_hanging(wchar_t wc);
+
+    // phrase_layout.cpp: the breaks --phrases prefers.
+    void read_phrases(const Text& text, bool ends);
+    bool cuts_phrase(std::wstring_view chars, std::size_t at) const;
+    static constexpr int cuts_a_phrase = 1, splits_word = 2;
+    int break_harm(std::wstring_view chars, std::size_t at) const;
+    bool splits(std::wstring_view chars, std::size_t at) const;
+    std::size_t prefer_phrase(const Text& text, std::size_t begin, std::size_t last) const;
+    void plan_rows(const Text& text, std::size_t first, long long first_columns);
+    std::size_t planned_break(const Text& text, std::size_t begin, std::size_t at) const;
+
+    FoldOptions options_;
+    const Characters& characters_;
+    Writer& writer_;
+    BreakRules breaks_;
+    bool prefixed_ = false;
+    RowPrefix first_prefix_, rest_prefix_;
+
+    bool line_start_ = true;   // nothing of the current line laid out yet
+    bool first_row_ = true;    // the current row is the line's first
+    bool row_started_ = false; // its prefix or indentation is written
+    long long row_columns_ = 0;  // columns written on the current row
+    // Text of the current row written before the text at hand begins, for a
+    // row longer than held_limit; its last character that is not white space.
+    bool row_written_ = false;
+    std::optional<wchar_t> row_last_;
+    SpaceRepeats repeats_;
+
+    std::shared_ptr<const PhraseModel> phrase_model_;  // with options_.phrases
+    bool japanese_ = false;  // the text read has kana: it is Japanese
+    bool plan_pending_ = false;  // rows to plan once the first row's start is known
+    std::vector<std::uint8_t> phrase_starts_;  // per character of the text read
+    // Per character where a row may begin: where the planned row from it
+    // ends, or none.
+    std::vector<std::size_t> planned_end_;
+};
+
+}  // namespace kivrande::tool
