@@ -3,6 +3,7 @@
 
 #include "phrases.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,18 @@ public:
         sentence_ += chars;
         model_.boundaries(sentence_, starts_);
         const std::size_t held = before_.size();
-        std::size_t row = 0;  // chars[row, k) are still to be written
-        for (std::size_t k = 0; k < take; ++k) {
-            if ((k > 0 || held > 0) && starts_[held + k] != 0) {
-                writer_.slice(text, row, k);
-                writer_.end_row(between);
-                row = k;
-            }
+        // starts[k]: whether a phrase begins at chars[k]. One at the line's
+        // first character ends no row.
+        const std::uint8_t* const starts = starts_.data() + held;
+        std::size_t row = 0;  // chars[row, take) are still to be written
+        for (std::size_t k = held > 0 ? 0 : 1; k < take; ++k) {
+            const void* next = std::memchr(starts + k, 1, take - k);
+            if (next == nullptr)
+                break;
+            k = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - starts);
+            writer_.slice(text, row, k);
+            writer_.end_row(between);
+            row = k;
         }
         writer_.slice(text, row, take);
         if (piece.line_ends) {
