@@ -118,29 +118,35 @@ std::uint16_t id_of(const phrase_tables::Tables& tables, wchar_t c)
     return code < code_points ? tables.ids[code] : 0;
 }
 
+// The rows of the pair and the triple that begin with the character `a`.
+const GapScores& pair_of(const phrase_tables::Tables& tables, const Character& a,
+                         const Character& b)
+{
+    return tables.pairs[tables.pair_grid[a.places.pair_first * tables.pair_stride +
+                                         b.places.pair_second]];
+}
+
+const GapScores& triple_of(const phrase_tables::Tables& tables, const Character& a,
+                           const Character& b, const Character& c)
+{
+    const std::size_t prefix =
+        tables.prefix_grid[a.places.triple_first * tables.prefix_stride + b.places.triple_second];
+    return tables.triples[tables.triple_grid[prefix * tables.triple_stride +
+                                             c.places.triple_third]];
+}
+
 // The scores of `count` positions from the ids of their characters and of
 // the two after them: what each character, and the pair and the triple it
 // begins, give the gaps near it.
 void score_positions(const phrase_tables::Tables& tables, const std::uint16_t* ids,
                      std::size_t count, GapScores* scores)
 {
-    const Character* const characters = tables.characters.data();
-    const std::uint16_t* const pair_grid = tables.pair_grid.data();
-    const std::uint16_t* const prefix_grid = tables.prefix_grid.data();
-    const std::uint16_t* const triple_grid = tables.triple_grid.data();
-    const GapScores* const pairs = tables.pairs.data();
-    const GapScores* const triples = tables.triples.data();
-    const Character* here = &characters[ids[0]];
-    const Character* next = &characters[ids[1]];
+    const Character* here = &tables.characters[ids[0]];
+    const Character* next = &tables.characters[ids[1]];
     for (std::size_t d = 0; d < count; ++d) {
-        const Character* const after = &characters[ids[d + 2]];
-        const Places& first = here->places;
-        const GapScores& pair =
-            pairs[pair_grid[first.pair_first * tables.pair_stride + next->places.pair_second]];
-        const std::size_t prefix =
-            prefix_grid[first.triple_first * tables.prefix_stride + next->places.triple_second];
-        const GapScores& triple =
-            triples[triple_grid[prefix * tables.triple_stride + after->places.triple_third]];
+        const Character* const after = &tables.characters[ids[d + 2]];
+        const GapScores& pair = pair_of(tables, *here, *next);
+        const GapScores& triple = triple_of(tables, *here, *next, *after);
         GapScores sum;  // apart from its inputs, so that it adds up as one vector
         for (std::size_t k = 0; k < sum.size(); ++k)
             sum[k] = static_cast<std::int16_t>(here->single[k] + pair[k] + triple[k]);
@@ -160,15 +166,22 @@ int gap_score(const GapScores* scores)
 
 bool PhraseModel::starts_phrase(std::wstring_view chars, std::size_t at) const
 {
-    // ids[d] is of chars[at - 3 + d]; none outside the sentence.
-    std::array<std::uint16_t, phrase_tables::lanes + 2> ids{};
-    for (std::size_t d = 0; d < ids.size(); ++d) {
-        if (at + d >= 3 && at + d - 3 < chars.size())
-            ids[d] = id_of(tables_, chars[at + d - 3]);
+    // at[d] is chars[at - 3 + d]; none outside the sentence. Of each
+    // position the lane of this gap alone: the pairs that begin two before
+    // the gap to right after it, the triples three before to right after.
+    std::array<const Character*, phrase_tables::lanes + 2> near;
+    for (std::size_t d = 0; d < near.size(); ++d) {
+        const bool inside = at + d >= 3 && at + d - 3 < chars.size();
+        near[d] = &tables_.characters[inside ? id_of(tables_, chars[at + d - 3]) : 0];
     }
-    std::array<GapScores, phrase_tables::lanes> scores;
-    score_positions(tables_, ids.data(), scores.size(), scores.data());
-    return gap_score(scores.data()) > tables_.threshold;
+    int score = 0;
+    for (std::size_t k = 0; k < phrase_tables::lanes; ++k)
+        score += near[k]->single[k];
+    for (std::size_t k = 1; k < 4; ++k)
+        score += pair_of(tables_, *near[k], *near[k + 1])[k];
+    for (std::size_t k = 0; k < 4; ++k)
+        score += triple_of(tables_, *near[k], *near[k + 1], *near[k + 2])[k];
+    return score > tables_.threshold;
 }
 
 void PhraseModel::boundaries(std::wstring_view chars, std::vector<std::uint8_t>& starts) const
