@@ -1,7 +1,6 @@
 #include "phrases.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace kivrande::tool {
@@ -231,15 +230,17 @@ void PhraseModel::read_block(std::wstring_view chars, std::size_t first, std::si
     for (std::size_t d = runs * run; d < past; ++d)
         ids[d] = id_of(tables, chars[first + d - 3]);
 
+    known[runs] = 0;
+
+    // A run of gaps reads its own run of positions and the next: a run the
+    // model knows nothing of is read, as rows of 0, only beside one it knows.
     for (std::size_t r = 0; r < runs; ++r) {
         if (known[r] != 0)
             score_positions(tables, ids + r * run, run, scores + r * run);
-        else
+        else if ((r > 0 && known[r - 1] != 0) || known[r + 1] != 0)
             std::fill(scores + r * run, scores + (r + 1) * run, GapScores{});
     }
-    known[runs] = 0;
 
-    // A run of gaps reads its own run of positions and the next.
     const std::int32_t threshold = tables.threshold;
     const bool unscored = 0 > threshold;
     std::uint8_t* const out = starts.data() + first;
