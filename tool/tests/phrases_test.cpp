@@ -128,9 +128,11 @@ TEST(PhraseModel, AGapThatReadsNothingIsWhatTheBaseScoreMakesIt)
     const PhraseFeature not_before_a[] = {{3, {U'a'}, -10000}};
     const PhraseModel model(not_before_a);
     // The gap before "a" is the last of a run of gaps whose positions know
-    // nothing: "a" is in the next.
+    // nothing: "a" is in the next. A sentence of nothing but "a" goes first,
+    // so that what the model holds of it is not 0.
     const std::wstring text = std::wstring(15, L'x') + L"a" + std::wstring(40, L'x');
     std::vector<std::uint8_t> starts;
+    model.boundaries(std::wstring(60, L'a'), starts);
     model.boundaries(text, starts);
     for (std::size_t at = 1; at < text.size(); ++at)
         EXPECT_EQ(starts[at], at == 15 ? 0 : 1) << at;
