@@ -155,12 +155,6 @@ void score_positions(const phrase_tables::Tables& tables, const std::uint16_t* i
     }
 }
 
-// The score of the gap that reads scores[0, 6), lane k of scores[k].
-int gap_score(const GapScores* scores)
-{
-    return scores[0][0] + scores[1][1] + scores[2][2] + scores[3][3] + scores[4][4] + scores[5][5];
-}
-
 }  // namespace
 
 bool PhraseModel::starts_phrase(std::wstring_view chars, std::size_t at) const
@@ -244,6 +238,22 @@ void PhraseModel::read_block(std::wstring_view chars, std::size_t first, std::si
     const std::int32_t threshold = tables.threshold;
     const bool unscored = 0 > threshold;
     std::uint8_t* const out = starts.data() + first;
+    // After position p, sum_k is what positions p - k to p give the gap
+    // p - k, lane k - j of each position p - j: sum_5 is the whole score of
+    // the gap p - 5. The sums are carried from one position to the next
+    // rather than read anew for each gap: the six lanes of a gap lie in six
+    // rows, which a compiler that vectorizes the loop gathers one by one.
+    int sum_0 = 0, sum_1 = 0, sum_2 = 0, sum_3 = 0, sum_4 = 0, sum_5 = 0;
+    std::size_t read = 0;  // the position the sums go on from; 0: none yet
+    const auto add = [&](std::size_t p) {
+        const GapScores& row = scores[p];
+        sum_5 = sum_4 + row[5];
+        sum_4 = sum_3 + row[4];
+        sum_3 = sum_2 + row[3];
+        sum_2 = sum_1 + row[2];
+        sum_1 = sum_0 + row[1];
+        sum_0 = row[0];
+    };
     for (std::size_t r = 0; r * run < gaps; ++r) {
         const std::size_t from = r * run;
         const std::size_t to = std::min(gaps, from + run);
@@ -251,8 +261,15 @@ void PhraseModel::read_block(std::wstring_view chars, std::size_t first, std::si
             std::fill(out + from, out + to, unscored);
             continue;
         }
-        for (std::size_t t = from; t < to; ++t)
-            out[t] = gap_score(scores + t) > threshold;
+        if (read != from + phrase_tables::lanes - 1) {
+            for (std::size_t p = from; p < from + phrase_tables::lanes - 1; ++p)
+                add(p);
+        }
+        for (std::size_t t = from; t < to; ++t) {
+            add(t + phrase_tables::lanes - 1);
+            out[t] = sum_5 > threshold;
+        }
+        read = to + phrase_tables::lanes - 1;
     }
 }
 
