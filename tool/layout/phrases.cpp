@@ -8,7 +8,6 @@ namespace kivrande::tool {
 using phrase_tables::Character;
 using phrase_tables::code_points;
 using phrase_tables::GapScores;
-using phrase_tables::Places;
 using phrase_tables::Sizes;
 
 namespace {
