@@ -150,7 +150,8 @@ constexpr std::int32_t fill(std::span<const PhraseFeature> features, const Sizes
         Places& second = character(feature.chars[1]).places;
         if (group < 9) {
             const std::size_t cell =
-                id(first.pair_first, given.pair_firsts, sizes.pair_firsts) * (sizes.pair_seconds + 1) +
+                id(first.pair_first, given.pair_firsts, sizes.pair_firsts) *
+                    (sizes.pair_seconds + 1) +
                 id(second.pair_second, given.pair_seconds, sizes.pair_seconds);
             out.pairs[id(out.pair_grid[cell], given.pairs, sizes.pairs)][group - 5] = score;
             continue;
@@ -190,8 +191,8 @@ constexpr Tables tables_of(const Store& store, const Sizes& sizes)
 {
     return {std::span<const std::uint16_t, code_points>(store.ids.data(), code_points),
             store.characters, store.pair_grid, store.pairs, store.prefix_grid, store.triple_grid,
-            store.triples, sizes.pair_seconds + 1, sizes.triple_seconds + 1, sizes.triple_thirds + 1,
-            store.threshold};
+            store.triples, sizes.pair_seconds + 1, sizes.triple_seconds + 1,
+            sizes.triple_thirds + 1, store.threshold};
 }
 
 }  // namespace phrase_tables

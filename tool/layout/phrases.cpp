@@ -62,8 +62,9 @@ Sizes sizes_of(std::span<const PhraseFeature> features)
                      feature.chars.begin() + static_cast<std::ptrdiff_t>(length));
     }
     std::sort(chars.begin(), chars.end());
+    const auto characters = std::unique(chars.begin(), chars.end()) - chars.begin();
     return {
-        .characters = static_cast<std::size_t>(std::unique(chars.begin(), chars.end()) - chars.begin()),
+        .characters = static_cast<std::size_t>(characters),
         .pairs = distinct(2, 0, 2),
         .triples = distinct(3, 0, 3),
         .pair_firsts = distinct(2, 0, 1),

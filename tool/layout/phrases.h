@@ -50,8 +50,8 @@ private:
     static constexpr std::size_t run = 16;
     // Per position of the block being read, from three before its first gap
     // to two after its last: the id of its character (two more at the end),
-    // the scores it gives the gaps near it, and per run of positions whether any
-    // of them has a character the model knows.
+    // the scores it gives the gaps near it, and per run of positions whether
+    // any of them has a character the model knows.
     mutable std::vector<std::uint16_t> ids_;
     mutable std::vector<phrase_tables::GapScores> scores_;
     mutable std::vector<std::uint8_t> known_;

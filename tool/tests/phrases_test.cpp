@@ -144,9 +144,8 @@ TEST(PhraseModel, AModelTheTablesCannotHoldIsRefused)
     const PhraseFeature beyond_the_bmp[] = {{3, {U'\U00010000'}, 100}};
     const PhraseFeature past_16_bits[] = {{3, {U'a'}, 20000}, {2, {U'b'}, 20000}};
     const PhraseFeature no_group[] = {{13, {U'a', U'b', U'c'}, 100}};
-    for (const std::span<const PhraseFeature> model :
-         {std::span<const PhraseFeature>(beyond_the_bmp), std::span<const PhraseFeature>(past_16_bits),
-          std::span<const PhraseFeature>(no_group)})
+    using Model = std::span<const PhraseFeature>;
+    for (const Model model : {Model(beyond_the_bmp), Model(past_16_bits), Model(no_group)})
         EXPECT_THROW(PhraseModel{model}, std::invalid_argument);
     // Two scores of one group never meet at a gap.
     const PhraseFeature one_group[] = {{3, {U'a'}, 20000}, {3, {U'b'}, 20000}};
