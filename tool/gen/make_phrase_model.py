@@ -42,11 +42,9 @@ def main(model_path, output_path, source_name):
         "characters": len({c for kind in strings.values() for string in kind for c in string}),
         "pairs": len(set(pairs)),
         "triples": len(set(triples)),
-        "pair_firsts": len({s[0] for s in pairs}),
-        "pair_seconds": len({s[1] for s in pairs}),
-        "triple_firsts": len({s[0] for s in triples}),
-        "triple_seconds": len({s[1] for s in triples}),
-        "triple_thirds": len({s[2] for s in triples}),
+        "firsts": len({s[0] for s in pairs + triples}),
+        "seconds": len({s[1] for s in pairs + triples}),
+        "thirds": len({s[2] for s in triples}),
         "prefixes": len({s[:2] for s in triples}),
     }
     with open(output_path, "w", encoding="utf-8") as out:

@@ -4,13 +4,14 @@
 //
 // Every character the model knows has an id (0: one it does not), and per
 // id a record of its own scores and of its places in the model's pairs and
-// triples: small ids of the characters that begin a pair, end one, and so
-// on, 0 where it has no such place. A pair is found in a grid by the ids of
-// its two places, a triple by the grid of the pairs that begin triples and
-// a grid of those by the third character; an id 0 reads row or column 0,
-// which holds no pair. Every score that the character, the pair and the
-// triple at one position give the gaps near it is in one row of the same
-// shape, so that the three add up in one step.
+// triples: small ids among the characters that begin one, that are one's
+// second and a triple's third, 0 where it has no such place. One grid, by
+// the places of two characters, gives the pair they make and the prefix of
+// the triples they begin; a second, by the prefix and the third character's
+// place, the triple. An id 0 reads row or column 0, which hold nothing.
+// Every score that the character, the pair and the triple at one position
+// give the gaps near it is in one row of the same shape, so that the three
+// add up in one step.
 #pragma once
 
 #include <algorithm>
@@ -38,9 +39,16 @@ namespace phrase_tables {
 using GapScores = std::array<std::int16_t, 8>;
 constexpr std::size_t lanes = 6;
 
+// A character's small ids among those that begin a pair or a triple, that
+// are a pair's or a triple's second and a triple's third.
 struct Places {
-    std::uint16_t pair_first, pair_second;
-    std::uint16_t triple_first, triple_second, triple_third;
+    std::uint16_t first, second, third;
+};
+
+// The strings that begin with two characters: the pair's row, and the
+// prefix of the triples that begin so.
+struct Pair {
+    std::uint16_t row, prefix;
 };
 
 struct alignas(32) Character {
@@ -52,13 +60,11 @@ struct alignas(32) Character {
 // The generator counts them for BudouX's model, sizes_of for another.
 struct Sizes {
     std::size_t characters, pairs, triples;
-    std::size_t pair_firsts, pair_seconds;
-    std::size_t triple_firsts, triple_seconds, triple_thirds;
-    std::size_t prefixes;  // the distinct first two characters of triples
+    std::size_t firsts, seconds, thirds;  // of the characters' places
+    std::size_t prefixes;                 // the distinct first two characters of triples
 
-    constexpr std::size_t pair_grid() const { return (pair_firsts + 1) * (pair_seconds + 1); }
-    constexpr std::size_t prefix_grid() const { return (triple_firsts + 1) * (triple_seconds + 1); }
-    constexpr std::size_t triple_grid() const { return (prefixes + 1) * (triple_thirds + 1); }
+    constexpr std::size_t pair_grid() const { return (firsts + 1) * (seconds + 1); }
+    constexpr std::size_t triple_grid() const { return (prefixes + 1) * (thirds + 1); }
     constexpr bool operator==(const Sizes&) const = default;
 };
 
@@ -68,10 +74,9 @@ constexpr std::size_t code_points = 0x10000;  // the Basic Multilingual Plane
 struct Filling {
     std::span<std::uint16_t, code_points> ids;  // per character: its id
     std::span<Character> characters;            // per id
-    std::span<std::uint16_t> pair_grid;         // by pair_first, pair_second: a pair's row
+    std::span<Pair> pair_grid;                  // by first, second
     std::span<GapScores> pairs;
-    std::span<std::uint16_t> prefix_grid;       // by triple_first, triple_second: a prefix
-    std::span<std::uint16_t> triple_grid;       // by prefix, triple_third: a triple's row
+    std::span<std::uint16_t> triple_grid;       // by prefix, third: a triple's row
     std::span<GapScores> triples;
 };
 
@@ -79,12 +84,11 @@ struct Filling {
 struct Tables {
     std::span<const std::uint16_t, code_points> ids;
     std::span<const Character> characters;
-    std::span<const std::uint16_t> pair_grid;
+    std::span<const Pair> pair_grid;
     std::span<const GapScores> pairs;
-    std::span<const std::uint16_t> prefix_grid;
     std::span<const std::uint16_t> triple_grid;
     std::span<const GapScores> triples;
-    std::size_t pair_stride, prefix_stride, triple_stride;  // of the grids' rows
+    std::size_t pair_stride, triple_stride;  // of the grids' rows
     // A gap is a boundary where its scores add up to more than this: the
     // model's base score is minus half the sum of all its scores.
     std::int32_t threshold;
@@ -148,23 +152,15 @@ constexpr std::int32_t fill(std::span<const PhraseFeature> features, const Sizes
             continue;
         }
         Places& second = character(feature.chars[1]).places;
+        Pair& pair = out.pair_grid[id(first.first, given.firsts, sizes.firsts) * (sizes.seconds + 1) +
+                                   id(second.second, given.seconds, sizes.seconds)];
         if (group < 9) {
-            const std::size_t cell =
-                id(first.pair_first, given.pair_firsts, sizes.pair_firsts) *
-                    (sizes.pair_seconds + 1) +
-                id(second.pair_second, given.pair_seconds, sizes.pair_seconds);
-            out.pairs[id(out.pair_grid[cell], given.pairs, sizes.pairs)][group - 5] = score;
+            out.pairs[id(pair.row, given.pairs, sizes.pairs)][group - 5] = score;
             continue;
         }
         Places& third = character(feature.chars[2]).places;
-        const std::size_t prefix_cell =
-            id(first.triple_first, given.triple_firsts, sizes.triple_firsts) *
-                (sizes.triple_seconds + 1) +
-            id(second.triple_second, given.triple_seconds, sizes.triple_seconds);
-        const std::size_t cell =
-            id(out.prefix_grid[prefix_cell], given.prefixes, sizes.prefixes) *
-                (sizes.triple_thirds + 1) +
-            id(third.triple_third, given.triple_thirds, sizes.triple_thirds);
+        const std::size_t cell = id(pair.prefix, given.prefixes, sizes.prefixes) * (sizes.thirds + 1) +
+                                 id(third.third, given.thirds, sizes.thirds);
         out.triples[id(out.triple_grid[cell], given.triples, sizes.triples)][group - 9] = score;
     }
     if (given != sizes)
@@ -182,17 +178,15 @@ template <typename Store>
 constexpr Filling filling_of(Store& store)
 {
     return {std::span<std::uint16_t, code_points>(store.ids.data(), code_points),
-            store.characters, store.pair_grid, store.pairs, store.prefix_grid, store.triple_grid,
-            store.triples};
+            store.characters, store.pair_grid, store.pairs, store.triple_grid, store.triples};
 }
 
 template <typename Store>
 constexpr Tables tables_of(const Store& store, const Sizes& sizes)
 {
     return {std::span<const std::uint16_t, code_points>(store.ids.data(), code_points),
-            store.characters, store.pair_grid, store.pairs, store.prefix_grid, store.triple_grid,
-            store.triples, sizes.pair_seconds + 1, sizes.triple_seconds + 1,
-            sizes.triple_thirds + 1, store.threshold};
+            store.characters, store.pair_grid, store.pairs, store.triple_grid, store.triples,
+            sizes.seconds + 1, sizes.thirds + 1, store.threshold};
 }
 
 }  // namespace phrase_tables

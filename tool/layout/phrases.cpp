@@ -21,9 +21,8 @@ constexpr const Sizes& built_in_sizes = phrase_table_sizes;
 struct BuiltIn {
     std::array<std::uint16_t, code_points> ids{};
     std::array<Character, built_in_sizes.characters + 1> characters{};
-    std::array<std::uint16_t, built_in_sizes.pair_grid()> pair_grid{};
+    std::array<phrase_tables::Pair, built_in_sizes.pair_grid()> pair_grid{};
     std::array<GapScores, built_in_sizes.pairs + 1> pairs{};
-    std::array<std::uint16_t, built_in_sizes.prefix_grid()> prefix_grid{};
     std::array<std::uint16_t, built_in_sizes.triple_grid()> triple_grid{};
     std::array<GapScores, built_in_sizes.triples + 1> triples{};
     std::int32_t threshold = 0;
@@ -41,11 +40,13 @@ constexpr BuiltIn built_in = [] {
 Sizes sizes_of(std::span<const PhraseFeature> features)
 {
     // The distinct values of chars[from, from + count) of the features of
-    // that length, as numbers.
-    const auto distinct = [&](std::size_t length, std::size_t from, std::size_t count) {
+    // `shortest` to `longest` characters, as numbers.
+    const auto distinct = [&](std::size_t shortest, std::size_t longest, std::size_t from,
+                              std::size_t count) {
         std::vector<std::uint64_t> keys;
         for (const PhraseFeature& feature : features) {
-            if (phrase_tables::length_of(feature.group) != length)
+            const std::size_t length = phrase_tables::length_of(feature.group);
+            if (length < shortest || length > longest)
                 continue;
             std::uint64_t key = 0;
             for (std::size_t k = from; k < from + count; ++k)
@@ -65,14 +66,12 @@ Sizes sizes_of(std::span<const PhraseFeature> features)
     const auto characters = std::unique(chars.begin(), chars.end()) - chars.begin();
     return {
         .characters = static_cast<std::size_t>(characters),
-        .pairs = distinct(2, 0, 2),
-        .triples = distinct(3, 0, 3),
-        .pair_firsts = distinct(2, 0, 1),
-        .pair_seconds = distinct(2, 1, 1),
-        .triple_firsts = distinct(3, 0, 1),
-        .triple_seconds = distinct(3, 1, 1),
-        .triple_thirds = distinct(3, 2, 1),
-        .prefixes = distinct(3, 0, 2),
+        .pairs = distinct(2, 2, 0, 2),
+        .triples = distinct(3, 3, 0, 3),
+        .firsts = distinct(2, 3, 0, 1),
+        .seconds = distinct(2, 3, 1, 1),
+        .thirds = distinct(3, 3, 2, 1),
+        .prefixes = distinct(3, 3, 0, 2),
     };
 }
 
@@ -82,7 +81,7 @@ struct PhraseModel::Owned {
     explicit Owned(std::span<const PhraseFeature> features)
         : sizes(sizes_of(features)), ids(code_points),
           characters(sizes.characters + 1), pair_grid(sizes.pair_grid()), pairs(sizes.pairs + 1),
-          prefix_grid(sizes.prefix_grid()), triple_grid(sizes.triple_grid()),
+          triple_grid(sizes.triple_grid()),
           triples(sizes.triples + 1)
     {
         threshold = phrase_tables::fill(features, sizes, phrase_tables::filling_of(*this));
@@ -91,9 +90,8 @@ struct PhraseModel::Owned {
     Sizes sizes;
     std::vector<std::uint16_t> ids;
     std::vector<Character> characters;
-    std::vector<std::uint16_t> pair_grid;
+    std::vector<phrase_tables::Pair> pair_grid;
     std::vector<GapScores> pairs;
-    std::vector<std::uint16_t> prefix_grid;
     std::vector<std::uint16_t> triple_grid;
     std::vector<GapScores> triples;
     std::int32_t threshold = 0;
@@ -117,21 +115,18 @@ std::uint16_t id_of(const phrase_tables::Tables& tables, wchar_t c)
     return code < code_points ? tables.ids[code] : 0;
 }
 
-// The rows of the pair and the triple that begin with the character `a`.
-const GapScores& pair_of(const phrase_tables::Tables& tables, const Character& a,
-                         const Character& b)
+// What begins with the characters `a` and `b`: a pair, and the prefix of
+// triples, whose third `c` is.
+const phrase_tables::Pair& pair_at(const phrase_tables::Tables& tables, const Character& a,
+                                   const Character& b)
 {
-    return tables.pairs[tables.pair_grid[a.places.pair_first * tables.pair_stride +
-                                         b.places.pair_second]];
+    return tables.pair_grid[a.places.first * tables.pair_stride + b.places.second];
 }
 
-const GapScores& triple_of(const phrase_tables::Tables& tables, const Character& a,
-                           const Character& b, const Character& c)
+const GapScores& triple_of(const phrase_tables::Tables& tables, const phrase_tables::Pair& begun,
+                           const Character& c)
 {
-    const std::size_t prefix =
-        tables.prefix_grid[a.places.triple_first * tables.prefix_stride + b.places.triple_second];
-    return tables.triples[tables.triple_grid[prefix * tables.triple_stride +
-                                             c.places.triple_third]];
+    return tables.triples[tables.triple_grid[begun.prefix * tables.triple_stride + c.places.third]];
 }
 
 // The scores of `count` positions from the ids of their characters and of
@@ -144,8 +139,9 @@ void score_positions(const phrase_tables::Tables& tables, const std::uint16_t* i
     const Character* next = &tables.characters[ids[1]];
     for (std::size_t d = 0; d < count; ++d) {
         const Character* const after = &tables.characters[ids[d + 2]];
-        const GapScores& pair = pair_of(tables, *here, *next);
-        const GapScores& triple = triple_of(tables, *here, *next, *after);
+        const phrase_tables::Pair& begun = pair_at(tables, *here, *next);
+        const GapScores& pair = tables.pairs[begun.row];
+        const GapScores& triple = triple_of(tables, begun, *after);
         GapScores sum;  // apart from its inputs, so that it adds up as one vector
         for (std::size_t k = 0; k < sum.size(); ++k)
             sum[k] = static_cast<std::int16_t>(here->single[k] + pair[k] + triple[k]);
@@ -170,10 +166,10 @@ bool PhraseModel::starts_phrase(std::wstring_view chars, std::size_t at) const
     int score = 0;
     for (std::size_t k = 0; k < phrase_tables::lanes; ++k)
         score += near[k]->single[k];
-    for (std::size_t k = 1; k < 4; ++k)
-        score += pair_of(tables_, *near[k], *near[k + 1])[k];
-    for (std::size_t k = 0; k < 4; ++k)
-        score += triple_of(tables_, *near[k], *near[k + 1], *near[k + 2])[k];
+    for (std::size_t k = 0; k < 4; ++k) {
+        const phrase_tables::Pair& begun = pair_at(tables_, *near[k], *near[k + 1]);
+        score += tables_.pairs[begun.row][k] + triple_of(tables_, begun, *near[k + 2])[k];
+    }
     return score > tables_.threshold;
 }
 
