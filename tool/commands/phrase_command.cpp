@@ -3,6 +3,8 @@
 
 #include "phrases.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +18,25 @@ namespace {
 // the three before a window are kept as its left context.
 constexpr std::size_t context_before = 3;
 constexpr std::size_t context_after = 2;
+
+// The first k in [from, end) where starts[k] is not 0, or end; eight at a
+// time, as a phrase is a few characters long in Japanese text and most of a
+// line in other text.
+std::size_t next_start(const std::uint8_t* starts, std::size_t from, std::size_t end)
+{
+    for (; from + 8 <= end; from += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, starts + from, sizeof eight);
+        if (eight != 0) {
+            const int zeros = std::endian::native == std::endian::little ? std::countr_zero(eight)
+                                                                         : std::countl_zero(eight);
+            return from + static_cast<std::size_t>(zeros) / 8;
+        }
+    }
+    while (from < end && starts[from] == 0)
+        ++from;
+    return from;
+}
 
 class Phrases : public Command {
 public:
@@ -39,11 +60,8 @@ public:
         // first character ends no row.
         const std::uint8_t* const starts = starts_.data() + held;
         std::size_t row = 0;  // chars[row, take) are still to be written
-        for (std::size_t k = held > 0 ? 0 : 1; k < take; ++k) {
-            const void* next = std::memchr(starts + k, 1, take - k);
-            if (next == nullptr)
-                break;
-            k = static_cast<std::size_t>(static_cast<const std::uint8_t*>(next) - starts);
+        for (std::size_t k = next_start(starts, held > 0 ? 0 : 1, take); k < take;
+             k = next_start(starts, k + 1, take)) {
             writer_.slice(text, row, k);
             writer_.end_row(between);
             row = k;
