@@ -79,9 +79,8 @@ Sizes sizes_of(std::span<const PhraseFeature> features)
 
 struct PhraseModel::Owned {
     explicit Owned(std::span<const PhraseFeature> features)
-        : sizes(sizes_of(features)), ids(code_points),
-          characters(sizes.characters + 1), pair_grid(sizes.pair_grid()), pairs(sizes.pairs + 1),
-          triple_grid(sizes.triple_grid()),
+        : sizes(sizes_of(features)), ids(code_points), characters(sizes.characters + 1),
+          pair_grid(sizes.pair_grid()), pairs(sizes.pairs + 1), triple_grid(sizes.triple_grid()),
           triples(sizes.triples + 1)
     {
         threshold = phrase_tables::fill(features, sizes, phrase_tables::filling_of(*this));
@@ -115,8 +114,8 @@ std::uint16_t id_of(const phrase_tables::Tables& tables, wchar_t c)
     return code < code_points ? tables.ids[code] : 0;
 }
 
-// What begins with the characters `a` and `b`: a pair, and the prefix of
-// triples, whose third `c` is.
+// What the characters `a` and `b` begin: the row of their pair, and the
+// prefix of their triples, of which triple_of finds the one with a third.
 const phrase_tables::Pair& pair_at(const phrase_tables::Tables& tables, const Character& a,
                                    const Character& b)
 {
@@ -155,9 +154,10 @@ void score_positions(const phrase_tables::Tables& tables, const std::uint16_t* i
 
 bool PhraseModel::starts_phrase(std::wstring_view chars, std::size_t at) const
 {
-    // at[d] is chars[at - 3 + d]; none outside the sentence. Of each
-    // position the lane of this gap alone: the pairs that begin two before
-    // the gap to right after it, the triples three before to right after.
+    // near[d] is the record of chars[at - 3 + d], of none outside the
+    // sentence. Of each position the lane of this gap alone: the characters
+    // from three before the gap to two after it, the pairs and the triples
+    // that begin three before it to right after it (a pair's lane 0 is 0).
     std::array<const Character*, phrase_tables::lanes + 2> near;
     for (std::size_t d = 0; d < near.size(); ++d) {
         const bool inside = at + d >= 3 && at + d - 3 < chars.size();
@@ -219,7 +219,6 @@ void PhraseModel::read_block(std::wstring_view chars, std::size_t first, std::si
     }
     for (std::size_t d = runs * run; d < past; ++d)
         ids[d] = id_of(tables, chars[first + d - 3]);
-
     known[runs] = 0;
 
     // A run of gaps reads its own run of positions and the next: a run the
