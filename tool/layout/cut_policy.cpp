@@ -377,7 +377,8 @@ std::size_t Folder::token_start_cut(const Text& text, std::size_t begin, std::si
     if (columns <= options_.width ||
         full_enough(row_columns(chars, begin, characters_.trim_space(chars, begin, last))))
         return 0;
-    return token_break(chars, last, at, true);
+    // Not after the token's first character alone.
+    return token_break(chars, last + 1, at, true);
 }
 
 // A row with no break within the width takes what follows up to the first

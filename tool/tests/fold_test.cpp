@@ -287,8 +287,9 @@ TEST_F(Fold, StrictRulesOfJapaneseTypesetting)
         {"aaaaa､bbb", 5, false, "aaaa|a､bbb"},
         {"aaaaaｰbbb", 5, false, "aaaa|aｰbbb"},
         {"aaaaaﾞbbb", 5, false, "aaaa|aﾞbbb"},
-        // Nor a comma after a path's slash, where the path must be cut.
-        {"share/tmac/、/usr/share", 6, false, "share/|tma|c/、/|usr/|share"},
+        // Nor a comma after a path's slash, where the path must be cut;
+        // after it, a path may begin a row (FOLD6).
+        {"share/tmac/、/usr/share", 6, false, "share/|tma|c/、|/usr/|share"},
         // An opening quote goes with the word after it (FOLD5).
         {"あいう\"日本語\"です", 8, false, "あいう|\"日本語\"|です"},
         {"word \"élan\" x", 6, false, "word|\"élan\"|x"},
