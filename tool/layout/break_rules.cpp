@@ -105,14 +105,15 @@ bool BreakRules::allowed(const Text& text, std::size_t begin, std::size_t at,
 }
 
 // Where the character before is no quotation mark, the one after begins no
-// list marker, quote prefix nor word of punctuation (/usr), and the two
-// join no cluster, the kind of
-// the break between them follows from the pair alone: kind() looks at
-// nothing else of the text then.
+// list marker, quote prefix nor, after text beyond ASCII, a word of
+// punctuation (は/usr), and the two join no cluster, the kind of the break
+// between them follows from the pair alone: kind() looks at nothing else
+// of the text then.
 bool BreakRules::pair_decides(wchar_t before, wchar_t after) const
 {
-    return before != L'"' && before != L'\'' && after != L'>' && after != L'/' && after != L'.' &&
-           after != L'%' && !may_begin_list_marker(after) && !characters_.may_join(before, after);
+    return before != L'"' && before != L'\'' && after != L'>' &&
+           (is_ascii(before) || (after != L'/' && after != L'.' && after != L'%')) &&
+           !may_begin_list_marker(after) && !characters_.may_join(before, after);
 }
 
 // So it does after white space, from the character before the white space,

@@ -44,6 +44,16 @@ bool SpaceSqueezer::drops(wchar_t before, wchar_t after) const
 {
     if (is_ascii(before) && is_ascii(after) && ascii_spaced())
         return false;
+    // A letter or digit of ASCII and a kana or kanji: JOIN4, without a look
+    // in the cache, as most white space of Japanese technical text stands.
+    const auto alnum = [](wchar_t wc) {
+        return (wc >= L'0' && wc <= L'9') || (wc >= L'A' && wc <= L'Z') || (wc >= L'a' && wc <= L'z');
+    };
+    const auto letter = [](wchar_t wc) {
+        return (wc >= L'\u3041' && wc <= L'\u30FA') || (wc >= L'\u4E00' && wc <= L'\u9FFF');
+    };
+    if ((alnum(before) && letter(after)) || (letter(before) && alnum(after)))
+        return false;
     std::uint64_t* const pair = dropped_.find(before, after);
     const unsigned known = pair != nullptr ? PairSlots::field(*pair, 0, answer_bits) : 0;
     if (known != 0)
@@ -89,9 +99,12 @@ public:
             std::memmove(text_.bytes.data() + bytes_, text_.bytes.data() + from, to - from);
             std::memmove(text_.chars.data() + chars_, text_.chars.data() + begin,
                          (end - begin) * sizeof(wchar_t));
+            // Moved, then shifted where they are, in a loop without overlap.
+            std::uint32_t* const offsets = text_.offsets.data() + chars_;
+            std::memmove(offsets, text_.offsets.data() + begin, (end - begin) * sizeof *offsets);
             const std::uint32_t shift = from - bytes_;
             for (std::size_t i = 0; i < end - begin; ++i)
-                text_.offsets[chars_ + i] = text_.offsets[begin + i] - shift;
+                offsets[i] -= shift;
         }
         chars_ += end - begin;
         bytes_ += to - from;
@@ -146,6 +159,12 @@ void SpaceSqueezer::append(Text& paragraph, Text& text, std::size_t from) const
     // the search passes over them.
     const bool plain = spaces_as_read_ && from < size &&
                        text.offsets[size] - text.offsets[from] == size - from && ascii_spaced();
+    // Else a space between two ASCII characters, or an ASCII letter or
+    // digit and a kana or kanji, stays unlooked at too (JOIN4).
+    const bool words = spaces_as_read_ && ascii_spaced();
+    // A single space, as the search finds it (before no overstrike),
+    // stays where the seam of the characters around it is one.
+    const auto stays = [&](wchar_t before, wchar_t after) { return !drops(before, after); };
     // A space goes before the next word: the paragraph, or the text
     // taken since `from`, ends in a character that is not white space.
     bool word_before = paragraph.size() > 0 && !characters_.is_space(paragraph.chars.back());
@@ -155,7 +174,9 @@ void SpaceSqueezer::append(Text& paragraph, Text& text, std::size_t from) const
     std::size_t at = from;
     while (at < size) {
         const std::size_t word = at;
-        at = plain ? characters_.find_space_but_single(chars, at) : characters_.find_space(chars, at);
+        at = plain   ? characters_.find_space_but_single(chars, at)
+             : words ? characters_.find_space_but_single_if(chars, at, stays)
+                     : characters_.find_space(chars, at);
         if (at > word) {
             word_before = true;
             before = chars[at - 1];

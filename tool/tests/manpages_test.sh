@@ -5,8 +5,11 @@
 #   white space at its breaks;
 # - fills at 40 and at 72 columns keeping every character but white space;
 # - filled, gives its paragraphs back when filled again at a width that
-#   breaks nothing, since a token longer than a row runs past the width;
-# - filled twice is filled once, and filled at 72 after 40 is filled at 72.
+#   breaks nothing, but where a row had to end between a Latin letter and a
+#   Japanese one with no space between (beside a token wider than the row),
+#   where the seam puts one: such paragraphs are counted;
+# - filled twice is filled once, and filled at 72 after 40 is filled at 72
+#   but for those.
 #   manpages_test.sh KIVRANDE
 set -euo pipefail
 tool=$1
