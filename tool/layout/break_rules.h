@@ -27,16 +27,30 @@ public:
     // the ASCII ones (--lines strict).
     BreakRules(bool strict, const Rules& rules, const Characters& characters);
 
+    // What a row that ends before text[at] does to the text, in the order
+    // the cut policy takes them: the fewer the better.
+    enum class Kind : std::uint8_t {
+        none,             // the line rules keep the row from ending here (FOLD1 to FOLD11)
+        opens_paragraph,  // the next row would begin as a list item or a quote (FOLD12, FOLD13)
+        not_undone,       // joining the rows would put a space where the text had none (FOLD14, FOLD15)
+        undone,           // joining the rows gives the text back, but white space it needs none of
+    };
+
     // Whether a row may end before text[at]. Characters around white space
     // keep their line rules, so that a space cannot carry a closing bracket
     // to the start of a row.
     bool allowed(const Text& text, std::size_t begin, std::size_t at,
                  std::optional<wchar_t> row_last) const;
+    // The kind of the break before text[at]: none where allowed() is false.
+    Kind kind(const Text& text, std::size_t begin, std::size_t at,
+              std::optional<wchar_t> row_last) const;
     // An allowed break that the seam undoes and that begins no row with
-    // what reads as a list item or a quote prefix: the breaks a row ends at
-    // while it can.
+    // what reads as a list item or a quote prefix: Kind::undone.
     bool preferred(const Text& text, std::size_t begin, std::size_t at,
-                   std::optional<wchar_t> row_last) const;
+                   std::optional<wchar_t> row_last) const
+    {
+        return kind(text, begin, at, row_last) == Kind::undone;
+    }
 
     // Whether a row may end between chars[at - 1] and chars[at] as far as
     // the characters go: not inside a cluster, nor on either side of a
@@ -66,8 +80,8 @@ public:
     void forget_clusters(std::size_t size);
 
 private:
-    bool preferred_here(const Text& text, std::size_t begin, std::size_t at,
-                        std::optional<wchar_t> row_last) const;
+    Kind kind_here(const Text& text, std::size_t begin, std::size_t at,
+                   std::optional<wchar_t> row_last) const;
     bool pair_decides(wchar_t before, wchar_t after) const;
     static bool spaced_pair_decides(wchar_t after);
     bool joins_cluster(std::wstring_view chars, std::size_t at) const
@@ -79,7 +93,7 @@ private:
     bool strict_;
     const Rules& rules_;
     const Characters& characters_;
-    BreakMemo memo_;  // preferred()'s answers for the pairs that decide it
+    BreakMemo memo_;  // kind()'s answers for the pairs that decide it
     // Whether text.chars[i] goes on the grapheme cluster of chars[i - 1],
     // for the pairs asked about so far (Characters::joins_cluster). Found
     // only where asked, since most text has no character that joins one.

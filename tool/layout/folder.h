@@ -10,6 +10,7 @@
 #include "space_repeats.h"
 #include "writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -42,6 +43,13 @@ struct FoldOptions {
     // does, rather than being cut where joining would not give the text
     // back (inside a URL, a path or a long word).
     bool run_past = false;
+    // A break that joining would not undo (a space between a Japanese
+    // letter and a Latin one where the text had none) is taken only where
+    // the row has no other, however short that leaves it, rather than
+    // where the row would be left loose: fill's, whose rows are joined
+    // again when filled again, so that filling at 72 columns what was
+    // filled at 40 is filling the text at 72.
+    bool keeps_seams = false;
 };
 
 class PhraseModel;
@@ -97,6 +105,10 @@ private:
     {
         return breaks_.preferred(text, begin, at, row_last_);
     }
+    BreakRules::Kind break_kind(const Text& text, std::size_t begin, std::size_t at) const
+    {
+        return breaks_.kind(text, begin, at, row_last_);
+    }
 
     // cut_policy.cpp: where among the places the rules allow a row ends.
     // Writes the rows that end within text[begin, size), as far as the text
@@ -110,24 +122,65 @@ private:
     // held_limit allows; says how much was consumed.
     std::size_t hold(Text& text, std::size_t begin);
     std::size_t fit(const Text& text, std::size_t begin, long long reached) const;
-    // The last place in (begin, at] where the row may end, or may end by
-    // preference; begin where there is none.
+    // The last place in (begin, at] where the row may end with a break of
+    // at least the kind `least`, and its kind in `found`; begin where there
+    // is none.
     std::size_t last_break(const Text& text, std::size_t begin, std::size_t at,
-                           bool preferred) const;
-    // Where a row that no preferred break lets end within the width ends.
+                           BreakRules::Kind least, BreakRules::Kind* found = nullptr) const;
+    // `last` is the last place within the width where the row may end, and
+    // joining would not undo the break: the last place before it where
+    // joining would, as long as the row stays full enough for it; else
+    // `last`.
+    std::size_t prefer_undone(const Text& text, std::size_t begin, std::size_t last) const;
+    bool breaks_anyway(const Text& text, std::size_t from, std::size_t last) const;
+    // The columns of the row that begins at chars[begin] and ends before
+    // chars[end].
+    long long row_columns(std::wstring_view chars, std::size_t begin, std::size_t end) const
+    {
+        return row_columns_ + characters_.columns(chars.substr(begin, end - begin), row_columns_);
+    }
+    // Whether a row of `columns` columns is full enough that a break which
+    // joining undoes is taken over a later one which it does not: more
+    // than three quarters, so that passing one over leaves no row loose;
+    // with keeps_seams, any.
+    bool full_enough(long long columns) const
+    {
+        return options_.keeps_seams || columns * 4 > options_.width * 3;
+    }
+    // Whether a row of `columns` columns is full enough that a break
+    // between two phrases is taken over a later one of `harm`: one that
+    // splits a word, where it is more than three quarters full; one that
+    // cuts a phrase, where it leaves at most an eighth of the width
+    // unused, or four columns on a narrow row.
+    bool full_for(int harm, long long columns) const
+    {
+        return harm == splits_word ? columns * 4 > options_.width * 3
+                                   : columns + std::max(options_.width / 8, 4) >= options_.width;
+    }
+    // The last place in (after, at] where a URL or a path may be cut, 0
+    // where there is none; with `ascii_rules`, where the strict rules'
+    // ASCII part lets a row end too.
+    std::size_t token_break(std::wstring_view chars, std::size_t after, std::size_t at,
+                            bool ascii_rules) const;
+    // Where the row ends inside the token that begins at `last`, where the
+    // row would be left loose before it and the token does not fit a row by
+    // itself; 0 where not.
+    std::size_t token_start_cut(const Text& text, std::size_t begin, std::size_t last,
+                                std::size_t at) const;
+    // Where a row that no break lets end within the width ends.
     std::size_t forced_cut(const Text& text, std::size_t begin, std::size_t at) const;
-    // With run_past: where the row ends, at the first preferred break after
-    // `at`; need_more where the text held has none yet.
+    // With run_past: where the row ends, at the first break after `at`;
+    // need_more where the text held has none yet.
     std::size_t run_past(const Text& text, std::size_t begin, std::size_t at, bool ends) const;
     static bool is_hanging(wchar_t wc);
 
     // phrase_layout.cpp: the breaks --phrases prefers.
     void read_phrases(const Text& text, bool ends);
-    bool cuts_phrase(std::wstring_view chars, std::size_t at) const;
     static constexpr int cuts_a_phrase = 1, splits_word = 2;
     int break_harm(std::wstring_view chars, std::size_t at) const;
     bool splits(std::wstring_view chars, std::size_t at) const;
-    std::size_t prefer_phrase(const Text& text, std::size_t begin, std::size_t last) const;
+    std::size_t prefer_phrase(const Text& text, std::size_t begin, std::size_t last,
+                              BreakRules::Kind kind) const;
     void plan_rows(const Text& text, std::size_t first, long long first_columns);
     std::size_t planned_break(const Text& text, std::size_t begin, std::size_t at) const;
 

@@ -3,6 +3,7 @@
 // the line rules allow changes; text without kana (English, Chinese) is
 // laid out as without the option.
 #include "folder.h"
+#include "japanese.h"
 #include "phrases.h"
 
 #include <algorithm>
@@ -13,41 +14,6 @@ namespace kivrande::tool {
 namespace {
 
 const std::size_t no_break = std::numeric_limits<std::size_t>::max();
-
-// Which text is Japanese, and which of it kana, katakana or kanji, as the
-// phrase layout reads it. These are not Unicode's scripts: ー, the voiced
-// sound marks and ゠ count as kana and ・ does not, the circled and
-// squared katakana and the kana beyond the Basic Multilingual Plane are
-// none, and the kanji run over whole blocks. Neither the Script nor the
-// Script_Extensions property gives these sets (they part on hundreds of
-// assigned characters), so the table of character properties has no flag
-// for them.
-bool is_kana(wchar_t wc)
-{
-    return (wc >= L'\u3041' && wc <= L'\u30FF' && wc != L'・') ||
-           (wc >= L'\u31F0' && wc <= L'\u31FF') || (wc >= L'\uFF66' && wc <= L'\uFF9F');
-}
-
-bool is_katakana(wchar_t wc)
-{
-    return (wc >= L'\u30A1' && wc <= L'\u30FA') || wc == L'ー' ||
-           (wc >= L'\uFF66' && wc <= L'\uFF9D');
-}
-
-bool is_kanji(wchar_t wc)
-{
-    const auto c = static_cast<std::uint32_t>(wc);
-    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || wc == L'々' || (c >= 0x20000 && c <= 0x3FFFF);
-}
-
-// Kana, kanji, and the punctuation and full-width forms Japanese text sets.
-bool is_japanese(wchar_t wc)
-{
-    const auto c = static_cast<std::uint32_t>(wc);
-    return is_kana(wc) || is_kanji(wc) || (c >= 0x3000 && c <= 0x303F) ||
-           (c >= 0xFF01 && c <= 0xFF65) || (c >= 0xFFE0 && c <= 0xFFEF);
-}
 
 }  // namespace
 
@@ -75,81 +41,78 @@ void Folder::read_phrases(const Text& text, bool ends)
         phrase_starts_.clear();
 }
 
-// Whether a row that ends before chars[at] cuts a phrase of Japanese text.
-bool Folder::cuts_phrase(std::wstring_view chars, std::size_t at) const
-{
-    return japanese_ && !characters_.is_space(chars[at - 1]) &&
-           (is_japanese(chars[at - 1]) || is_japanese(chars[at])) &&
-           (phrase_starts_.empty() ? !phrase_model_->starts_phrase(chars, at)
-                                   : phrase_starts_[at] == 0);
-}
-
 // How much a row that ends before chars[at] costs the text: nothing
-// between two phrases, more inside one, most between two katakana or two
-// kanji, inside a word.
+// between two phrases or at white space, more inside a phrase (between a
+// kanji and the kana after it), most inside a word: between two katakana,
+// or two kanji of one phrase.
 int Folder::break_harm(std::wstring_view chars, std::size_t at) const
 {
     if (!japanese_ || characters_.is_space(chars[at - 1]))
         return 0;
+    const wchar_t before = chars[at - 1], after = chars[at];
     if (splits(chars, at))
         return splits_word;
-    return cuts_phrase(chars, at) ? cuts_a_phrase : 0;
+    if (!is_japanese(before) && !is_japanese(after))
+        return 0;
+    const bool boundary =
+        phrase_starts_.empty() ? phrase_model_->starts_phrase(chars, at) : phrase_starts_[at] != 0;
+    if (boundary)
+        return 0;
+    return is_kanji(before) && is_kanji(after) ? splits_word : cuts_a_phrase;
 }
 
-// Whether a row that ends before chars[at] splits a katakana or kanji word.
+// Whether a row that ends before chars[at] splits a katakana word, which
+// needs no look at the phrases.
 bool Folder::splits(std::wstring_view chars, std::size_t at) const
 {
-    const wchar_t before = chars[at - 1], after = chars[at];
-    return japanese_ && ((is_katakana(before) && is_katakana(after)) ||
-                         (is_kanji(before) && is_kanji(after)));
+    return japanese_ && is_katakana(chars[at - 1]) && is_katakana(chars[at]);
 }
 
 // `last` is the last place within the width where the row may end. Where
 // it cuts a phrase, the nearest earlier place between two phrases is taken
-// instead, as long as the row stays more than three quarters full. Where
-// it splits a word, failing that, the nearest place that cuts only a
-// phrase, or else between two phrases with the row more than two thirds
-// full.
-std::size_t Folder::prefer_phrase(const Text& text, std::size_t begin, std::size_t last) const
+// instead, as long as the row stays more than seven eighths full: a cut
+// phrase weighs as much as an eighth of the width left unused, as in the
+// plan. Where it splits a word, the nearest place that cuts no word:
+// between two phrases or else inside one while the row stays more than
+// three quarters full, and failing both, wherever the row has one,
+// however short that leaves it.
+std::size_t Folder::prefer_phrase(const Text& text, std::size_t begin, std::size_t last,
+                                  BreakRules::Kind kind) const
 {
+    if (kind != BreakRules::Kind::undone)
+        last = prefer_undone(text, begin, last);
     const std::wstring_view chars = text.chars;
     const int harm = break_harm(chars, last);
     if (harm == 0)
         return last;
-    const long long width = options_.width;
-    const long long full = width - width / 4 + 1;
-    const long long two_thirds = width * 2 / 3 + 1;
-    const auto row_columns = [&](std::size_t end) {
-        return row_columns_ + characters_.columns(chars.substr(begin, end - begin), row_columns_);
-    };
-    std::size_t phrase_only = 0, two_thirds_full = 0;  // 0: none found
+    std::size_t phrase_cut = 0;  // the last place that cuts a phrase and no word, 0 for none
     // The columns of chars[begin, at), the white space before `at` too, so
     // never fewer than the row ending there has.
-    long long reached = row_columns(last);
+    long long reached = row_columns(chars, begin, last);
     for (std::size_t at = last - 1; at > begin; --at) {
-        reached = chars[at] == L'\t' ? row_columns(at) : reached - characters_.width(chars[at]);
-        if (reached < (harm == splits_word && phrase_only == 0 ? two_thirds : full))
+        reached = chars[at] == L'\t' ? row_columns(chars, begin, at)
+                                     : reached - characters_.width(chars[at]);
+        bool full = full_for(harm, reached);
+        if (!full && (harm == cuts_a_phrase || phrase_cut != 0))
             break;
-        // The cheap questions first: a split word is no better. Then the
-        // phrases, since most places a row may end at cut one.
-        if (characters_.is_space(chars[at]) || (harm == splits_word && splits(chars, at)))
+        // The cheap questions first: a split katakana word is no better.
+        if (characters_.is_space(chars[at]) || splits(chars, at))
             continue;
         const int here = break_harm(chars, at);
-        if (here >= harm || (here > 0 && phrase_only != 0))
-            continue;
-        if (!break_preferred(text, begin, at))
+        if (here >= harm || break_kind(text, begin, at) != BreakRules::Kind::undone)
             continue;
         // Where no white space comes before `at`, the row has what was reached.
         const std::size_t end = characters_.trim_space(chars, begin, at);
-        const long long columns = end == at ? reached : row_columns(end);
-        if (columns >= full && here == 0)
+        if (full && end != at)
+            full = full_for(harm, row_columns(chars, begin, end));
+        if (!full && (harm == cuts_a_phrase || phrase_cut != 0))
+            break;
+        if (here == 0 || !full)
             return at;
-        if (columns >= full && phrase_only == 0)
-            phrase_only = at;
-        else if (columns >= two_thirds && here == 0 && two_thirds_full == 0)
-            two_thirds_full = at;
+        if (phrase_cut == 0)
+            phrase_cut = at;
     }
-    return phrase_only != 0 ? phrase_only : two_thirds_full != 0 ? two_thirds_full : last;
+    return phrase_cut != 0 ? phrase_cut : last;
 }
 
 // The rows of a whole paragraph, from the row that begins at `first` with
@@ -165,11 +128,13 @@ void Folder::plan_rows(const Text& text, std::size_t first, long long first_colu
     const std::size_t size = chars.size();
     const long long width = options_.width;
     const long long rest_columns = prefixed_ ? rest_prefix_.columns : 0;
-    // In columns left unused, squared: a cut phrase weighs as much as a
-    // fifth of the width, a split word as 63 %, a row left at most three
-    // quarters full 45 % more.
-    const long long cut_phrase = width * width / 25;
-    const long long split_word = width * width * 2 / 5;
+    // In columns left unused, squared: a cut phrase weighs as much as an
+    // eighth of the width, a split word as twice the width (more than any
+    // row can leave unused, so that a word is split only where nothing
+    // else lets the rows end), a row left at most three quarters full
+    // 45 % of the width more.
+    const long long cut_phrase = width * width / 64;
+    const long long split_word = width * width * 4;
     const long long short_row = width * width / 5;
     const long long forced = std::numeric_limits<long long>::max() / 4;
 

@@ -152,7 +152,7 @@ const Golden goldens[] = {
      "あいうえお。かきくけこ\nhello world foo\n\n「あいう」えお\n",
      "あいうえ\nお。かきく\nけこ\nhello\nworld foo\n\n「あいう」\nえお\n"},
     {{"fold", "--width=12"}, "日本語とEnglishの文章です。\nno newline at end",
-     "日本語\nとEnglishの\n文章です。\nno newline\nat end"},
+     "日本語と\nEnglishの文\n章です。\nno newline\nat end"},
     {{"join"},
      "This is\n  a test,\nand 日本語の\n文章です。\n\n「かっこ」\nの後\nword\n",
      "This is a test, and 日本語の文章です。\n\n「かっこ」の後 word\n"},
@@ -203,8 +203,8 @@ TEST_F(Cli, GoldenOutputsInEucJp)
 }
 
 // fill and fold write nothing that was not there, and a second pass, or
-// join after fold, gives back what the first was given: each case's input
-// through its commands in turn.
+// join after fold, gives back what the first was given but for the seams:
+// each case's input through its commands in turn.
 TEST_F(Cli, SecondPassesGiveTheTextBack)
 {
     using Commands = std::vector<std::vector<std::string>>;
@@ -217,24 +217,26 @@ TEST_F(Cli, SecondPassesGiveTheTextBack)
         // line, is text, not a quote prefix.
         {{{"fill", "-w", "40"}},
          "  >(list) の形になります。 プロセス list は、その入力や出力が FIFO または\n",
-         "  >(list) の形になります。 プロセス list\n  は、その入力や出力が FIFO または\n"},
+         "  >(list) の形になります。プロセス list\n  は、その入力や出力が FIFO または\n"},
         {{{"fill", "-w", "20"}}, "       >      two words here\n       > and more\n",
          "       > two words\n       here > and\n       more\n"},
         // No row begins with what would read as a list item or a quote.
         {{fill11, fill11}, "abc def (x + y)\n    / d end\n", "abc def\n(x + y)\n    / d end\n"},
         {{{"fill", "-w", "9"}, {"fill", "-w", "9"}}, "if a < b > c then\n",
          "if a <\nb > c\nthen\n"},
-        // After 、 before an ASCII word, a row may end at the white space.
+        // After 、 fill writes no white space, the seam there, and a row may
+        // end after it before an ASCII word.
         {{fill20, fill20}, "設定は、 ~/.abc、 ~/.profile にある。\n",
-         "設定は、 ~/.abc、\n~/.profile にある。\n"},
+         "設定は、~/.abc、\n~/.profile にある。\n"},
         // A URL that fits a row is not cut.
         {{{"fold", "-w", "40"}}, "see the page at https://gnu.org/software/coreutils/ today\n",
          "see the page at\nhttps://gnu.org/software/coreutils/\ntoday\n"},
         {{{"fold", "-w", "40"}, {"join"}},
          "see the page at https://gnu.org/software/coreutils/ today\n",
          "see the page at https://gnu.org/software/coreutils/ today\n"},
+        // Joined again, the white space after 、 is the seam's: none.
         {{{"fold", "-w", "16"}, {"join"}}, "設定は、 ~/.profile、「続き」と書く。\n",
-         "設定は、 ~/.profile、「続き」と書く。\n"},
+         "設定は、~/.profile、「続き」と書く。\n"},
         // A token wider than a row runs past the width whole, and a marker
         // whose first word does not fit after it still marks the item.
         {{fill20, fill20}, "see https://www.gnu.org/software/coreutils/manual/ there\n",
