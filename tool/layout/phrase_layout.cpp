@@ -3,7 +3,6 @@
 // the line rules allow changes; text without kana (English, Chinese) is
 // laid out as without the option.
 #include "folder.h"
-#include "phrases.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,94 +13,16 @@ namespace {
 
 const std::size_t no_break = std::numeric_limits<std::size_t>::max();
 
-// Which text is Japanese, and which of it kana, katakana or kanji, as the
-// phrase layout reads it. These are not Unicode's scripts: ー, the voiced
-// sound marks and ゠ count as kana and ・ does not, the circled and
-// squared katakana and the kana beyond the Basic Multilingual Plane are
-// none, and the kanji run over whole blocks. Neither the Script nor the
-// Script_Extensions property gives these sets (they part on hundreds of
-// assigned characters), so the table of character properties has no flag
-// for them.
-bool is_kana(wchar_t wc)
-{
-    return (wc >= L'\u3041' && wc <= L'\u30FF' && wc != L'・') ||
-           (wc >= L'\u31F0' && wc <= L'\u31FF') || (wc >= L'\uFF66' && wc <= L'\uFF9F');
-}
-
-bool is_katakana(wchar_t wc)
-{
-    return (wc >= L'\u30A1' && wc <= L'\u30FA') || wc == L'ー' ||
-           (wc >= L'\uFF66' && wc <= L'\uFF9D');
-}
-
-bool is_kanji(wchar_t wc)
-{
-    const auto c = static_cast<std::uint32_t>(wc);
-    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || wc == L'々' || (c >= 0x20000 && c <= 0x3FFFF);
-}
-
-// Kana, kanji, and the punctuation and full-width forms Japanese text sets.
-bool is_japanese(wchar_t wc)
-{
-    const auto c = static_cast<std::uint32_t>(wc);
-    return is_kana(wc) || is_kanji(wc) || (c >= 0x3000 && c <= 0x303F) ||
-           (c >= 0xFF01 && c <= 0xFF65) || (c >= 0xFFE0 && c <= 0xFFEF);
-}
-
 }  // namespace
 
 void Folder::read_phrases(const Text& text, bool ends)
 {
     planned_end_.clear();
-    const std::wstring_view chars = text.chars;
-    japanese_ = false;
-    for (wchar_t wc : chars) {
-        if (is_kana(wc)) {
-            japanese_ = true;
-            break;
-        }
-    }
-    if (!japanese_)
-        return;
-    if (!phrase_model_)
-        phrase_model_ = std::make_shared<const PhraseModel>();
     // A paragraph that is planned asks about every gap, a folded line
     // about a few per row.
-    plan_pending_ = options_.plan_paragraph && ends;
-    if (plan_pending_)
-        phrase_model_->boundaries(chars, phrase_starts_);
-    else
-        phrase_starts_.clear();
-}
-
-// Whether a row that ends before chars[at] cuts a phrase of Japanese text.
-bool Folder::cuts_phrase(std::wstring_view chars, std::size_t at) const
-{
-    return japanese_ && !characters_.is_space(chars[at - 1]) &&
-           (is_japanese(chars[at - 1]) || is_japanese(chars[at])) &&
-           (phrase_starts_.empty() ? !phrase_model_->starts_phrase(chars, at)
-                                   : phrase_starts_[at] == 0);
-}
-
-// How much a row that ends before chars[at] costs the text: nothing
-// between two phrases, more inside one, most between two katakana or two
-// kanji, inside a word.
-int Folder::break_harm(std::wstring_view chars, std::size_t at) const
-{
-    if (!japanese_ || characters_.is_space(chars[at - 1]))
-        return 0;
-    if (splits(chars, at))
-        return splits_word;
-    return cuts_phrase(chars, at) ? cuts_a_phrase : 0;
-}
-
-// Whether a row that ends before chars[at] splits a katakana or kanji word.
-bool Folder::splits(std::wstring_view chars, std::size_t at) const
-{
-    const wchar_t before = chars[at - 1], after = chars[at];
-    return japanese_ && ((is_katakana(before) && is_katakana(after)) ||
-                         (is_kanji(before) && is_kanji(after)));
+    const bool plan = options_.plan_paragraph && ends;
+    phrases_.read(text.chars, plan);
+    plan_pending_ = plan && phrases_.japanese();
 }
 
 // `last` is the last place within the width where the row may end. Where
@@ -113,8 +34,8 @@ bool Folder::splits(std::wstring_view chars, std::size_t at) const
 std::size_t Folder::prefer_phrase(const Text& text, std::size_t begin, std::size_t last) const
 {
     const std::wstring_view chars = text.chars;
-    const int harm = break_harm(chars, last);
-    if (harm == 0)
+    const int harm = phrases_.harm(chars, last);
+    if (harm == PhraseBreaks::between_phrases)
         return last;
     const long long width = options_.width;
     const long long full = width - width / 4 + 1;
@@ -128,13 +49,14 @@ std::size_t Folder::prefer_phrase(const Text& text, std::size_t begin, std::size
     long long reached = row_columns(last);
     for (std::size_t at = last - 1; at > begin; --at) {
         reached = chars[at] == L'\t' ? row_columns(at) : reached - characters_.width(chars[at]);
-        if (reached < (harm == splits_word && phrase_only == 0 ? two_thirds : full))
+        if (reached < (harm == PhraseBreaks::splits_word && phrase_only == 0 ? two_thirds : full))
             break;
         // The cheap questions first: a split word is no better. Then the
         // phrases, since most places a row may end at cut one.
-        if (characters_.is_space(chars[at]) || (harm == splits_word && splits(chars, at)))
+        if (characters_.is_space(chars[at]) ||
+            (harm == PhraseBreaks::splits_word && phrases_.splits(chars, at)))
             continue;
-        const int here = break_harm(chars, at);
+        const int here = phrases_.harm(chars, at);
         if (here >= harm || (here > 0 && phrase_only != 0))
             continue;
         if (!break_preferred(text, begin, at))
@@ -184,8 +106,10 @@ void Folder::plan_rows(const Text& text, std::size_t first, long long first_colu
     for (std::size_t at = first + 1; at <= size; ++at) {
         text_end[at] = characters_.is_space(chars[at - 1]) ? text_end[at - 1] : at;
         if (at < size && break_preferred(text, first, at)) {
-            const int harm = break_harm(chars, at);
-            harm_at[at] = harm == splits_word ? split_word : harm == cuts_a_phrase ? cut_phrase : 0;
+            const int harm = phrases_.harm(chars, at);
+            harm_at[at] = harm == PhraseBreaks::splits_word    ? split_word
+                          : harm == PhraseBreaks::cuts_a_phrase ? cut_phrase
+                                                                : 0;
         }
     }
     for (std::size_t at = size; at-- > first;)
