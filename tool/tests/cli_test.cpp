@@ -176,6 +176,14 @@ const Golden goldens[] = {
      "\"label\":\"other\",\"binding\":null,\"delimiter\":null}\n"},
     {{"phrases"}, "今日は天気です\n\n  よろしく お願いします。\n",
      "今日は\n天気です\n\n\n  よろしく\n お願いします。\n\n"},
+    // Each option reaches the command: without them, the first cue would
+    // end its first line after bbb, and the second would need three lines.
+    {{"subtitles", "-w", "10", "--max-lines", "3", "--shape", "bottom", "--format", "srt",
+      "--max-cps", "30"},
+     "1\n00:00:01,000 --> 00:00:02,000\naaaa bbb ccccc\n\n"
+     "2\n00:00:02,000 --> 00:00:03,000\naaaa bbbb cccc dddd eeee ffff\n",
+     "1\n00:00:01,000 --> 00:00:02,000\naaaa\nbbb ccccc\n\n"
+     "2\n00:00:02,000 --> 00:00:03,000\naaaa bbbb\ncccc dddd\neeee ffff\n"},
 };
 
 TEST_F(Cli, GoldenOutputsInUtf8)
@@ -574,6 +582,15 @@ TEST_F(Cli, UsageErrorsGiveAShortUsageAndStatus2)
         {{"words", "--hang"}, "words", "--hang is not an option of words"},
         {{"show", "--phrases"}, "show", "--phrases is not an option of show"},
         {{"fill", "--format", "json"}, "fill", "--format is not an option of fill"},
+        {{"subtitles", "--format", "json"}, "subtitles", "unknown format 'json' (srt or vtt)"},
+        {{"classes", "--format", "srt"}, "classes", "unknown format 'srt' (text or json)"},
+        {{"subtitles", "--max-lines", "0"}, "subtitles", "--max-lines must be at least 1"},
+        {{"subtitles", "--shape", "top"}, "subtitles", "unknown shape 'top' (balanced or bottom)"},
+        {{"subtitles", "--max-cps", "0"}, "subtitles", "--max-cps must be more than 0"},
+        {{"subtitles", "--max-cps", "fast"}, "subtitles", "--max-cps needs a number, not 'fast'"},
+        {{"fold", "--shape", "bottom"}, "fold", "--shape is not an option of fold"},
+        {{"fill", "--max-lines", "2"}, "fill", "--max-lines is not an option of fill"},
+        {{"join", "--max-cps", "17"}, "join", "--max-cps is not an option of join"},
         {{"words", "--type", "x"}, "words", "--type needs a number, not 'x'"},
         {{"words", "--bogus"}, "words", "unknown option --bogus"},
         {{"words", "--help=yes"}, "words", "option --help takes no value"},
