@@ -294,6 +294,21 @@ TEST_F(Cli, BundledSampleFoldsTheSameInEveryEncoding)
     }
 }
 
+// The subtitle sample, in UTF-8 and in CP932 as the build made it, as the
+// README shows it: the same lines in both, and laid out again it stays.
+TEST_F(Cli, SubtitleSampleIsLaidOutTheSameInBothEncodings)
+{
+    const Result utf8 = run({"subtitles", "-e", "utf-8", KIVRANDE_SUBTITLE_SAMPLE});
+    EXPECT_EQ(utf8.status, 0) << utf8.err;
+    EXPECT_NE(utf8.out, slurp(KIVRANDE_SUBTITLE_SAMPLE));
+    EXPECT_NE(utf8.out.find("この字幕は長すぎるので、\n二行に分けて表示します。\n"),
+              std::string::npos);
+    const Result cp932 = run({"subtitles", "-e", "CP932", KIVRANDE_SUBTITLE_SAMPLE_CP932});
+    EXPECT_EQ(cp932.status, 0) << cp932.err;
+    EXPECT_EQ(convert(cp932.out, "UTF-8", "CP932"), utf8.out);
+    EXPECT_EQ(run({"subtitles", "-e", "utf-8"}, utf8.out).out, utf8.out);
+}
+
 // The phrases of text written for this project, as BudouX's own parser
 // divides it (make_phrase_fixture.sh): a gap whose score is exactly 0 is no
 // boundary, and every feature group counts.
