@@ -21,7 +21,7 @@ struct Way {
 
     bool better_than(long long other_lines, long long other_cost) const
     {
-        return lines < other_lines || (lines == other_lines && cost < other_cost);
+        return lines < other_lines || (lines == other_lines && cost < other_cost);  // CUE5
     }
 };
 
@@ -43,12 +43,12 @@ bool CuePlanner::may_break(const Text& text, std::span<const std::uint8_t> kept,
                            std::size_t begin, std::size_t at) const
 {
     const std::wstring_view chars = text.chars;
-    if (is_dialogue_dash(shown_at(chars, at)))
+    if (is_dialogue_dash(shown_at(chars, at)))  // CUE3
         return false;
     for (std::size_t gap = characters_.trim_space(chars, begin, at); gap <= at; ++gap)
-        if (kept[gap] != 0)
+        if (kept[gap] != 0)  // CUE2
             return false;
-    return breaks_.preferred(text, begin, at, std::nullopt);
+    return breaks_.preferred(text, begin, at, std::nullopt);  // CUE1
 }
 
 template <typename Take>
@@ -64,7 +64,7 @@ void CuePlanner::each_end(const Text& text, std::span<const std::uint8_t> kept,
         if (!characters_.is_space(chars[at - 1]))
             text_columns = columns;
         // Past the width, every break after this one makes a line too wide.
-        if (broken && text_columns > width_)
+        if (broken && text_columns > width_)  // CUE4
             return;
         if (breaks_.within_word(chars[at - 1], shown_at(chars, at)) ||
             !may_break(text, kept, begin, at))
