@@ -3,7 +3,6 @@
 #include "seam.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace kivrande::tool {
 
@@ -43,7 +42,8 @@ void CueText::read_turns(CueMarkup& markup, Writer& writer)
     turns_.clear();
     seams_.clear();
     markup.start_cue();
-    std::optional<wchar_t> last;  // of the turn, shown and not white space
+    bool turn_shows = false;      // the turn has shown something
+    wchar_t last = 0;             // its last character shown that is not white space
     bool last_in_ruby = false;    // the turn's last shown character is inside a ruby
     bool gap_in_ruby = true;      // and so is every markup since
     const auto show = [&](Turn& turn, wchar_t wc, const Shown& shown, bool in_ruby) {
@@ -77,21 +77,25 @@ void CueText::read_turns(CueMarkup& markup, Writer& writer)
             }
         }
         const bool shows = first < end;
-        const wchar_t first_shown = [&] {
-            for (const CueSpan& span : spans_)
-                if (span.begin <= first && first < span.end)
-                    return span.kind == CueSpan::Kind::entity ? span.shows : chars[first];
-            return L'\0';
-        }();
-        if (turns_.empty() || (shows && last && is_dialogue_dash(first_shown))) {
+        // The first character that shows, and whether it is a dialogue dash.
+        wchar_t first_shown = L'\0';
+        bool dash = false;
+        for (const CueSpan& span : spans_) {
+            if (span.begin <= first && first < span.end) {
+                first_shown = span.kind == CueSpan::Kind::entity ? span.shows : chars[first];
+                dash = span.kind == CueSpan::Kind::text && is_dialogue_dash(chars, first);
+                break;
+            }
+        }
+        if (turns_.empty() || (shows && turn_shows && dash)) {
             turns_.emplace_back();
-            last.reset();
+            turn_shows = false;
             last_in_ruby = false;
             gap_in_ruby = true;
         }
         Turn& turn = turns_.back();
-        if (shows && last) {
-            const std::wstring_view seam_chars = seam(rules_, *last, first_shown);
+        if (shows && turn_shows) {
+            const std::wstring_view seam_chars = seam(rules_, last, first_shown);
             const std::size_t seam_begin = seams_.size();
             std::string bytes;
             writer.encode_apart(seam_chars, bytes);
@@ -119,8 +123,10 @@ void CueText::read_turns(CueMarkup& markup, Writer& writer)
                 break;
             }
         }
-        if (shows)
+        if (shows) {
+            turn_shows = true;
             last = turn.text.chars.back();
+        }
     }
     for (Turn& turn : turns_)
         turn.kept.push_back(0);

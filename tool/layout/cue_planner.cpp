@@ -27,7 +27,13 @@ struct Way {
 
 }  // namespace
 
-bool is_dialogue_dash(wchar_t wc) { return wc == L'-' || wc == L'‐' || wc == L'－'; }
+bool is_dialogue_dash(std::wstring_view chars, std::size_t at)
+{
+    const wchar_t wc = chars[at];
+    if (wc == L'-')
+        return at + 1 == chars.size() || chars[at + 1] != L'-';
+    return wc == L'‐' || wc == L'－';
+}
 
 CuePlanner::CuePlanner(int width, CueShape shape, bool strict, const Rules& rules,
                        const Characters& characters)
@@ -43,7 +49,7 @@ bool CuePlanner::may_break(const Text& text, std::span<const std::uint8_t> kept,
                            std::size_t begin, std::size_t at) const
 {
     const std::wstring_view chars = text.chars;
-    if (is_dialogue_dash(shown_at(chars, at)))  // CUE3
+    if (is_dialogue_dash(chars, at))  // CUE3
         return false;
     for (std::size_t gap = characters_.trim_space(chars, begin, at); gap <= at; ++gap)
         if (kept[gap] != 0)  // CUE2

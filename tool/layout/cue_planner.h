@@ -29,8 +29,9 @@ struct CueLine {
     long long columns = 0;
 };
 
-// A dialogue dash, which begins a speaker's line of a cue: "-", "‐", "－".
-bool is_dialogue_dash(wchar_t wc);
+// Whether chars[at] is a dialogue dash, which begins a speaker's line of a
+// cue: "-", "‐" or "－", but not the "--" of an option or a long dash.
+bool is_dialogue_dash(std::wstring_view chars, std::size_t at);
 
 class CuePlanner {
 public:

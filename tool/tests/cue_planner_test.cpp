@@ -94,6 +94,9 @@ TEST_F(CuePlannerTest, NoLineBeginsWithADialogueDashNorInsideAKeptStretch)
 {
     // After the space, "-" would begin a speaker's line when read again.
     EXPECT_EQ(planned(L"aaaaa bbbbb -ccc", 11), L"aaaaa|bbbbb -ccc");
+    EXPECT_EQ(planned(L"aaaaaaaaaa -cc", 10), L"aaaaaaaaaa -cc");
+    // "--" is an option's or a long dash, not a speaker's.
+    EXPECT_EQ(planned(L"aaaaaaaaaa --cc", 10), L"aaaaaaaaaa|--cc");
     EXPECT_EQ(planned(L"あいうえおか－きく", 12), L"あいうえ|おか－きく");
     // A ruby over えお: no break before お.
     std::vector<std::uint8_t> kept(9);

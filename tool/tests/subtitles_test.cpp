@@ -132,6 +132,8 @@ TEST_F(Subtitles, OneSpeakerALine)
         {"－ はい\n－ いいえ", "－ はい\n－ いいえ"},
         // The first speaker may go without a dash.
         {"どこへ行くの？\n- 公園まで", "どこへ行くの？\n- 公園まで"},
+        // Nor does "--", an option's or a long dash.
+        {"どこへ\n-- 公園まで", "どこへ -- 公園まで"},
         // A dash after a line of markup alone begins no new speaker's line.
         {"<i>\n- はい</i>", "<i>- はい</i>"},
     };
