@@ -91,11 +91,13 @@ def cues_of(sentences_read):
     return cues
 
 
+def stamp(ms):
+    return f"{ms // 3600000:02}:{ms // 60000 % 60:02}:{ms // 1000 % 60:02},{ms % 1000:03}"
+
+
 def timing(index):
     start = index * 4000
-    end = start + 3500
-    stamp = lambda ms: f"{ms // 3600000:02}:{ms // 60000 % 60:02}:{ms // 1000 % 60:02},{ms % 1000:03}"
-    return f"{stamp(start)} --> {stamp(end)}"
+    return f"{stamp(start)} --> {stamp(start + 3500)}"
 
 
 def laid_out(tool, cues, width):
@@ -223,7 +225,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n", 1)[0])
     parser.add_argument("--build", default="build", type=pathlib.Path)
     parser.add_argument("--width", default=26, type=int)
-    parser.add_argument("--write", type=pathlib.Path, help="write the figures, with how they were made")
+    parser.add_argument("--write", type=pathlib.Path,
+                        help="write the figures, with how they were made")
     arguments = parser.parse_args()
     tool = (arguments.build / "kivrande").resolve()
     figures = report(tool, arguments.width)

@@ -117,7 +117,8 @@ void CueText::read_turns(CueMarkup& markup, Writer& writer)
                     show(turn, span.shows, {begin, span_end, false}, span.in_ruby);
                 break;
             case CueSpan::Kind::text:
-                for (std::size_t at = std::max(span.begin, first); at < std::min(span.end, end); ++at)
+                for (std::size_t at = std::max(span.begin, first); at < std::min(span.end, end);
+                     ++at)
                     show(turn, chars[at], {line.begin + at, line.begin + at + 1, false},
                          span.in_ruby);
                 break;

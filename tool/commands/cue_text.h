@@ -25,7 +25,10 @@ public:
         std::size_t shown = 0;
     };
 
-    CueText(const Rules& rules, const Characters& characters) : rules_(rules), characters_(characters) {}
+    CueText(const Rules& rules, const Characters& characters)
+        : rules_(rules), characters_(characters)
+    {
+    }
 
     void clear();
     bool empty() const { return lines_.empty(); }

@@ -7,7 +7,10 @@ namespace kivrande::tool {
 
 namespace {
 
-bool is_ascii_letter(wchar_t wc) { return (wc >= L'a' && wc <= L'z') || (wc >= L'A' && wc <= L'Z'); }
+bool is_ascii_letter(wchar_t wc)
+{
+    return (wc >= L'a' && wc <= L'z') || (wc >= L'A' && wc <= L'Z');
+}
 
 wchar_t lower(wchar_t wc) { return wc >= L'A' && wc <= L'Z' ? wc + (L'a' - L'A') : wc; }
 
@@ -118,10 +121,12 @@ std::size_t CueMarkup::markup_at(std::wstring_view line, std::size_t at, bool& c
 {
     if (format_ == SubtitleFormat::subrip) {
         if (line[at] == L'{') {
+            // Shift_JIS, as glibc reads it, has ¥ where CP932 has "\".
             closes = false;
             const std::size_t end = line.find(L'}', at);
-            return at + 1 < line.size() && line[at + 1] == L'\\' && end != line.npos ? end + 1 - at
-                                                                                     : 0;
+            const bool overrides =
+                at + 1 < line.size() && (line[at + 1] == L'\\' || line[at + 1] == L'¥');
+            return overrides && end != line.npos ? end + 1 - at : 0;
         }
         return subrip_tag(line, at, closes);
     }

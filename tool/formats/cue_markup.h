@@ -1,6 +1,7 @@
 // The markup of a cue's text: which stretches of a line show and which are
 // markup, which takes no columns and is never split. SubRip's <b> <i> <u>
-// <s> <font ...> and their end tags, and its {\an8}-style overrides; every
+// <s> <font ...> and their end tags, and its {\an8}-style overrides ({¥an8}
+// as Shift_JIS reads them); every
 // tag of WebVTT (<c.class> <i> <b> <u> <v Speaker> <lang en> <ruby> <rt>,
 // end tags, timestamps such as <00:01.500>) and its character references
 // (&amp; &lt; &gt; &nbsp; &lrm; &rlm; &#N; &#xN;), each one character that

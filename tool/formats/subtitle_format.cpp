@@ -62,8 +62,9 @@ bool read_timestamp(std::wstring_view line, std::size_t& at, SubtitleFormat form
     } else {
         return false;  // SubRip's hours are never left out
     }
-    const bool separated = at < line.size() && (line[at] == L'.' ||
-                                                (format == SubtitleFormat::subrip && line[at] == L','));
+    const bool separated =
+        at < line.size() &&
+        (line[at] == L'.' || (format == SubtitleFormat::subrip && line[at] == L','));
     if (!separated)
         return false;
     ++at;

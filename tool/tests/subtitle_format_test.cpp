@@ -85,8 +85,9 @@ std::wstring spans_of(CueMarkup& markup, std::wstring_view line)
         if (span.in_ruby)
             shown += L'R';
         shown += L'[';
-        shown += span.kind == CueSpan::Kind::entity ? std::wstring(1, span.shows)
-                                                    : std::wstring(line.substr(span.begin, span.end - span.begin));
+        shown += span.kind == CueSpan::Kind::entity
+                     ? std::wstring(1, span.shows)
+                     : std::wstring(line.substr(span.begin, span.end - span.begin));
         shown += L']';
     }
     return shown;
@@ -96,9 +97,11 @@ TEST(CueMarkup, SubRipTagsAndOverridesAreMarkupAndOtherBracketsText)
 {
     CueMarkup markup(subrip);
     EXPECT_EQ(spans_of(markup, L"{\\an8}<i>字幕</i>"), L"o[{\\an8}]o[<i>]t[字幕]c[</i>]");
+    EXPECT_EQ(spans_of(markup, L"{¥an8}字幕"), L"o[{¥an8}]t[字幕]");
     EXPECT_EQ(spans_of(markup, L"<font color=\"#ff0\">色</FONT>"),
               L"o[<font color=\"#ff0\">]t[色]c[</FONT>]");
-    EXPECT_EQ(spans_of(markup, L"a <b>b</b> <3 {x} &amp;"), L"t[a ]o[<b>]t[b]c[</b>]t[ <3 {x} &amp;]");
+    EXPECT_EQ(spans_of(markup, L"a <b>b</b> <3 {x} &amp;"),
+              L"t[a ]o[<b>]t[b]c[</b>]t[ <3 {x} &amp;]");
     EXPECT_EQ(spans_of(markup, L"<p>x</p> <font"), L"t[<p>x</p> <font]");
 }
 

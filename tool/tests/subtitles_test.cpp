@@ -45,7 +45,8 @@ std::string in_encoding(const std::string& text, const std::string& encoding)
 class Subtitles : public Layout {
 protected:
     static std::string laid_out(const std::string& input, const std::string& encoding = "UTF-8",
-                                Settings settings = {}, std::vector<std::string>* messages = nullptr)
+                                Settings settings = {},
+                                std::vector<std::string>* messages = nullptr)
     {
         return run("subtitles", input, settings, encoding, false, LineReader::default_window,
                    messages);
@@ -112,8 +113,9 @@ TEST_F(Subtitles, MarkupStaysWhereItGoes)
         {"vtt", "a&amp;b c&lt;d", 5, "a&amp;b\nc&lt;d"},
     };
     for (const Cue& cue : cues) {
-        const std::string head = std::string(cue.format) == "vtt" ? "WEBVTT\n\n00:01.000 --> 00:02.000\n"
-                                                                  : "1\n00:00:01,000 --> 00:00:02,000\n";
+        const std::string head = std::string(cue.format) == "vtt"
+                                     ? "WEBVTT\n\n00:01.000 --> 00:02.000\n"
+                                     : "1\n00:00:01,000 --> 00:00:02,000\n";
         Settings settings;
         settings.width = cue.width;
         EXPECT_EQ(laid_out(head + cue.text + "\n", "UTF-8", settings), head + cue.lines + "\n")
