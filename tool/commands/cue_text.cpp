@@ -10,6 +10,7 @@ void CueText::clear()
 {
     source_.clear();
     lines_.clear();
+    held_back_ = 0;
 }
 
 void CueText::add(const Text& text, bool ends, Ending ending)
@@ -53,7 +54,7 @@ void CueText::read_turns(CueMarkup& markup, Writer& writer)
         last_in_ruby = in_ruby;
         gap_in_ruby = true;
     };
-    for (std::size_t index = 0; index < lines_.size(); ++index) {
+    for (std::size_t index = 0; index + held_back_ < lines_.size(); ++index) {
         const Line& line = lines_[index];
         const std::wstring_view chars =
             std::wstring_view(source_.chars).substr(line.begin, line.end - line.begin);
@@ -175,7 +176,8 @@ void CueText::write_turn(const Turn& turn, const std::vector<CueLine>& lines, Wr
             write_markup(turn, next, up_to, writer);
             next = up_to;
         }
-        writer.end_row(last && last_turn ? lines_.back().ending : between);
+        const Line& last_line = lines_[lines_.size() - held_back_ - 1];
+        writer.end_row(last && last_turn ? last_line.ending : between);
     }
 }
 
@@ -192,6 +194,10 @@ CueText::Laid CueText::lay_out(CueMarkup& markup, CuePlanner& planner, Writer& w
         for (std::size_t at = 0; at < turn.shown.size(); ++at)
             if (!turn.shown[at].seam && !characters_.is_space(turn.text.chars[at]))
                 ++laid.shown;
+    }
+    for (std::size_t index = lines_.size() - held_back_; index < lines_.size(); ++index) {
+        writer.slice(source_, lines_[index].begin, lines_[index].end);
+        writer.end_row(lines_[index].ending);
     }
     return laid;
 }

@@ -39,8 +39,18 @@ public:
     void add(const Text& text, bool ends, Ending ending);
     // The lines as they were read, each with its ending.
     void write_as_read(Writer& writer) const;
+    // The last line is no part of the cue's text, but goes out after it as
+    // it was read: the next cue's number, where no blank line came before
+    // the next cue's timing.
+    void hold_back_last_line() { held_back_ = lines_.empty() ? 0 : 1; }
+    // The last line, which has ended, as it reads.
+    std::wstring_view last_line() const
+    {
+        return std::wstring_view(source_.chars)
+            .substr(lines_.back().begin, lines_.back().end - lines_.back().begin);
+    }
     // The lines laid out again, each row ending in `between` but the last,
-    // which ends as the cue's last line does. The lines of one speaker
+    // which ends as the cue's last line does; then the line held back. The lines of one speaker
     // (those after a line that begins with a dialogue dash, up to the next
     // such) are laid out apart from the others'.
     Laid lay_out(CueMarkup& markup, CuePlanner& planner, Writer& writer, Ending between);
@@ -80,6 +90,7 @@ private:
     const Characters& characters_;
     Text source_;  // the lines' characters, with their bytes, one after another
     std::vector<Line> lines_;
+    std::size_t held_back_ = 0;  // of the last lines, those that are no part of the text
     Text seams_;  // what the seams between the lines put there
     std::vector<Turn> turns_;
     std::vector<CueSpan> spans_;  // of the line being read

@@ -173,9 +173,13 @@ private:
                 break;
             }
             // A timing line, in WebVTT any line with its arrow, ends the
-            // cue's text and begins the next.
+            // cue's text and begins the next, whose number, in SubRip, is the
+            // line before it where no blank line came between.
             if (has_timing_arrow(line) &&
                 (format_ == SubtitleFormat::webvtt || read_cue_timing(line, format_))) {
+                if (format_ == SubtitleFormat::subrip && !cue_.empty() &&
+                    is_sequence_number(cue_.last_line()))
+                    cue_.hold_back_last_line();
                 end_cue();
                 begin_block(text, piece);
                 return;

@@ -175,6 +175,14 @@ TEST_F(Subtitles, FaultsAreReportedAndNothingIsLost)
         {"1\n00:00:01,000 --> 00:00:02,000\nあい\nうえ\n", vtt,
          "1\n00:00:01,000 --> 00:00:02,000\nあい\nうえ\n",
          {"test:2: not a WebVTT file: no cue or block begins it; written as read"}},
+        // Where no blank line comes before a cue, its timing ends the cue
+        // before it, and its number is no part of that one's text.
+        {"1\n00:00:01,000 --> 00:00:02,000\nあい\nうえ\n2\n00:00:03,000 --> 00:00:04,000\nかき\nくけ\n",
+         {},
+         "1\n00:00:01,000 --> 00:00:02,000\nあいうえ\n2\n00:00:03,000 --> 00:00:04,000\nかきくけ\n",
+         {}},
+        {"WEBVTT\n\n00:01.000 --> 00:02.000\nあい\n2\n00:03.000 --> 00:04.000\nかき\nくけ\n", {},
+         "WEBVTT\n\n00:01.000 --> 00:02.000\nあい 2\n00:03.000 --> 00:04.000\nかきくけ\n", {}},
         // Without its header, a WebVTT file read as such.
         {"00:01.000 --> 00:02.000\nあい\nうえ\n", vtt, "00:01.000 --> 00:02.000\nあいうえ\n", {}},
         {"1\n00:00:01,000 --> 00:00:02,000\nあい\nうえ\n\n2\n00:00:03,000 --> 00:00:0x,000\nかき\nくけ\n"
