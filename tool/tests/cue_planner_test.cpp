@@ -69,6 +69,9 @@ TEST_F(CuePlannerTest, TheFewestLinesThenTheMostEven)
         // would have it so.
         {L"あいうえおかきくけ。こさしすせそたち", 20, L"あいうえおかきくけ。|こさしすせそたち"},
         {L"あいうえおかきくけ「こさしすせそたち", 20, L"あいうえおかきくけ|「こさしすせそたち"},
+        // Only where joining the lines gives the text back: not between an
+        // ASCII letter and a kana, which the seam would put a space between.
+        {L"abcdefあいう", 6, L"abcdefあ|いう"},
         // A word wider than a line stands on one of its own.
         {L"see https://example.com/a/very/long/path now", 12,
          L"see|https://example.com/a/very/long/path|now"},
