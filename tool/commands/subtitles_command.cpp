@@ -196,16 +196,15 @@ private:
     void begin_block(const Text& text, const Piece& piece)
     {
         const std::wstring_view line = text.chars;
+        const bool webvtt = format_ == SubtitleFormat::webvtt;
         if (const std::optional<CueTiming> timing = read_cue_timing(line, format_)) {
             begin_cue(line, *timing);
-        } else if (format_ == SubtitleFormat::webvtt && begins_webvtt_block(line)) {
+        } else if (webvtt && begins_webvtt_block(line)) {
             state_ = State::block_as_read;
             first_block_ = false;
-        } else if (has_timing_arrow(line)) {
-            malformed(piece.line);
-        } else if (format_ == SubtitleFormat::webvtt) {
+        } else if (webvtt && !has_timing_arrow(line)) {
             state_ = State::after_identifier;
-        } else if (is_sequence_number(line)) {
+        } else if (!webvtt && is_sequence_number(line)) {
             state_ = State::after_number;
         } else {
             malformed(piece.line);

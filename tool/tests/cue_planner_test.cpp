@@ -144,6 +144,8 @@ private:
                 return false;
         return true;
     }
+    // Depth first, a line of the layout a level: a cue has a few.
+    // NOLINTNEXTLINE(misc-no-recursion)
     void from(std::size_t begin, std::vector<CueLine>& lines)
     {
         const std::wstring_view chars = text_.chars;
@@ -198,6 +200,9 @@ TEST_F(CuePlannerTest, ThePlanIsTheBestOfEveryAllowedLayout)
     };
     const Characters characters(false);
     const Rules rules(*module_, 0);
+    // A seed of its own: the same cues on every run, so that a failure is
+    // seen again.
+    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp)
     std::mt19937 random(20260101);
     int compared = 0;
     for (int round = 0; round < 400; ++round) {
