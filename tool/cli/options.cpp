@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <utility>
 #include <string_view>
 
 namespace kivrande::tool {
@@ -30,6 +31,19 @@ int parse_int(std::string_view option, std::string_view text,
     if (out_of_range)
         throw UsageError{fill_in(_("%s must be at most %s"),
                                  {option, std::to_string(std::numeric_limits<int>::max())})};
+    return value;
+}
+
+// A number of characters a second: a decimal number above 0.
+double parse_rate(std::string_view option, std::string_view text)
+{
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                              std::chars_format::fixed);
+    if (text.empty() || end != text.data() + text.size() || error != std::errc{})
+        throw UsageError{fill_in(_("%s needs a number, not '%s'"), {option, text})};
+    if (!(value > 0))
+        throw UsageError{fill_in(_("%s must be more than 0"), {option})};
     return value;
 }
 
@@ -169,10 +183,16 @@ void parse_options(int argc, char** argv, Options& options)
                 throw UsageError{_("--ambiguous takes 1 or 2")};
             options.ambiguous = columns == "1" ? 1 : 2;
         } else if (name == "--format") {
-            const std::string format = take_value();
-            if (format != "text" && format != "json")
-                throw UsageError{fill_in(_("unknown format '%s' (text or json)"), {format})};
-            options.format = format == "json" ? Format::json : Format::text;
+            options.format = take_value();
+        } else if (name == "--max-lines") {
+            options.max_lines = parse_int(name, take_value(), 1);
+        } else if (name == "--shape") {
+            const std::string shape = take_value();
+            if (shape != "balanced" && shape != "bottom")
+                throw UsageError{fill_in(_("unknown shape '%s' (balanced or bottom)"), {shape})};
+            options.shape = shape == "bottom" ? CueShape::bottom : CueShape::balanced;
+        } else if (name == "--max-cps") {
+            options.max_cps = parse_rate(name, take_value());
         } else {
             throw UsageError{fill_in(_("unknown option %s"), {name})};
         }
@@ -189,15 +209,48 @@ const CommandInfo& check_options(const Options& options)
     using Width = CommandInfo::Width;
     if (command->width == Width::none && options.width)
         throw UsageError{fill_in(_("-w is not an option of %s"), {options.command})};
-    if (options.format && !command->takes_format)
+    using Formats = CommandInfo::Formats;
+    if (options.format && command->formats == Formats::none)
         throw UsageError{fill_in(_("--format is not an option of %s"), {options.command})};
+    if (options.format && command->formats == Formats::output && *options.format != "text" &&
+        *options.format != "json")
+        throw UsageError{fill_in(_("unknown format '%s' (text or json)"), {*options.format})};
+    if (options.format && command->formats == Formats::subtitles && *options.format != "srt" &&
+        *options.format != "vtt")
+        throw UsageError{fill_in(_("unknown format '%s' (srt or vtt)"), {*options.format})};
     if (options.encoding && options.encoding->empty())
         throw UsageError{_("-e needs the name of an encoding")};
     if (options.hang && !command->takes_hang_and_phrases)
         throw UsageError{fill_in(_("--hang is not an option of %s"), {options.command})};
     if (options.phrases && !command->takes_hang_and_phrases)
         throw UsageError{fill_in(_("--phrases is not an option of %s"), {options.command})};
+    const std::pair<bool, const char*> cue_options[] = {
+        {options.max_lines.has_value(), "--max-lines"},
+        {options.shape.has_value(), "--shape"},
+        {options.max_cps.has_value(), "--max-cps"},
+    };
+    for (const auto& [given, name] : cue_options)
+        if (given && !command->takes_cue_options)
+            throw UsageError{fill_in(_("%s is not an option of %s"), {name, options.command})};
     return *command;
+}
+
+Settings settings_for(const Options& options, const CommandInfo& command)
+{
+    Settings settings;
+    settings.width = options.width.value_or(command.default_width);
+    settings.format = options.format == "json" ? Format::json : Format::text;
+    if (options.format == "srt")
+        settings.subtitle_format = SubtitleFormat::subrip;
+    else if (options.format == "vtt")
+        settings.subtitle_format = SubtitleFormat::webvtt;
+    settings.hang = options.hang;
+    settings.phrases = options.phrases;
+    settings.strict = options.lines == LinePreset::strict;
+    settings.max_lines = options.max_lines.value_or(settings.max_lines);
+    settings.shape = options.shape.value_or(settings.shape);
+    settings.max_cps = options.max_cps;
+    return settings;
 }
 
 }  // namespace kivrande::tool

@@ -3,13 +3,16 @@
 #pragma once
 
 #include "characters.h"
+#include "cue_planner.h"
 #include "rules.h"
 #include "line_reader.h"
+#include "subtitle_format.h"
 #include "writer.h"
 
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace kivrande::tool {
 
@@ -20,7 +23,12 @@ struct Settings {
     Format format = Format::text;  // classes
     bool hang = false;             // fold, fill
     bool phrases = false;          // fold, fill
-    bool strict = true;            // fold, fill: --lines strict
+    bool strict = true;            // fold, fill, subtitles: --lines strict
+    // subtitles
+    int max_lines = 2;
+    CueShape shape = CueShape::balanced;
+    std::optional<SubtitleFormat> subtitle_format;  // none: told by the file's first line
+    std::optional<double> max_cps;
 };
 
 struct Context {
@@ -51,6 +59,10 @@ struct CommandTraits {
     bool writes_json = false;
 };
 
+// What a command finds wrong in the input beside what the driver does: a
+// message about a place in the file, without the file's name.
+using Finding = std::function<void(const std::string& message)>;
+
 class Command {
 public:
     explicit Command(const CommandTraits& traits = {}) : traits_(traits) {}
@@ -64,6 +76,9 @@ public:
     // What it leaves is bounded: a long run of one white space character
     // at its end it may shorten, keeping a count of the rest.
     virtual std::size_t feed(Text& text, const Piece& piece, Ending between) = 0;
+    // A file begins. What the command finds in it goes to `finding`, which
+    // stands until the file's flush().
+    virtual void start_file(const Finding& /*finding*/) {}
     // Whatever is held goes out: at the end of a file.
     virtual void flush() {}
     // The rest of the current line goes out as it was read, written by the

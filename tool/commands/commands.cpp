@@ -8,6 +8,7 @@ namespace kivrande::tool {
 namespace {
 
 using Width = CommandInfo::Width;
+using Formats = CommandInfo::Formats;
 
 const CommandInfo commands[] = {
     {"classes", N_("one row per character: its word class, binding and delimiter"),
@@ -21,7 +22,7 @@ const CommandInfo commands[] = {
      "  --format json  JSON Lines, keys line, column, character, code, class,\n"
      "                 label, binding, delimiter (null after a line's last character);\n"
      "                 a line written as read: line, column, error, bytes (in hex)\n"),
-     Width::none, 0, true, false, make_classes},
+     Width::none, 0, Formats::output, false, false, make_classes},
     {"fold", N_("break lines to fit COLUMNS (default 80) where the line rules allow"),
      N_("usage: kivrande fold [-w COLUMNS] [--hang] [--phrases] [OPTION...] [FILE...]\n"
      "Breaks each line into rows of at most COLUMNS display columns (default 80;\n"
@@ -48,7 +49,7 @@ const CommandInfo commands[] = {
      "                       (see phrases) where the row leaves at most 1/8 of\n"
      "                       the width unused, and split no katakana or kanji\n"
      "                       word where the row has another place to end\n"),
-     Width::optional, 80, false, true, make_fold},
+     Width::optional, 80, Formats::none, true, false, make_fold},
     {"fill", N_("reflow paragraphs to at most COLUMNS (default 75), as fmt does"),
      N_("usage: kivrande fill [-w COLUMNS] [--hang] [--phrases] [OPTION...] [FILE...]\n"
      "Joins the lines of each paragraph as join does and folds the result as fold\n"
@@ -73,7 +74,7 @@ const CommandInfo commands[] = {
      "      --phrases        in Japanese text, choose each paragraph's breaks\n"
      "                       together, for the fewest unused columns, phrases\n"
      "                       cut (see phrases) and katakana and kanji words split\n"),
-     Width::optional, 75, false, true, make_fill},
+     Width::optional, 75, Formats::none, true, false, make_fill},
     {"join", N_("join the lines of each paragraph"),
      N_("usage: kivrande join [OPTION...] [FILE...]\n"
      "Joins the lines of each paragraph into one line; blank lines separate\n"
@@ -86,14 +87,14 @@ const CommandInfo commands[] = {
      "ASCII nor Japanese; elsewhere _wddelim_ of the two: a space beside English\n"
      "words, nothing inside Japanese text. A line that begins with a form feed\n"
      "begins a paragraph.\n"),
-     Width::none, 0, false, false, make_join},
+     Width::none, 0, Formats::none, false, false, make_join},
     {"words", N_("one word per line"),
      N_("usage: kivrande words [OPTION...] [FILE...]\n"
      "Writes one word per line. A word is a maximal run of characters of the same\n"
      "word class (_wdchkind_); white space separates words and is not written.\n"
      "So \"kivrande\" and \"123\" are one word, \"ひらがな\" another, and the kanji\n"
      "and the hiragana of \"日本語です\" are two.\n"),
-     Width::none, 0, false, false, make_words},
+     Width::none, 0, Formats::none, false, false, make_words},
     {"phrases", N_("one phrase per line, where BudouX's Japanese model divides the text"),
      N_("usage: kivrande phrases [OPTION...] [FILE...]\n"
      "Writes the phrases of each line one per row, and an empty row after the\n"
@@ -101,7 +102,7 @@ const CommandInfo commands[] = {
      "the gap before a character is a boundary where the model's scores for the\n"
      "characters, pairs and triples around it add up to more than 0. Every\n"
      "character is written, white space included, as it was read.\n"),
-     Width::none, 0, false, false, make_phrases},
+     Width::none, 0, Formats::none, false, false, make_phrases},
     {"show", N_("wrap lines at exactly COLUMNS (default 80), as a terminal does"),
      N_("usage: kivrande show [-w COLUMNS] [OPTION...] [FILE...]\n"
      "Lays each line out as a terminal COLUMNS wide (default 80) would: rows of\n"
@@ -110,7 +111,31 @@ const CommandInfo commands[] = {
      "empty is written as the filler _mcfiller_ gives (MC_FILLER, default ~). Tabs\n"
      "become spaces.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"),
-     Width::optional, 80, false, false, make_show},
+     Width::optional, 80, Formats::none, false, false, make_show},
+    {"subtitles", N_("lay out the text of each cue of a SubRip or WebVTT file again"),
+     N_("usage: kivrande subtitles [-w COLUMNS] [--max-lines N] [--shape balanced|bottom]\n"
+     "           [--format srt|vtt] [--max-cps R] [OPTION...] [FILE...]\n"
+     "Lays out the text of each cue of a SubRip (.srt) or WebVTT (.vtt) file again:\n"
+     "its lines are joined as join joins them and broken where fold may break them,\n"
+     "between phrases (see phrases) where it can, into at most N lines (default 2)\n"
+     "of at most COLUMNS columns (default 26: 13 kanji or kana); in the fewest\n"
+     "lines, and of those in the most even. Lines that begin with a dialogue dash\n"
+     "(- ‐ －) keep one speaker a line. Markup (<i>, <font ...>, {\\an8}, WebVTT's\n"
+     "tags and timestamps) takes no columns and is never split; &amp; and the like\n"
+     "take the columns of their character. All else goes out as read: sequence\n"
+     "numbers, timings and cue settings, NOTE, STYLE and REGION blocks, blank\n"
+     "lines. A file whose first line is WEBVTT is read as WebVTT, any other as\n"
+     "SubRip. A cue that needs more lines is laid out in as few as it can be and\n"
+     "reported; a cue with a bad timing, and a file that is no subtitle file, are\n"
+     "reported and written as read. Reports make the exit status 1.\n"
+     "  -w, --width COLUMNS      the columns of a line, at least 1\n"
+     "      --max-lines N        the most lines of a cue, at least 1\n"
+     "      --shape balanced|bottom  the lines as even as the breaks allow\n"
+     "                           (default), or so with the lower line the longer\n"
+     "      --format srt|vtt     read every file as SubRip, or as WebVTT\n"
+     "      --max-cps R          report too a cue that shows more than R characters\n"
+     "                           a second, white space and markup not counted\n"),
+     Width::optional, 26, Formats::subtitles, false, true, make_subtitles},
 };
 
 }  // namespace

@@ -92,6 +92,10 @@ FileRun::FileRun(int fd, const std::string& name, Command& command, Writer& writ
 
 bool FileRun::run()
 {
+    command_.start_file([this](const std::string& message) {
+        report_(name_ + ":" + message);
+        complete_ = false;
+    });
     try {
         Piece piece;
         while (reader_.next(piece, before_refill_))

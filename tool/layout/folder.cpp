@@ -9,7 +9,8 @@ Folder::Folder(const FoldOptions& options, const Rules& rules, const Characters&
     : options_(options),
       characters_(characters),
       writer_(writer),
-      breaks_(options.strict, rules, characters)
+      breaks_(options.strict, rules, characters),
+      phrases_(characters)
 {
 }
 

@@ -6,6 +6,7 @@
 #include "characters.h"
 #include "held_limit.h"
 #include "paragraph.h"
+#include "phrase_breaks.h"
 #include "rules.h"
 #include "space_repeats.h"
 #include "writer.h"
@@ -51,8 +52,6 @@ struct FoldOptions {
     // filled at 40 is filling the text at 72.
     bool keeps_seams = false;
 };
-
-class PhraseModel;
 
 // Breaks a line into rows at most `width` columns wide, where the rules
 // allow, and writes them. Takes the line in windows: feed() consumes what
@@ -154,7 +153,7 @@ private:
     // unused, or four columns on a narrow row.
     bool full_for(int harm, long long columns) const
     {
-        return harm == splits_word ? columns * 4 > options_.width * 3
+        return harm == PhraseBreaks::splits_word ? columns * 4 > options_.width * 3
                                    : columns + std::max(options_.width / 8, 4) >= options_.width;
     }
     // The last place in (after, at] where a URL or a path may be cut, 0
@@ -176,9 +175,6 @@ private:
 
     // phrase_layout.cpp: the breaks --phrases prefers.
     void read_phrases(const Text& text, bool ends);
-    static constexpr int cuts_a_phrase = 1, splits_word = 2;
-    int break_harm(std::wstring_view chars, std::size_t at) const;
-    bool splits(std::wstring_view chars, std::size_t at) const;
     std::size_t prefer_phrase(const Text& text, std::size_t begin, std::size_t last,
                               BreakRules::Kind kind) const;
     void plan_rows(const Text& text, std::size_t first, long long first_columns);
@@ -201,10 +197,8 @@ private:
     std::optional<wchar_t> row_last_;
     SpaceRepeats repeats_;
 
-    std::shared_ptr<const PhraseModel> phrase_model_;  // with options_.phrases
-    bool japanese_ = false;  // the text read has kana: it is Japanese
+    PhraseBreaks phrases_;  // of the text read, with options_.phrases
     bool plan_pending_ = false;  // rows to plan once the first row's start is known
-    std::vector<std::uint8_t> phrase_starts_;  // per character of the text read
     // Per character where a row may begin: where the planned row from it
     // ends, or none.
     std::vector<std::size_t> planned_end_;

@@ -3,8 +3,6 @@
 // the line rules allow changes; text without kana (English, Chinese) is
 // laid out as without the option.
 #include "folder.h"
-#include "japanese.h"
-#include "phrases.h"
 
 #include <algorithm>
 #include <limits>
@@ -20,52 +18,11 @@ const std::size_t no_break = std::numeric_limits<std::size_t>::max();
 void Folder::read_phrases(const Text& text, bool ends)
 {
     planned_end_.clear();
-    const std::wstring_view chars = text.chars;
-    japanese_ = false;
-    for (wchar_t wc : chars) {
-        if (is_kana(wc)) {
-            japanese_ = true;
-            break;
-        }
-    }
-    if (!japanese_)
-        return;
-    if (!phrase_model_)
-        phrase_model_ = std::make_shared<const PhraseModel>();
     // A paragraph that is planned asks about every gap, a folded line
     // about a few per row.
-    plan_pending_ = options_.plan_paragraph && ends;
-    if (plan_pending_)
-        phrase_model_->boundaries(chars, phrase_starts_);
-    else
-        phrase_starts_.clear();
-}
-
-// How much a row that ends before chars[at] costs the text: nothing
-// between two phrases or at white space, more inside a phrase (between a
-// kanji and the kana after it), most inside a word: between two katakana,
-// or two kanji of one phrase.
-int Folder::break_harm(std::wstring_view chars, std::size_t at) const
-{
-    if (!japanese_ || characters_.is_space(chars[at - 1]))
-        return 0;
-    const wchar_t before = chars[at - 1], after = chars[at];
-    if (splits(chars, at))
-        return splits_word;
-    if (!is_japanese(before) && !is_japanese(after))
-        return 0;
-    const bool boundary =
-        phrase_starts_.empty() ? phrase_model_->starts_phrase(chars, at) : phrase_starts_[at] != 0;
-    if (boundary)
-        return 0;
-    return is_kanji(before) && is_kanji(after) ? splits_word : cuts_a_phrase;
-}
-
-// Whether a row that ends before chars[at] splits a katakana word, which
-// needs no look at the phrases.
-bool Folder::splits(std::wstring_view chars, std::size_t at) const
-{
-    return japanese_ && is_katakana(chars[at - 1]) && is_katakana(chars[at]);
+    const bool plan = options_.plan_paragraph && ends;
+    phrases_.read(text.chars, plan);
+    plan_pending_ = plan && phrases_.japanese();
 }
 
 // `last` is the last place within the width where the row may end. Where
@@ -82,8 +39,8 @@ std::size_t Folder::prefer_phrase(const Text& text, std::size_t begin, std::size
     if (kind != BreakRules::Kind::undone)
         last = prefer_undone(text, begin, last);
     const std::wstring_view chars = text.chars;
-    const int harm = break_harm(chars, last);
-    if (harm == 0)
+    const int harm = phrases_.harm(chars, last);
+    if (harm == PhraseBreaks::between_phrases)
         return last;
     std::size_t phrase_cut = 0;  // the last place that cuts a phrase and no word, 0 for none
     // The columns of chars[begin, at), the white space before `at` too, so
@@ -93,21 +50,21 @@ std::size_t Folder::prefer_phrase(const Text& text, std::size_t begin, std::size
         reached = chars[at] == L'\t' ? row_columns(chars, begin, at)
                                      : reached - characters_.width(chars[at]);
         bool full = full_for(harm, reached);
-        if (!full && (harm == cuts_a_phrase || phrase_cut != 0))
+        if (!full && (harm == PhraseBreaks::cuts_a_phrase || phrase_cut != 0))
             break;
         // The cheap questions first: a split katakana word is no better.
-        if (characters_.is_space(chars[at]) || splits(chars, at))
+        if (characters_.is_space(chars[at]) || phrases_.splits(chars, at))
             continue;
-        const int here = break_harm(chars, at);
+        const int here = phrases_.harm(chars, at);
         if (here >= harm || break_kind(text, begin, at) != BreakRules::Kind::undone)
             continue;
         // Where no white space comes before `at`, the row has what was reached.
         const std::size_t end = characters_.trim_space(chars, begin, at);
         if (full && end != at)
             full = full_for(harm, row_columns(chars, begin, end));
-        if (!full && (harm == cuts_a_phrase || phrase_cut != 0))
+        if (!full && (harm == PhraseBreaks::cuts_a_phrase || phrase_cut != 0))
             break;
-        if (here == 0 || !full)
+        if (here == PhraseBreaks::between_phrases || !full)
             return at;
         if (phrase_cut == 0)
             phrase_cut = at;
@@ -149,8 +106,10 @@ void Folder::plan_rows(const Text& text, std::size_t first, long long first_colu
     for (std::size_t at = first + 1; at <= size; ++at) {
         text_end[at] = characters_.is_space(chars[at - 1]) ? text_end[at - 1] : at;
         if (at < size && break_preferred(text, first, at)) {
-            const int harm = break_harm(chars, at);
-            harm_at[at] = harm == splits_word ? split_word : harm == cuts_a_phrase ? cut_phrase : 0;
+            const int harm = phrases_.harm(chars, at);
+            harm_at[at] = harm == PhraseBreaks::splits_word    ? split_word
+                          : harm == PhraseBreaks::cuts_a_phrase ? cut_phrase
+                                                                : 0;
         }
     }
     for (std::size_t at = size; at-- > first;)

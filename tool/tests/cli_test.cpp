@@ -176,6 +176,14 @@ const Golden goldens[] = {
      "\"label\":\"other\",\"binding\":null,\"delimiter\":null}\n"},
     {{"phrases"}, "今日は天気です\n\n  よろしく お願いします。\n",
      "今日は\n天気です\n\n\n  よろしく\n お願いします。\n\n"},
+    // Each option reaches the command: without them, the first cue would
+    // end its first line after bbb, and the second would need three lines.
+    {{"subtitles", "-w", "10", "--max-lines", "3", "--shape", "bottom", "--format", "srt",
+      "--max-cps", "30"},
+     "1\n00:00:01,000 --> 00:00:02,000\naaaa bbb ccccc\n\n"
+     "2\n00:00:02,000 --> 00:00:03,000\naaaa bbbb cccc dddd eeee ffff\n",
+     "1\n00:00:01,000 --> 00:00:02,000\naaaa\nbbb ccccc\n\n"
+     "2\n00:00:02,000 --> 00:00:03,000\naaaa bbbb\ncccc dddd\neeee ffff\n"},
 };
 
 TEST_F(Cli, GoldenOutputsInUtf8)
@@ -286,6 +294,21 @@ TEST_F(Cli, BundledSampleFoldsTheSameInEveryEncoding)
         EXPECT_EQ(folded.status, 0) << encoding << folded.err;
         EXPECT_EQ(convert(folded.out, "UTF-8", encoding), utf8.out) << encoding;
     }
+}
+
+// The subtitle sample, in UTF-8 and in CP932 as the build made it, as the
+// README shows it: the same lines in both, and laid out again it stays.
+TEST_F(Cli, SubtitleSampleIsLaidOutTheSameInBothEncodings)
+{
+    const Result utf8 = run({"subtitles", "-e", "utf-8", KIVRANDE_SUBTITLE_SAMPLE});
+    EXPECT_EQ(utf8.status, 0) << utf8.err;
+    EXPECT_NE(utf8.out, slurp(KIVRANDE_SUBTITLE_SAMPLE));
+    EXPECT_NE(utf8.out.find("この字幕は長すぎるので、\n二行に分けて表示します。\n"),
+              std::string::npos);
+    const Result cp932 = run({"subtitles", "-e", "CP932", KIVRANDE_SUBTITLE_SAMPLE_CP932});
+    EXPECT_EQ(cp932.status, 0) << cp932.err;
+    EXPECT_EQ(convert(cp932.out, "UTF-8", "CP932"), utf8.out);
+    EXPECT_EQ(run({"subtitles", "-e", "utf-8"}, utf8.out).out, utf8.out);
 }
 
 // The phrases of text written for this project, as BudouX's own parser
@@ -576,6 +599,15 @@ TEST_F(Cli, UsageErrorsGiveAShortUsageAndStatus2)
         {{"words", "--hang"}, "words", "--hang is not an option of words"},
         {{"show", "--phrases"}, "show", "--phrases is not an option of show"},
         {{"fill", "--format", "json"}, "fill", "--format is not an option of fill"},
+        {{"subtitles", "--format", "json"}, "subtitles", "unknown format 'json' (srt or vtt)"},
+        {{"classes", "--format", "srt"}, "classes", "unknown format 'srt' (text or json)"},
+        {{"subtitles", "--max-lines", "0"}, "subtitles", "--max-lines must be at least 1"},
+        {{"subtitles", "--shape", "top"}, "subtitles", "unknown shape 'top' (balanced or bottom)"},
+        {{"subtitles", "--max-cps", "0"}, "subtitles", "--max-cps must be more than 0"},
+        {{"subtitles", "--max-cps", "fast"}, "subtitles", "--max-cps needs a number, not 'fast'"},
+        {{"fold", "--shape", "bottom"}, "fold", "--shape is not an option of fold"},
+        {{"fill", "--max-lines", "2"}, "fill", "--max-lines is not an option of fill"},
+        {{"join", "--max-cps", "17"}, "join", "--max-cps is not an option of join"},
         {{"words", "--type", "x"}, "words", "--type needs a number, not 'x'"},
         {{"words", "--bogus"}, "words", "unknown option --bogus"},
         {{"words", "--help=yes"}, "words", "option --help takes no value"},
