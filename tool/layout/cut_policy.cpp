@@ -64,8 +64,11 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
     for (;;) {
         if (!row_started_)
             start_row();
-        if (plan_pending_)
-            plan_rows(text, begin, row_columns_);
+        if (plan_pending_) {
+            plan_pending_ = false;
+            phrases_.plan(text, begin, row_columns_, prefixed_ ? rest_prefix_.columns : 0, breaks_,
+                          row_last_);
+        }
         const std::size_t cut = row_end(text, begin, ends);
         if (cut == need_more)
             return begin;
@@ -112,7 +115,7 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
         if (break_preferred(text, begin, after))
             cut = at + 1;
     }
-    if (cut == need_more && !planned_end_.empty()) {
+    if (cut == need_more && phrases_.planned()) {
         const std::size_t planned = planned_break(text, begin, at);
         if (planned != need_more)
             cut = characters_.trim_space(text.chars, begin, planned);
@@ -121,13 +124,22 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
         std::size_t last = last_break(text, begin, at, true);
         if (last > begin) {
             if (options_.phrases)
-                last = prefer_phrase(text, begin, last);
+                last = phrases_.prefer(text, begin, last, row_columns_, breaks_, row_last_);
             cut = characters_.trim_space(text.chars, begin, last);
         } else {
             cut = options_.run_past ? run_past(text, begin, at, ends) : forced_cut(text, begin, at);
         }
     }
     return cut;
+}
+
+std::size_t Folder::planned_break(const Text& text, std::size_t begin, std::size_t at) const
+{
+    const std::size_t end = phrases_.planned_end(begin);
+    if (end == PhraseLayout::no_break || end <= begin || end > at || end >= text.size() ||
+        !break_preferred(text, begin, end))
+        return need_more;
+    return end;
 }
 
 bool Folder::is_hanging(wchar_t wc)

@@ -9,7 +9,8 @@ Folder::Folder(const FoldOptions& options, const Rules& rules, const Characters&
     : options_(options),
       characters_(characters),
       writer_(writer),
-      breaks_(options.strict, rules, characters)
+      breaks_(options.strict, rules, characters),
+      phrases_(characters, options.width)
 {
 }
 
@@ -38,7 +39,7 @@ void Folder::reset()
     row_written_ = false;
     row_last_.reset();
     repeats_.clear();
-    planned_end_.clear();
+    phrases_.forget_plan();
     plan_pending_ = false;
 }
 
@@ -58,8 +59,12 @@ std::size_t Folder::feed(Text& text, bool ends, Ending ending, Ending between)
     // start when more of it comes.
     if (!line_start_ || prefixed_ || begin < text.size()) {
         line_start_ = false;
-        if (options_.phrases)
-            read_phrases(text, ends);
+        if (options_.phrases) {
+            // Text without kana is laid out as without the option.
+            const bool whole = options_.plan_paragraph && ends;
+            phrases_.read(text.chars, whole);
+            plan_pending_ = whole && phrases_.japanese();
+        }
         begin = write_rows(text, begin, ends, between);
     }
     return ends ? finish_line(text, begin, ending) : hold(text, begin);

@@ -6,6 +6,7 @@
 #include "characters.h"
 #include "held_limit.h"
 #include "paragraph.h"
+#include "phrase_layout.h"
 #include "rules.h"
 #include "space_repeats.h"
 #include "writer.h"
@@ -43,8 +44,6 @@ struct FoldOptions {
     // back (inside a URL, a path or a long word).
     bool run_past = false;
 };
-
-class PhraseModel;
 
 // Breaks a line into rows at most `width` columns wide, where the rules
 // allow, and writes them. Takes the line in windows: feed() consumes what
@@ -121,14 +120,9 @@ private:
     std::size_t run_past(const Text& text, std::size_t begin, std::size_t at, bool ends) const;
     static bool is_hanging(wchar_t wc);
 
-    // phrase_layout.cpp: the breaks --phrases prefers.
-    void read_phrases(const Text& text, bool ends);
-    bool cuts_phrase(std::wstring_view chars, std::size_t at) const;
-    static constexpr int cuts_a_phrase = 1, splits_word = 2;
-    int break_harm(std::wstring_view chars, std::size_t at) const;
-    bool splits(std::wstring_view chars, std::size_t at) const;
-    std::size_t prefer_phrase(const Text& text, std::size_t begin, std::size_t last) const;
-    void plan_rows(const Text& text, std::size_t first, long long first_columns);
+    // With --phrases: where the plan ends the row that begins at
+    // text.chars[begin], if it can still end there within `at`; need_more
+    // otherwise.
     std::size_t planned_break(const Text& text, std::size_t begin, std::size_t at) const;
 
     FoldOptions options_;
@@ -148,13 +142,8 @@ private:
     std::optional<wchar_t> row_last_;
     SpaceRepeats repeats_;
 
-    std::shared_ptr<const PhraseModel> phrase_model_;  // with options_.phrases
-    bool japanese_ = false;  // the text read has kana: it is Japanese
+    PhraseLayout phrases_;  // with options_.phrases
     bool plan_pending_ = false;  // rows to plan once the first row's start is known
-    std::vector<std::uint8_t> phrase_starts_;  // per character of the text read
-    // Per character where a row may begin: where the planned row from it
-    // ends, or none.
-    std::vector<std::size_t> planned_end_;
 };
 
 }  // namespace kivrande::tool

@@ -1,60 +1,14 @@
-// The breaks fold and fill prefer with --phrases: between two phrases of
-// Japanese text rather than inside one. Only the choice among the places
-// the line rules allow changes; text without kana (English, Chinese) is
-// laid out as without the option.
-#include "folder.h"
-#include "phrases.h"
+#include "phrase_layout.h"
+
+#include "japanese_script.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace kivrande::tool {
 
-namespace {
-
-const std::size_t no_break = std::numeric_limits<std::size_t>::max();
-
-// Which text is Japanese, and which of it kana, katakana or kanji, as the
-// phrase layout reads it. These are not Unicode's scripts: ー, the voiced
-// sound marks and ゠ count as kana and ・ does not, the circled and
-// squared katakana and the kana beyond the Basic Multilingual Plane are
-// none, and the kanji run over whole blocks. Neither the Script nor the
-// Script_Extensions property gives these sets (they part on hundreds of
-// assigned characters), so the table of character properties has no flag
-// for them.
-bool is_kana(wchar_t wc)
-{
-    return (wc >= L'\u3041' && wc <= L'\u30FF' && wc != L'・') ||
-           (wc >= L'\u31F0' && wc <= L'\u31FF') || (wc >= L'\uFF66' && wc <= L'\uFF9F');
-}
-
-bool is_katakana(wchar_t wc)
-{
-    return (wc >= L'\u30A1' && wc <= L'\u30FA') || wc == L'ー' ||
-           (wc >= L'\uFF66' && wc <= L'\uFF9D');
-}
-
-bool is_kanji(wchar_t wc)
-{
-    const auto c = static_cast<std::uint32_t>(wc);
-    return (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || wc == L'々' || (c >= 0x20000 && c <= 0x3FFFF);
-}
-
-// Kana, kanji, and the punctuation and full-width forms Japanese text sets.
-bool is_japanese(wchar_t wc)
-{
-    const auto c = static_cast<std::uint32_t>(wc);
-    return is_kana(wc) || is_kanji(wc) || (c >= 0x3000 && c <= 0x303F) ||
-           (c >= 0xFF01 && c <= 0xFF65) || (c >= 0xFFE0 && c <= 0xFFEF);
-}
-
-}  // namespace
-
-void Folder::read_phrases(const Text& text, bool ends)
+void PhraseLayout::read(std::wstring_view chars, bool whole)
 {
     planned_end_.clear();
-    const std::wstring_view chars = text.chars;
     japanese_ = false;
     for (wchar_t wc : chars) {
         if (is_kana(wc)) {
@@ -64,30 +18,29 @@ void Folder::read_phrases(const Text& text, bool ends)
     }
     if (!japanese_)
         return;
-    if (!phrase_model_)
-        phrase_model_ = std::make_shared<const PhraseModel>();
+    if (!model_)
+        model_ = std::make_shared<const PhraseModel>();
     // A paragraph that is planned asks about every gap, a folded line
     // about a few per row.
-    plan_pending_ = options_.plan_paragraph && ends;
-    if (plan_pending_)
-        phrase_model_->boundaries(chars, phrase_starts_);
+    if (whole)
+        model_->boundaries(chars, phrase_starts_);
     else
         phrase_starts_.clear();
 }
 
 // Whether a row that ends before chars[at] cuts a phrase of Japanese text.
-bool Folder::cuts_phrase(std::wstring_view chars, std::size_t at) const
+bool PhraseLayout::cuts_phrase(std::wstring_view chars, std::size_t at) const
 {
     return japanese_ && !characters_.is_space(chars[at - 1]) &&
            (is_japanese(chars[at - 1]) || is_japanese(chars[at])) &&
-           (phrase_starts_.empty() ? !phrase_model_->starts_phrase(chars, at)
+           (phrase_starts_.empty() ? !model_->starts_phrase(chars, at)
                                    : phrase_starts_[at] == 0);
 }
 
 // How much a row that ends before chars[at] costs the text: nothing
 // between two phrases, more inside one, most between two katakana or two
 // kanji, inside a word.
-int Folder::break_harm(std::wstring_view chars, std::size_t at) const
+int PhraseLayout::break_harm(std::wstring_view chars, std::size_t at) const
 {
     if (!japanese_ || characters_.is_space(chars[at - 1]))
         return 0;
@@ -97,7 +50,7 @@ int Folder::break_harm(std::wstring_view chars, std::size_t at) const
 }
 
 // Whether a row that ends before chars[at] splits a katakana or kanji word.
-bool Folder::splits(std::wstring_view chars, std::size_t at) const
+bool PhraseLayout::splits(std::wstring_view chars, std::size_t at) const
 {
     const wchar_t before = chars[at - 1], after = chars[at];
     return japanese_ && ((is_katakana(before) && is_katakana(after)) ||
@@ -110,24 +63,26 @@ bool Folder::splits(std::wstring_view chars, std::size_t at) const
 // it splits a word, failing that, the nearest place that cuts only a
 // phrase, or else between two phrases with the row more than two thirds
 // full.
-std::size_t Folder::prefer_phrase(const Text& text, std::size_t begin, std::size_t last) const
+std::size_t PhraseLayout::prefer(const Text& text, std::size_t begin, std::size_t last,
+                                 long long row_columns, const BreakRules& breaks,
+                                 std::optional<wchar_t> row_last) const
 {
     const std::wstring_view chars = text.chars;
     const int harm = break_harm(chars, last);
     if (harm == 0)
         return last;
-    const long long width = options_.width;
+    const long long width = width_;
     const long long full = width - width / 4 + 1;
     const long long two_thirds = width * 2 / 3 + 1;
-    const auto row_columns = [&](std::size_t end) {
-        return row_columns_ + characters_.columns(chars.substr(begin, end - begin), row_columns_);
+    const auto columns_to = [&](std::size_t end) {
+        return row_columns + characters_.columns(chars.substr(begin, end - begin), row_columns);
     };
     std::size_t phrase_only = 0, two_thirds_full = 0;  // 0: none found
     // The columns of chars[begin, at), the white space before `at` too, so
     // never fewer than the row ending there has.
-    long long reached = row_columns(last);
+    long long reached = columns_to(last);
     for (std::size_t at = last - 1; at > begin; --at) {
-        reached = chars[at] == L'\t' ? row_columns(at) : reached - characters_.width(chars[at]);
+        reached = chars[at] == L'\t' ? columns_to(at) : reached - characters_.width(chars[at]);
         if (reached < (harm == splits_word && phrase_only == 0 ? two_thirds : full))
             break;
         // The cheap questions first: a split word is no better. Then the
@@ -137,11 +92,11 @@ std::size_t Folder::prefer_phrase(const Text& text, std::size_t begin, std::size
         const int here = break_harm(chars, at);
         if (here >= harm || (here > 0 && phrase_only != 0))
             continue;
-        if (!break_preferred(text, begin, at))
+        if (!breaks.preferred(text, begin, at, row_last))
             continue;
         // Where no white space comes before `at`, the row has what was reached.
         const std::size_t end = characters_.trim_space(chars, begin, at);
-        const long long columns = end == at ? reached : row_columns(end);
+        const long long columns = end == at ? reached : columns_to(end);
         if (columns >= full && here == 0)
             return at;
         if (columns >= full && phrase_only == 0)
@@ -158,13 +113,13 @@ std::size_t Folder::prefer_phrase(const Text& text, std::size_t begin, std::size
 // square of the columns it leaves unused, and more where that is a quarter
 // of the width or more, where it cuts a phrase and where it splits a word;
 // the last row costs nothing.
-void Folder::plan_rows(const Text& text, std::size_t first, long long first_columns)
+void PhraseLayout::plan(const Text& text, std::size_t first, long long first_columns,
+                        long long rest_columns, const BreakRules& breaks,
+                        std::optional<wchar_t> row_last)
 {
-    plan_pending_ = false;
     const std::wstring_view chars = text.chars;
     const std::size_t size = chars.size();
-    const long long width = options_.width;
-    const long long rest_columns = prefixed_ ? rest_prefix_.columns : 0;
+    const long long width = width_;
     // In columns left unused, squared: a cut phrase weighs as much as a
     // fifth of the width, a split word as 63 %, a row left at most three
     // quarters full 45 % more.
@@ -183,7 +138,7 @@ void Folder::plan_rows(const Text& text, std::size_t first, long long first_colu
     std::vector<std::size_t> text_end(size + 1, first), next_start(size + 1, size);
     for (std::size_t at = first + 1; at <= size; ++at) {
         text_end[at] = characters_.is_space(chars[at - 1]) ? text_end[at - 1] : at;
-        if (at < size && break_preferred(text, first, at)) {
+        if (at < size && breaks.preferred(text, first, at, row_last)) {
             const int harm = break_harm(chars, at);
             harm_at[at] = harm == splits_word ? split_word : harm == cuts_a_phrase ? cut_phrase : 0;
         }
@@ -241,19 +196,6 @@ void Folder::plan_rows(const Text& text, std::size_t first, long long first_colu
         cost[start] = best;
         planned_end_[start] = best_end;
     }
-}
-
-// Where the plan ends the row that begins at chars[begin], if it can still
-// end there; no_break otherwise.
-std::size_t Folder::planned_break(const Text& text, std::size_t begin, std::size_t at) const
-{
-    if (begin >= planned_end_.size())
-        return no_break;
-    const std::size_t end = planned_end_[begin];
-    if (end == no_break || end <= begin || end > at || end >= text.size() ||
-        !break_preferred(text, begin, end))
-        return no_break;
-    return end;
 }
 
 }  // namespace kivrande::tool
