@@ -23,14 +23,6 @@ const std::size_t marker_lookahead = 8;
 // enough to see the pairs at its edge.
 const std::size_t held_tail = 64;
 
-// Where a URL or a path may break when nothing else fits: after "/" or
-// "-", before "?", "&", "#" or "=".
-bool is_token_break(wchar_t before, wchar_t after)
-{
-    return before == L'/' || before == L'-' || after == L'?' || after == L'&' || after == L'#' ||
-           after == L'=';
-}
-
 // How many bytes of bytes[from, to] have their high bit set: eight at a
 // time, the last few from a word of which those past `to` are shifted out
 // where the text has the bytes to load it, one at a time otherwise.
