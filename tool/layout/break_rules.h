@@ -5,6 +5,7 @@
 #include "break_memo.h"
 #include "characters.h"
 #include "rules.h"
+#include "seam.h"
 #include "text.h"
 
 #include <algorithm>
@@ -58,6 +59,25 @@ public:
     // while it can.
     bool preferred(const Text& text, std::size_t begin, std::size_t at,
                    std::optional<wchar_t> row_last) const;
+
+    // The last place in (begin, at] where a row may end, or may end by
+    // preference; begin where there is none. Searched backwards from the
+    // width, so that the module is asked about a few pairs per row rather
+    // than about every one.
+    std::size_t last(const Text& text, std::size_t begin, std::size_t at, bool by_preference,
+                     std::optional<wchar_t> row_last) const
+    {
+        const std::wstring_view chars = text.chars;
+        for (; at > begin; --at) {
+            // Most of a Latin row's end is a word, passed over at once.
+            if (within_word(chars[at - 1], shown_at(chars, at)))
+                continue;
+            if (by_preference ? preferred(text, begin, at, row_last)
+                              : allowed(text, begin, at, row_last))
+                break;
+        }
+        return at;
+    }
 
     // Whether a row may end between chars[at - 1] and chars[at] as far as
     // the characters go: not inside a cluster, nor on either side of a

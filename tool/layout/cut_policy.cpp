@@ -77,10 +77,9 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
     }
 }
 
-// Where the row ends: past a hanging mark, where the plan has it, at the
-// last preferred break within the width (with --phrases, at an end of a
-// phrase before it where the row stays full enough), or where nothing lets
-// it end within the width, past the width or at a forced cut. Asked once a
+// Where the row ends: past a hanging mark, where a preferred break lets it
+// end within the width (preferred_end), or where nothing does, past the
+// width or at a forced cut. Asked once a
 // row, so kept in the loop of write_rows, which alone asks it, as though it
 // were written there.
 [[gnu::always_inline]] inline std::size_t Folder::row_end(const Text& text, std::size_t begin,
@@ -107,31 +106,15 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
         if (break_preferred(text, begin, after))
             cut = at + 1;
     }
-    if (cut == need_more && phrases_.planned()) {
-        const std::size_t planned = planned_break(text, begin, at);
-        if (planned != need_more)
-            cut = characters_.trim_space(text.chars, begin, planned);
-    }
     if (cut == need_more) {
-        std::size_t last = last_break(text, begin, at, true);
-        if (last > begin) {
-            if (options_.phrases)
-                last = phrases_.prefer(text, begin, last, row_columns_, breaks_, row_last_);
-            cut = characters_.trim_space(text.chars, begin, last);
-        } else {
+        const std::size_t end = preferred_end(text, begin, at, row_columns_, breaks_,
+                                              options_.phrases ? &phrases_ : nullptr, row_last_);
+        if (end > begin)
+            cut = characters_.trim_space(text.chars, begin, end);
+        else
             cut = options_.run_past ? run_past(text, begin, at, ends) : forced_cut(text, begin, at);
-        }
     }
     return cut;
-}
-
-std::size_t Folder::planned_break(const Text& text, std::size_t begin, std::size_t at) const
-{
-    const std::size_t end = phrases_.planned_end(begin);
-    if (end == PhraseLayout::no_break || end <= begin || end > at || end >= text.size() ||
-        !break_preferred(text, begin, end))
-        return need_more;
-    return end;
 }
 
 bool Folder::is_hanging(wchar_t wc)
@@ -199,22 +182,6 @@ std::size_t Folder::fit(const Text& text, std::size_t begin, long long reached) 
         begin = past;
     }
     return characters_.fit(text.chars, begin, reached, options_.width);
-}
-
-// Searched backwards from the width, so that the module is asked about a
-// few pairs per row rather than about every one.
-std::size_t Folder::last_break(const Text& text, std::size_t begin, std::size_t at,
-                               bool preferred) const
-{
-    const std::wstring_view chars = text.chars;
-    for (; at > begin; --at) {
-        // Most of a Latin row's end is a word, passed over at once.
-        if (breaks_.within_word(chars[at - 1], shown_at(chars, at)))
-            continue;
-        if (preferred ? break_preferred(text, begin, at) : break_allowed(text, begin, at))
-            break;
-    }
-    return at;
 }
 
 // No preferred break lets the row end within the width. A row that its

@@ -109,10 +109,11 @@ private:
     // held_limit allows; says how much was consumed.
     std::size_t hold(Text& text, std::size_t begin);
     std::size_t fit(const Text& text, std::size_t begin, long long reached) const;
-    // The last place in (begin, at] where the row may end, or may end by
-    // preference; begin where there is none.
     std::size_t last_break(const Text& text, std::size_t begin, std::size_t at,
-                           bool preferred) const;
+                           bool preferred) const
+    {
+        return breaks_.last(text, begin, at, preferred, row_last_);
+    }
     // Where a row that no preferred break lets end within the width ends.
     std::size_t forced_cut(const Text& text, std::size_t begin, std::size_t at) const;
     // With run_past: where the row ends, at the first preferred break after
@@ -120,10 +121,6 @@ private:
     std::size_t run_past(const Text& text, std::size_t begin, std::size_t at, bool ends) const;
     static bool is_hanging(wchar_t wc);
 
-    // With --phrases: where the plan ends the row that begins at
-    // text.chars[begin], if it can still end there within `at`; need_more
-    // otherwise.
-    std::size_t planned_break(const Text& text, std::size_t begin, std::size_t at) const;
 
     FoldOptions options_;
     const Characters& characters_;

@@ -66,6 +66,17 @@ public:
     {
         return begin < planned_end_.size() ? planned_end_[begin] : no_break;
     }
+    // The planned end of the row that begins at text.chars[begin], where
+    // the row can still end there within text.chars[at]; no_break otherwise.
+    std::size_t planned_break(const Text& text, std::size_t begin, std::size_t at,
+                              const BreakRules& breaks, std::optional<wchar_t> row_last) const
+    {
+        const std::size_t end = planned_end(begin);
+        if (end == no_break || end <= begin || end > at || end >= text.size() ||
+            !breaks.preferred(text, begin, end, row_last))
+            return no_break;
+        return end;
+    }
     void forget_plan() { planned_end_.clear(); }
 
 private:
@@ -78,5 +89,27 @@ private:
     // ends, or no_break.
     std::vector<std::size_t> planned_end_;
 };
+
+// Where a row that begins at text.chars[begin], `row_columns` columns in,
+// and whose first character past the width is text.chars[at], ends by
+// preference: where the plan of its paragraph ends it, else at the last
+// place the rules prefer, which `phrases` (with --phrases) moves to one
+// that cuts less; `begin` where no such place lets it end within the
+// width. The folder's rows end here while they can, and the check asks
+// where fill would end a row.
+inline std::size_t preferred_end(const Text& text, std::size_t begin, std::size_t at,
+                                 long long row_columns, const BreakRules& breaks,
+                                 const PhraseLayout* phrases, std::optional<wchar_t> row_last)
+{
+    if (phrases != nullptr && phrases->planned()) {
+        const std::size_t planned = phrases->planned_break(text, begin, at, breaks, row_last);
+        if (planned != PhraseLayout::no_break)
+            return planned;
+    }
+    const std::size_t last = breaks.last(text, begin, at, true, row_last);
+    if (last > begin && phrases != nullptr)
+        return phrases->prefer(text, begin, last, row_columns, breaks, row_last);
+    return last;
+}
 
 }  // namespace kivrande::tool
