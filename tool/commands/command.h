@@ -8,20 +8,32 @@
 #include "writer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace kivrande::tool {
 
 enum class Format { text, json };
 
+// What a column of a place in a line counts, from 1: the bytes of the line
+// in UTF-8 before it (as Vim's quickfix list takes them), its characters,
+// or the columns a terminal shows them in (as Emacs's compilation mode does).
+enum class ColumnUnit { byte, character, display };
+
 struct Settings {
-    int width = 0;                 // fold, show, fill
-    Format format = Format::text;  // classes
+    int width = 0;                 // fold, show, fill, check
+    Format format = Format::text;  // classes, check
     bool hang = false;             // fold, fill
-    bool phrases = false;          // fold, fill
-    bool strict = true;            // fold, fill: --lines strict
+    bool phrases = false;          // fold, fill, check
+    bool strict = true;            // fold, fill, check: --lines strict
+    std::uint32_t rules = ~std::uint32_t{0};  // check: a bit for each rule reported
+    ColumnUnit column_unit = ColumnUnit::byte;  // check
 };
+
+// Messages for the user, one line each, without the "kivrande: ".
+using Report = std::function<void(const std::string& message)>;
 
 struct Context {
     const Rules& rules;
@@ -49,6 +61,11 @@ struct CommandTraits {
     // A line that goes out as it was read is an object of JSON Lines,
     // as the command's rows are, rather than its bytes.
     bool writes_json = false;
+    // The command writes the text it reads, laid out; else only what it
+    // finds in it, and nothing of the input goes out as read: neither a
+    // byte order mark nor a line that does not decode, which is reported
+    // all the same.
+    bool writes_text = true;
 };
 
 class Command {
@@ -57,6 +74,9 @@ public:
     virtual ~Command() = default;
 
     const CommandTraits& traits() const { return traits_; }
+
+    // The file whose lines come next, by the name messages give it.
+    virtual void begin_file(const std::string& /*name*/) {}
 
     // Lays out a prefix of `text`, a window on the line `piece` belongs to,
     // and says how many characters it took; all of them when the line ends
@@ -84,6 +104,10 @@ public:
     // then the rest of the line goes out as it was read. Asked before
     // feed() of every piece of a line but its first.
     virtual bool refuses_line(const Text& /*text*/) const { return false; }
+    // After the last file: what the command has to say of the whole input,
+    // through `report`; false where it found fault with the input, which
+    // then makes the exit status 1.
+    virtual bool end_input(const Report& /*report*/) { return true; }
 
 private:
     CommandTraits traits_;

@@ -11,9 +11,6 @@
 
 namespace kivrande::tool {
 
-// Messages for the user, one line each, without the "kivrande: ".
-using Report = std::function<void(const std::string& message)>;
-
 // False where some of the file was bad input or could not be read: a line
 // that does not decode, or that the command refuses, is reported and
 // written as it was read, and the lines after it are laid out as usual.
