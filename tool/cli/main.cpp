@@ -81,6 +81,8 @@ int run(const Options& options, const CommandInfo& info)
     settings.hang = options.hang;
     settings.phrases = options.phrases;
     settings.strict = options.lines == LinePreset::strict;
+    settings.rules = options.rules.value_or(settings.rules);
+    settings.column_unit = options.column_unit.value_or(settings.column_unit);
     const Context context{rules, *characters, writer};
     const std::unique_ptr<Command> command = info.make(settings, context);
 
@@ -104,6 +106,8 @@ int run(const Options& options, const CommandInfo& info)
         if (!standard_input)
             close(fd);
     }
+    if (!command->end_input(report))
+        status = 1;
     standard_output.flush();
     return status;
 }

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "messages.h"
+#include "row_check.h"
 
 #include <charconv>
 #include <cstdio>
@@ -31,6 +32,27 @@ int parse_int(std::string_view option, std::string_view text,
         throw UsageError{fill_in(_("%s must be at most %s"),
                                  {option, std::to_string(std::numeric_limits<int>::max())})};
     return value;
+}
+
+// The rules of check that `list` names, separated by commas, as bits.
+std::uint32_t parse_rules(std::string_view list)
+{
+    std::uint32_t rules = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        const std::optional<RowRule> rule = rule_named(name);
+        if (!rule) {
+            std::string names;
+            for (std::size_t i = 0; i < row_rule_count; ++i)
+                names += std::string(i == 0 ? "" : ", ") + std::string(rule_name(static_cast<RowRule>(i)));
+            throw UsageError{fill_in(_("unknown rule '%s' (%s)"), {name, names})};
+        }
+        rules |= std::uint32_t{1} << static_cast<unsigned>(*rule);
+        if (comma == list.npos)
+            return rules;
+        list.remove_prefix(comma + 1);
+    }
 }
 
 }  // namespace
@@ -168,6 +190,16 @@ void parse_options(int argc, char** argv, Options& options)
             if (columns != "1" && columns != "2")
                 throw UsageError{_("--ambiguous takes 1 or 2")};
             options.ambiguous = columns == "1" ? 1 : 2;
+        } else if (name == "--select") {
+            options.rules = parse_rules(take_value());
+        } else if (name == "--column-unit") {
+            const std::string unit = take_value();
+            if (unit != "byte" && unit != "character" && unit != "display")
+                throw UsageError{
+                    fill_in(_("unknown column unit '%s' (byte, character or display)"), {unit})};
+            options.column_unit = unit == "byte"        ? ColumnUnit::byte
+                                  : unit == "character" ? ColumnUnit::character
+                                                        : ColumnUnit::display;
         } else if (name == "--format") {
             const std::string format = take_value();
             if (format != "text" && format != "json")
@@ -193,10 +225,14 @@ const CommandInfo& check_options(const Options& options)
         throw UsageError{fill_in(_("--format is not an option of %s"), {options.command})};
     if (options.encoding && options.encoding->empty())
         throw UsageError{_("-e needs the name of an encoding")};
-    if (options.hang && !command->takes_hang_and_phrases)
+    if (options.hang && !command->takes_hang)
         throw UsageError{fill_in(_("--hang is not an option of %s"), {options.command})};
-    if (options.phrases && !command->takes_hang_and_phrases)
+    if (options.phrases && !command->takes_phrases)
         throw UsageError{fill_in(_("--phrases is not an option of %s"), {options.command})};
+    if (options.rules && !command->takes_rules)
+        throw UsageError{fill_in(_("--select is not an option of %s"), {options.command})};
+    if (options.column_unit && !command->takes_rules)
+        throw UsageError{fill_in(_("--column-unit is not an option of %s"), {options.command})};
     return *command;
 }
 

@@ -19,7 +19,9 @@ struct CommandInfo {
     Width width = Width::none;
     int default_width = 0;
     bool takes_format = false;
-    bool takes_hang_and_phrases = false;
+    bool takes_hang = false;
+    bool takes_phrases = false;
+    bool takes_rules = false;  // --select and --column-unit
     std::unique_ptr<Command> (*make)(const Settings&, const Context&);
 };
 

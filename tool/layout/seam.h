@@ -16,6 +16,14 @@ namespace kivrande::tool {
 // line back, and filling filled text changes nothing.
 const wchar_t* seam(const Rules& rules, wchar_t c1, wchar_t c2);
 
+// Whether a mark of Japanese text carries its own space, so that Japanese
+// typography writes none beside it, whatever stands on the other side:
+// after 、。，． or a closing bracket, before an opening one (JLREQ cl-01,
+// cl-02, cl-06, cl-07, the forms Japanese text alone sets: not “ ” ‘ ’
+// « », which Latin text shares).
+bool carries_space_after(wchar_t wc);
+bool carries_space_before(wchar_t wc);
+
 // The character that shows first from chars[at] on: the last of an
 // overstrike ("_\bx", "x\bx", groff's underline and bold), which the line
 // rules and the seam take it for.

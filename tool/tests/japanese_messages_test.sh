@@ -51,7 +51,7 @@ english_words() {
          -e 's/[A-Za-z0-9_.]*[_0-9.][A-Za-z0-9_.]*//g' \
          -e 's/\b[A-Z][A-Z]+\b//g' "$1" |
     grep -oE '[A-Za-z]{2,}' |
-    grep -vxE 'kivrande|KiB|iconv|strict|builtin|text|json|type|fmt|Vim|Emacs|set|formatprg|gq|caf|East|Asian|Ambiguous|Lines|line|column|character|code|class|label|binding|delimiter|null|error|bytes|classes|fold|fill|join|words|phrases|show|BudouX|vdc|jspecial|jalpha|jdigit|jhira|jkata|jgreek|jrussian|udc' |
+    grep -vxE 'kivrande|check|width|start|end|split|loose|space|byte|display|file|rule|message|row|makeprg|quickfix|make|cnext|compile|KiB|iconv|strict|builtin|text|json|type|fmt|Vim|Emacs|set|formatprg|gq|caf|East|Asian|Ambiguous|Lines|line|column|character|code|class|label|binding|delimiter|null|error|bytes|classes|fold|fill|join|words|phrases|show|BudouX|vdc|jspecial|jalpha|jdigit|jhira|jkata|jgreek|jrussian|udc' |
     # shellcheck disable=SC2046,SC2086  # one -e for each of the user's words
     grep -vxF $(printf -- '-e %s ' kivrande ${2:-}) |
     sort -u | tr '\n' ' '

@@ -1,0 +1,116 @@
+// What is wrong with the rows of a paragraph as a writer broke them, by the
+// rules fold and fill lay rows out by: the places the writer's rows end at
+// asked of the same break rules, seam, phrase layout and widths.
+#pragma once
+
+#include "break_rules.h"
+#include "characters.h"
+#include "phrase_layout.h"
+#include "rules.h"
+#include "text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivrande::tool {
+
+// What the check reports, by the ids users name and read them by.
+enum class RowRule : std::uint8_t { width, start, end, split, loose, space };
+inline constexpr std::size_t row_rule_count = 6;
+
+std::string_view rule_name(RowRule rule);
+std::optional<RowRule> rule_named(std::string_view name);
+
+// A fault of a row of a paragraph, or of the place where it ends and the
+// next one begins.
+struct BreakFault {
+    enum class Kind : std::uint8_t {
+        too_wide,         // width: the row goes on past the width
+        kept_from_start,  // start: the next row begins with what may not begin one
+        kept_from_end,    // end: the row ends with what may not end one
+        word,             // split: inside a word of an alphabetic script
+        token,            // split: inside a URL or path that fits a row by itself
+        katakana_word,    // split: inside a katakana word, where fill would not end the row
+        kanji_word,       // split, --phrases: between two kanji of a word
+        phrase,           // split, --phrases: inside a phrase
+        could_take,       // loose: the row could take what follows it
+        space_after,      // space: joined, the rows get a space after a mark that carries its own
+        space_before,     // space: ... or before an opening bracket
+    };
+    RowRule rule;
+    Kind kind;
+    std::size_t at;     // the character at fault, in the paragraph's text
+    std::wstring text;  // what the message quotes
+};
+
+// A place where a writer's row ends and the next one begins, in the text of
+// their paragraph: rows without their quote prefix, indentation and
+// trailing white space, joined by their seams.
+struct RowBreak {
+    std::size_t begin = 0;       // the row's text begins at chars[begin]
+    long long columns = 0;       // the columns of the row's quote prefix and indentation
+    std::size_t end = 0;         // its text ends before chars[end]
+    std::size_t next = 0;        // the next row's: `end`, or past the space of a seam
+    long long next_columns = 0;  // the next row's quote prefix and indentation
+    bool whole = true;           // both rows are held whole, not their ends alone
+    // Nothing follows the text given: the paragraph ends there, or no more
+    // of it can be held.
+    bool text_ends = false;
+};
+
+class RowCheck {
+public:
+    // The width, the strict rules (--lines strict) and --phrases, as fill
+    // takes them.
+    RowCheck(int width, bool strict, bool phrases, const Rules& rules,
+             const Characters& characters);
+
+    // `paragraph` is the text whose breaks are judged next, as it is now.
+    void take(const Text& paragraph);
+    // With --phrases: the paragraph's phrases, read once it is the
+    // paragraph's whole text (`whole`), or once it is too long to hold
+    // whole; then its rows are planned as fill plans them, the first
+    // `first_columns` into its row and the others `rest_columns`.
+    void read_phrases(const Text& paragraph, bool whole, long long first_columns,
+                      long long rest_columns);
+
+    // The faults of the break at `place`, and of the row before it; false,
+    // with none found, where the text does not reach far enough past it to
+    // tell (unless place.text_ends).
+    bool judge(const Text& paragraph, const RowBreak& place, std::vector<BreakFault>& faults) const;
+    // The first character past the width of the row chars[begin, end),
+    // `columns` into its row; `end` where it fits.
+    std::size_t past_width(const Text& paragraph, std::size_t begin, long long columns,
+                           std::size_t end) const
+    {
+        return characters_.fit(std::wstring_view(paragraph.chars).substr(0, end), begin, columns,
+                               width_);
+    }
+
+private:
+    // Past a place, what judge() looks at: a URL or path that goes on
+    // there, the few characters of a list marker, what a message quotes.
+    static constexpr std::size_t lookahead = 64;
+
+    bool judge_plain(const Text& paragraph, const RowBreak& place,
+                     std::vector<BreakFault>& faults) const;
+    bool judge_phrases(const Text& paragraph, const RowBreak& place,
+                       std::vector<BreakFault>& faults) const;
+    std::wstring around(std::wstring_view chars, const RowBreak& place,
+                        bool (RowCheck::*joins)(wchar_t) const) const;
+    bool is_word(wchar_t wc) const { return characters_.is_word(wc); }
+    bool is_katakana_letter(wchar_t wc) const;
+    bool is_kanji_letter(wchar_t wc) const;
+
+    int width_;
+    bool phrases_on_;
+    const Characters& characters_;
+    BreakRules breaks_;
+    PhraseLayout phrases_;
+};
+
+}  // namespace kivrande::tool
