@@ -552,7 +552,8 @@ const char* Check::translated(const char* pattern)
 
 // In the user's encoding, where it has the characters, for a message; as a
 // JSON string's content, all of it ASCII, for JSON. A character that would
-// not show, or shows on the one before it, is given as its code point.
+// not show, or shows on the one before it, is given as its code point
+// (<U+0301>).
 std::string Check::quote(std::wstring_view chars)
 {
     std::string quoted;
@@ -573,7 +574,7 @@ std::string Check::quote(std::wstring_view chars)
     for (const wchar_t wc : chars) {
         if (!characters_.is_visible(wc) || (characters_.width(wc) == 0 && wc != L' ') ||
             !user_codec_->encode_apart(std::wstring_view(&wc, 1), quoted))
-            quoted += code_point(wc);
+            quoted += '<' + code_point(wc) + '>';
     }
     return quoted;
 }

@@ -40,8 +40,15 @@ bool breaks_url_or_path(std::wstring_view before, std::wstring_view after)
             before[scheme] == L'-'))
         ++scheme;
     const bool url = scheme > 0 && before.substr(scheme).starts_with(L"://");
-    const bool path = before.starts_with(L'/') || before.starts_with(L"~/") ||
-                      before.starts_with(L"./") || before.starts_with(L"../");
+    // A path has a name after where it begins: "//" or "/*" is none.
+    std::wstring_view rest = before;
+    for (const std::wstring_view start : {L"../", L"./", L"~/", L"/"})
+        if (rest.starts_with(start)) {
+            rest.remove_prefix(start.size());
+            break;
+        }
+    const bool path = rest.size() < before.size() &&
+                      std::find_if(rest.begin(), rest.end(), is_ascii_alnum) != rest.end();
     const wchar_t last = before.back(), first = after.front();
     if (first == L'?' || first == L'&' || first == L'#' || first == L'=')
         return url;
@@ -103,7 +110,7 @@ bool RowCheck::judge(const Text& paragraph, const RowBreak& place,
         add(RowRule::end, BreakFault::Kind::kept_from_end, end - 1, std::wstring(1, last));
     };
     using Refusal = BreakRules::Refusal;
-    const Refusal refusal = breaks_.refusal(paragraph, begin, next, std::nullopt);
+    Refusal refusal = breaks_.refusal(paragraph, begin, next, std::nullopt);
     switch (refusal) {
     case Refusal::word:
         add(RowRule::split, BreakFault::Kind::word, end - 1,
@@ -124,8 +131,10 @@ bool RowCheck::judge(const Text& paragraph, const RowBreak& place,
         break;
     case Refusal::none:
         // A seam's space hides a cluster that the rows part.
-        if (spaced && !breaks_.may_part(last, first))
+        if (spaced && !breaks_.may_part(last, first)) {
             starts();
+            refusal = Refusal::cluster;
+        }
         break;
     case Refusal::white_space:
     case Refusal::text_start:
@@ -206,8 +215,16 @@ bool RowCheck::judge_plain(const Text& paragraph, const RowBreak& place,
     }
     if (past < piece_end)
         return true;
+    // What fill would take: up to the last place within the width, as far
+    // as the text is held.
+    const std::size_t full = past_width(paragraph, begin, place.columns, chars.size());
+    const std::size_t taken = full < chars.size()
+                                  ? characters_.trim_space(
+                                        chars, next, breaks_.last(paragraph, begin, full, true, std::nullopt))
+                                  : characters_.trim_space(chars, next, chars.size());
     faults.push_back({RowRule::loose, BreakFault::Kind::could_take, end - 1,
-                      std::wstring(chars.substr(next, std::min(piece_end - next, 2 * quoted_side)))});
+                      std::wstring(chars.substr(next, std::min(std::max(taken, piece_end) - next,
+                                                               2 * quoted_side)))});
     if (next == end && is_katakana(chars[end - 1]) && is_katakana(chars[next]))
         faults.push_back({RowRule::split, BreakFault::Kind::katakana_word, end - 1,
                           around(chars, place, &RowCheck::is_katakana_letter)});
