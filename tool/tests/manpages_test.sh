@@ -6,7 +6,14 @@
 # - fills at 40 and at 72 columns keeping every character but white space;
 # - filled, gives its paragraphs back when filled again at a width that
 #   breaks nothing, since a token longer than a row runs past the width;
-# - filled twice is filled once, and filled at 72 after 40 is filled at 72.
+# - filled twice is filled once, and filled at 72 after 40 is filled at 72;
+# - filled, and filled with --phrases, passes check at the same width (and
+#   with --phrases): no row begins or ends against the line rules, none is
+#   loose, and no word is split but a URL or path the page itself has
+#   split. The width is left out, since a token longer than a row runs past
+#   it, and so is the space that joining puts after 、 or a closing bracket,
+#   which fill keeps where the page has white space there and the seam
+#   gives it back.
 #   manpages_test.sh KIVRANDE
 set -euo pipefail
 tool=$1
@@ -60,6 +67,34 @@ for i, (u, r) in enumerate(zip(unbroken, rejoined)):
 print("regrouped", width, regrouped)
 '
 
+# The findings of check on filled text that the text itself does not
+# explain: anything but a URL or path split where the text has it split,
+# but in a block that groups into paragraphs otherwise when read again
+# (see compare_py), whose rows check reads as fill did not lay them out.
+#   python3 -c "$checked_py" NAME WIDTH FOUND FOUND_IN_TEXT UNBROKEN REJOINED FILLED
+checked_py='
+import re, sys
+name, width, found, text, unbroken, rejoined, filled = sys.argv[1:]
+def read(path):
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        return f.read()
+token = re.compile(r": split: break inside \x27(.*)\x27, which fits a row of its own$")
+split_in_text = {m.group(1) for m in map(token.search, read(text).splitlines()) if m}
+regrouped_lines = set()
+line = 1
+for u, r, block in zip(read(unbroken).split("\n\n"), read(rejoined).split("\n\n"),
+                       read(filled).split("\n\n")):
+    rows = block.count("\n") + 2
+    if u != r and u.count("\n") != r.count("\n"):
+        regrouped_lines.update(range(line, line + rows))
+    line += rows
+for finding in read(found).splitlines():
+    m = token.search(finding)
+    if int(finding.split(":")[1]) in regrouped_lines or (m and m.group(1) in split_in_text):
+        continue
+    print(name + ": check -w " + width + " of fill: " + finding.split(": ", 1)[1])
+'
+
 # Pages a blank line apart are paragraphs apart, so they are checked a few
 # at a time as one text.
 check_pages() {
@@ -88,6 +123,20 @@ check_pages() {
     fi
     "$tool" fill -w 100000000 -e utf-8 "$dir/filled$width" >"$dir/rejoined$width"
     "$tool" fill -w "$width" -e utf-8 "$dir/filled$width" >"$dir/refilled$width"
+    LC_ALL=C "$tool" check -w "$width" -e utf-8 --select split "$dir/text" \
+      >"$dir/split" 2>/dev/null || true
+    "$tool" fill -w "$width" -e utf-8 --phrases "$dir/text" >"$dir/phrased$width"
+    "$tool" fill -w 100000000 -e utf-8 "$dir/phrased$width" >"$dir/phrased_rejoined"
+    for laid in filled phrased; do
+      local phrases=
+      [[ $laid == phrased ]] && phrases=--phrases
+      # shellcheck disable=SC2086  # no --phrases is no argument
+      LC_ALL=C "$tool" check -w "$width" -e utf-8 $phrases --select start,end,split,loose \
+        "$dir/$laid$width" >"$dir/checked" 2>/dev/null || true
+      python3 -c "$checked_py" "$name${phrases:+ $phrases}" "$width" "$dir/checked" "$dir/split" \
+        "$dir/unbroken" "$dir/$([[ $laid == filled ]] && echo "rejoined$width" || echo phrased_rejoined)" \
+        "$dir/$laid$width"
+    done
   done
   "$tool" fill -w 72 -e utf-8 "$dir/filled40" >"$dir/widened"
   python3 -c "$compare_py" "$name" 72 "$dir/unbroken" "$dir/rejoined72" "$dir/filled72" \
@@ -97,7 +146,7 @@ check_pages() {
   rm -rf "$dir"
 }
 export -f check_pages without_space
-export tool scratch compare_py
+export tool scratch compare_py checked_py
 # Each batch writes a report of its own: batches that ran at once would
 # otherwise mix their lines, since Python may write a line in pieces.
 printf '%s\0' "${pages[@]}" | xargs -0 -n 16 -P "$(nproc)" \
@@ -113,5 +162,5 @@ for bound in 40:10 72:10; do
     "$scratch/report"
 done | tee "$scratch/counts"
 failed=$((failed + $(grep -c 'more than' "$scratch/counts" || true)))
-echo "${#pages[@]} pages folded and filled, $failed failed"
+echo "${#pages[@]} pages folded, filled and checked, $failed failed"
 [[ $failed -eq 0 ]]
