@@ -281,7 +281,7 @@ void Check::take(const Text& text, std::size_t from, bool ends)
             begin_row(text, from, reached_ + characters_.row_columns(chars.substr(0, from), reached_));
         }
         last_at_ = advance(text, 0, text_end - 1, column_);
-        space_at_ = text_end < size ? advance(text, 0, text_end, column_) : no_column;
+        space_at_ = text_end < size ? advance(text, 0, text_end, column_) : no_column;  // CHECK9
         if (streamed && width_at_ != no_column)
             text_columns_ =
                 reached_ + characters_.row_columns(chars.substr(0, text_end), reached_);

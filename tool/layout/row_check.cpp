@@ -111,8 +111,8 @@ bool RowCheck::judge(const Text& paragraph, const RowBreak& place,
     };
     using Refusal = BreakRules::Refusal;
     Refusal refusal = breaks_.refusal(paragraph, begin, next, std::nullopt);
-    switch (refusal) {
-    case Refusal::word:
+    switch (refusal) {  // CHECK1
+    case Refusal::word:  // CHECK2
         add(RowRule::split, BreakFault::Kind::word, end - 1,
             around(chars, place, &RowCheck::is_word));
         break;
@@ -131,7 +131,7 @@ bool RowCheck::judge(const Text& paragraph, const RowBreak& place,
         break;
     case Refusal::none:
         // A seam's space hides a cluster that the rows part.
-        if (spaced && !breaks_.may_part(last, first)) {
+        if (spaced && !breaks_.may_part(last, first)) {  // CHECK3
             starts();
             refusal = Refusal::cluster;
         }
@@ -141,14 +141,15 @@ bool RowCheck::judge(const Text& paragraph, const RowBreak& place,
         break;
     }
 
-    if (spaced && carries_space_after(last))
+    if (spaced && carries_space_after(last))  // CHECK4
         add(RowRule::space, BreakFault::Kind::space_after, end - 1, std::wstring(1, last));
     else if (spaced && carries_space_before(first))
         add(RowRule::space, BreakFault::Kind::space_before, end - 1, std::wstring(1, first));
 
     // A URL or path broken where fold breaks one that does not fit a row,
     // though it fits a row of its own.
-    if (spaced && is_ascii_graphic(last) && is_ascii_graphic(first) && is_token_break(last, first)) {
+    if (spaced && is_ascii_graphic(last) && is_ascii_graphic(first) &&  // CHECK5
+        is_token_break(last, first)) {
         std::size_t from = end, to = next;
         while (from > begin && is_ascii_graphic(chars[from - 1]))
             --from;
@@ -193,7 +194,7 @@ bool RowCheck::judge_plain(const Text& paragraph, const RowBreak& place,
     // Most rows that fit leave no room for what begins the next one, which
     // tells without a look for where its first piece ends.
     const std::size_t first_past = past_width(paragraph, begin, place.columns, next + 1);
-    if (first_past < end) {
+    if (first_past < end) {  // CHECK6
         faults.push_back({RowRule::width, BreakFault::Kind::too_wide, first_past, {}});
         return true;
     }
@@ -213,7 +214,7 @@ bool RowCheck::judge_plain(const Text& paragraph, const RowBreak& place,
         faults.push_back({RowRule::width, BreakFault::Kind::too_wide, past, {}});
         return true;
     }
-    if (past < piece_end)
+    if (past < piece_end)  // CHECK7
         return true;
     // What fill would take: up to the last place within the width, as far
     // as the text is held.
@@ -250,7 +251,7 @@ bool RowCheck::judge_phrases(const Text& paragraph, const RowBreak& place,
         past < chars.size()
             ? preferred_end(paragraph, begin, past, place.columns, breaks_, &phrases_, std::nullopt)
             : chars.size();
-    if (fill_end > next) {
+    if (fill_end > next) {  // CHECK8
         const std::size_t taken = characters_.trim_space(chars, next, fill_end);
         faults.push_back({RowRule::loose, BreakFault::Kind::could_take, end - 1,
                           std::wstring(chars.substr(next, std::min(taken - next, 2 * quoted_side)))});
