@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -185,7 +184,9 @@ private:
     // reads nothing else of a text it is asked about, and none of this one
     // is written.
     Text paragraph_;
-    std::deque<Row> rows_;
+    // The rows not yet judged: rows_[first_row_] on.
+    std::vector<Row> rows_;
+    std::size_t first_row_ = 0;
     ParagraphShape shape_{false};
     bool open_ = false;       // a paragraph is being read
     bool too_long_ = false;   // past what --phrases plans whole
@@ -233,7 +234,7 @@ std::size_t Check::begin_line(const Text& text, const Piece& piece)
     }
     const long long indent = characters_.indent_columns(chars.substr(0, start.indent_end));
     line_at_ = paragraph_.size();
-    if (open_ && shape_.continues(chars, start, indent)) {
+    if (open_ && first_row_ < rows_.size() && shape_.continues(chars, start, indent)) {
         // The rows meet as fill joins them.
         const Row& before = rows_.back();
         if (*seam(context_.rules, paragraph_.chars[before.end - 1], shown_at(chars, start.indent_end)) ==
@@ -373,9 +374,9 @@ void Check::judge_rows(bool paragraph_ends)
             check_.read_phrases(paragraph_, true, row.columns, next->columns);
         taken = true;
     };
-    while (rows_.size() >= 2) {
-        Row& row = rows_[0];
-        Row& next = rows_[1];
+    while (rows_.size() - first_row_ >= 2) {
+        Row& row = rows_[first_row_];
+        Row& next = rows_[first_row_ + 1];
         const RowBreak place{.begin = row.start,
                              .columns = row.columns,
                              .end = row.end,
@@ -393,11 +394,16 @@ void Check::judge_rows(bool paragraph_ends)
             add_fault(at, fault);
         }
         write_row(row);
-        rows_.pop_front();
+        // The rows judged go now and then, not one by one: a paragraph that
+        // waits for its end to be planned may have many.
+        if (++first_row_ > 64 && 2 * first_row_ > rows_.size()) {
+            rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(first_row_));
+            first_row_ = 0;
+        }
     }
     if (paragraph_ends) {
-        if (!rows_.empty()) {
-            Row& row = rows_.front();
+        if (first_row_ < rows_.size()) {
+            Row& row = rows_[first_row_];
             take(row, nullptr);
             if (row.whole) {
                 const std::size_t past =
@@ -410,13 +416,17 @@ void Check::judge_rows(bool paragraph_ends)
             write_row(row);
         }
         rows_.clear();
+        first_row_ = 0;
         paragraph_.chars.clear();
         return;
     }
     // What no row needs any more goes, now and then.
-    const std::size_t unneeded = rows_.empty() ? paragraph_.size() : rows_.front().start;
+    const std::size_t unneeded =
+        first_row_ == rows_.size() ? paragraph_.size() : rows_[first_row_].start;
     if (unneeded >= judged_front) {
         paragraph_.chars.erase_front(unneeded);
+        rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(first_row_));
+        first_row_ = 0;
         for (Row& row : rows_) {
             row.start -= unneeded;
             row.end -= unneeded;
@@ -426,6 +436,8 @@ void Check::judge_rows(bool paragraph_ends)
 
 void Check::add_fault(Row& row, const BreakFault& fault)
 {
+    if (!selected(fault.rule))
+        return;
     // The column of the character at fault, from the row's ends where it is
     // one of them.
     const std::wstring_view chars = paragraph_.chars;
@@ -498,8 +510,9 @@ void Check::end_paragraph()
 
 void Check::write_row(Row& row)
 {
-    std::stable_sort(row.findings.begin(), row.findings.end(),
-                     [](const Finding& a, const Finding& b) { return a.column < b.column; });
+    if (row.findings.size() > 1)
+        std::stable_sort(row.findings.begin(), row.findings.end(),
+                         [](const Finding& a, const Finding& b) { return a.column < b.column; });
     for (const Finding& finding : row.findings) {
         ++counts_[static_cast<std::size_t>(finding.rule)];
         const auto number = [this](std::size_t value) {
@@ -571,10 +584,23 @@ std::string Check::quote(std::wstring_view chars)
     }
     if (!user_codec_)
         user_codec_ = std::make_unique<Codec>(user_codeset());
-    for (const wchar_t wc : chars) {
-        if (!characters_.is_visible(wc) || (characters_.width(wc) == 0 && wc != L' ') ||
-            !user_codec_->encode_apart(std::wstring_view(&wc, 1), quoted))
-            quoted += '<' + code_point(wc) + '>';
+    const auto shows = [this](wchar_t wc) {
+        return characters_.is_visible(wc) && (characters_.width(wc) > 0 || wc == L' ');
+    };
+    // Each run of characters that show is encoded at once, and one at a
+    // time only where the encoding lacks one of them.
+    for (std::size_t at = 0; at < chars.size();) {
+        std::size_t end = at;
+        while (end < chars.size() && shows(chars[end]))
+            ++end;
+        if (end > at && !user_codec_->encode_apart(chars.substr(at, end - at), quoted)) {
+            for (; at < end; ++at)
+                if (!user_codec_->encode_apart(chars.substr(at, 1), quoted))
+                    quoted += '<' + code_point(chars[at]) + '>';
+        }
+        at = end;
+        if (at < chars.size())
+            quoted += '<' + code_point(chars[at++]) + '>';
     }
     return quoted;
 }
