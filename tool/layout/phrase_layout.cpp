@@ -1,6 +1,6 @@
 #include "phrase_layout.h"
 
-#include "japanese_script.h"
+#include "japanese.h"
 
 #include <algorithm>
 

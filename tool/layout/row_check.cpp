@@ -1,7 +1,7 @@
 #include "row_check.h"
 
 #include "ascii.h"
-#include "japanese_script.h"
+#include "japanese.h"
 #include "seam.h"
 
 #include <algorithm>

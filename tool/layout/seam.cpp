@@ -15,13 +15,13 @@ const wchar_t* seam(const Rules& rules, wchar_t c1, wchar_t c2)
 
 bool carries_space_after(wchar_t wc)
 {
-    static constexpr std::wstring_view marks = L"、。，．､｡）〕］｝〉》」』】⦆〙〗｣";
+    static constexpr std::wstring_view marks = L"、。，．､｡）〕］｝〉》」』】⦆〙〗〟｣";
     return marks.find(wc) != marks.npos;
 }
 
 bool carries_space_before(wchar_t wc)
 {
-    static constexpr std::wstring_view marks = L"（〔［｛〈《「『【⦅〘〖｢";
+    static constexpr std::wstring_view marks = L"（〔［｛〈《「『【⦅〘〖〝｢";
     return marks.find(wc) != marks.npos;
 }
 
