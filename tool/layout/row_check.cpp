@@ -28,8 +28,9 @@ bool is_ascii_alnum(wchar_t wc)
 // either side of it, is one inside a URL or a path that its rows broke,
 // where fold breaks one (is_token_break), rather than at a space that the
 // seam gives back: the text before it begins as a URL ("scheme://") or a
-// path ("/", "~/", "./") does, and what follows goes on as one, a query or
-// a fragment only after a URL's scheme.
+// path ("/", "~/", "./") does, and what follows goes on as a name does (a
+// letter, digit, "." or "_" first, and a letter or digit in it); a query
+// or a fragment only after a URL's path.
 bool breaks_url_or_path(std::wstring_view before, std::wstring_view after)
 {
     if (before.size() < 2 || after.empty())
@@ -51,9 +52,9 @@ bool breaks_url_or_path(std::wstring_view before, std::wstring_view after)
                       std::find_if(rest.begin(), rest.end(), is_ascii_alnum) != rest.end();
     const wchar_t last = before.back(), first = after.front();
     if (first == L'?' || first == L'&' || first == L'#' || first == L'=')
-        return url;
-    const bool goes_on = is_ascii_alnum(first) || first == L'.' || first == L'_' ||
-                         first == L'~' || first == L'%' || first == L'-';
+        return url && before.find(L'/', scheme + 3) != before.npos;
+    const bool goes_on = (is_ascii_alnum(first) || first == L'.' || first == L'_') &&
+                         std::find_if(after.begin(), after.end(), is_ascii_alnum) != after.end();
     return goes_on && (url || path) && (last == L'/' || last == L'-');
 }
 
