@@ -117,6 +117,12 @@ exactly "$tool" "kivrande fold -w 30 texts/" "texts/a.txt texts/b.txt"
 exactly "$tool" "kivrande fold --module texts/a" "texts/a.txt"
 exactly "$tool" "kivrande fold -- --" ""
 exactly "$tool" "kivrande fold -- tex" "texts"
+exactly "$tool" "kivrande su" "subtitles"
+exactly "$tool" "kivrande subtitles --sh" "--shape"
+exactly "$tool" "kivrande subtitles --shape " "balanced bottom"
+exactly "$tool" "kivrande subtitles --format " "srt vtt"
+exactly "$tool" "kivrande subtitles --max-lines 3 texts/a" "texts/a.txt"
+including "$tool" "kivrande subtitles --max" "--max" --max-lines --max-cps
 # In the user's language the help is translated; the completion reads the
 # C locale's.
 LANGUAGE=ja LC_ALL=C.UTF-8 exactly "$tool" "kivrande f" "fill fold"

@@ -196,10 +196,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 made.writes_text = command->traits().writes_text;
                 made.complete = tool::run_file(
                     in, "input", *command, codec, writer,
-                    [&made](const std::string& message) {
+                    [&made, &info](const std::string& message) {
+                        // What a command says of the form of what it read,
+                        // not of its decoding: fill's refusals, and what
+                        // subtitles finds, which the alphabet seldom makes
+                        // a subtitle file.
                         made.refusals_only =
                             made.refusals_only &&
-                            message.ends_with("quote prefix and indentation too long to hold");
+                            (message.ends_with("quote prefix and indentation too long to hold") ||
+                             (info.name == "subtitles" &&
+                              (message.find(":CUE ") != std::string::npos ||
+                               message.ends_with("written as read"))));
                     },
                     window);
                 output.flush();

@@ -75,16 +75,8 @@ int run(const Options& options, const CommandInfo& info)
         widths_for(codec, options.ambiguous.value_or(codec.is_utf8() ? 1 : 2) == 2);
     const Rules rules(configured.module(), options.type);
     Writer writer(standard_output, codec);
-    Settings settings;
-    settings.width = options.width.value_or(info.default_width);
-    settings.format = options.format.value_or(Format::text);
-    settings.hang = options.hang;
-    settings.phrases = options.phrases;
-    settings.strict = options.lines == LinePreset::strict;
-    settings.rules = options.rules.value_or(settings.rules);
-    settings.column_unit = options.column_unit.value_or(settings.column_unit);
     const Context context{rules, *characters, writer};
-    const std::unique_ptr<Command> command = info.make(settings, context);
+    const std::unique_ptr<Command> command = info.make(settings_for(options, info), context);
 
     std::vector<std::string> files = options.files;
     if (files.empty())
@@ -106,8 +98,7 @@ int run(const Options& options, const CommandInfo& info)
         if (!standard_input)
             close(fd);
     }
-    if (!command->end_input(report))
-        status = 1;
+    command->end_input(report);
     standard_output.flush();
     return status;
 }

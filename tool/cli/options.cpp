@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <tuple>
+#include <utility>
 #include <string_view>
 
 namespace kivrande::tool {
@@ -53,6 +55,19 @@ std::uint32_t parse_rules(std::string_view list)
             return rules;
         list.remove_prefix(comma + 1);
     }
+}
+
+// A number of characters a second: a decimal number above 0.
+double parse_rate(std::string_view option, std::string_view text)
+{
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                              std::chars_format::fixed);
+    if (text.empty() || end != text.data() + text.size() || error != std::errc{})
+        throw UsageError{fill_in(_("%s needs a number, not '%s'"), {option, text})};
+    if (!(value > 0))
+        throw UsageError{fill_in(_("%s must be more than 0"), {option})};
+    return value;
 }
 
 }  // namespace
@@ -201,10 +216,16 @@ void parse_options(int argc, char** argv, Options& options)
                                   : unit == "character" ? ColumnUnit::character
                                                         : ColumnUnit::display;
         } else if (name == "--format") {
-            const std::string format = take_value();
-            if (format != "text" && format != "json")
-                throw UsageError{fill_in(_("unknown format '%s' (text or json)"), {format})};
-            options.format = format == "json" ? Format::json : Format::text;
+            options.format = take_value();
+        } else if (name == "--max-lines") {
+            options.max_lines = parse_int(name, take_value(), 1);
+        } else if (name == "--shape") {
+            const std::string shape = take_value();
+            if (shape != "balanced" && shape != "bottom")
+                throw UsageError{fill_in(_("unknown shape '%s' (balanced or bottom)"), {shape})};
+            options.shape = shape == "bottom" ? CueShape::bottom : CueShape::balanced;
+        } else if (name == "--max-cps") {
+            options.max_cps = parse_rate(name, take_value());
         } else {
             throw UsageError{fill_in(_("unknown option %s"), {name})};
         }
@@ -221,19 +242,52 @@ const CommandInfo& check_options(const Options& options)
     using Width = CommandInfo::Width;
     if (command->width == Width::none && options.width)
         throw UsageError{fill_in(_("-w is not an option of %s"), {options.command})};
-    if (options.format && !command->takes_format)
+    using Formats = CommandInfo::Formats;
+    if (options.format && command->formats == Formats::none)
         throw UsageError{fill_in(_("--format is not an option of %s"), {options.command})};
+    if (options.format && command->formats == Formats::output && *options.format != "text" &&
+        *options.format != "json")
+        throw UsageError{fill_in(_("unknown format '%s' (text or json)"), {*options.format})};
+    if (options.format && command->formats == Formats::subtitles && *options.format != "srt" &&
+        *options.format != "vtt")
+        throw UsageError{fill_in(_("unknown format '%s' (srt or vtt)"), {*options.format})};
     if (options.encoding && options.encoding->empty())
         throw UsageError{_("-e needs the name of an encoding")};
     if (options.hang && !command->takes_hang)
         throw UsageError{fill_in(_("--hang is not an option of %s"), {options.command})};
     if (options.phrases && !command->takes_phrases)
         throw UsageError{fill_in(_("--phrases is not an option of %s"), {options.command})};
-    if (options.rules && !command->takes_rules)
-        throw UsageError{fill_in(_("--select is not an option of %s"), {options.command})};
-    if (options.column_unit && !command->takes_rules)
-        throw UsageError{fill_in(_("--column-unit is not an option of %s"), {options.command})};
+    const std::tuple<bool, const char*, bool> command_options[] = {
+        {options.rules.has_value(), "--select", command->takes_rules},
+        {options.column_unit.has_value(), "--column-unit", command->takes_rules},
+        {options.max_lines.has_value(), "--max-lines", command->takes_cue_options},
+        {options.shape.has_value(), "--shape", command->takes_cue_options},
+        {options.max_cps.has_value(), "--max-cps", command->takes_cue_options},
+    };
+    for (const auto& [given, name, taken] : command_options)
+        if (given && !taken)
+            throw UsageError{fill_in(_("%s is not an option of %s"), {name, options.command})};
     return *command;
+}
+
+Settings settings_for(const Options& options, const CommandInfo& command)
+{
+    Settings settings;
+    settings.width = options.width.value_or(command.default_width);
+    settings.format = options.format == "json" ? Format::json : Format::text;
+    if (options.format == "srt")
+        settings.subtitle_format = SubtitleFormat::subrip;
+    else if (options.format == "vtt")
+        settings.subtitle_format = SubtitleFormat::webvtt;
+    settings.hang = options.hang;
+    settings.phrases = options.phrases;
+    settings.strict = options.lines == LinePreset::strict;
+    settings.max_lines = options.max_lines.value_or(settings.max_lines);
+    settings.shape = options.shape.value_or(settings.shape);
+    settings.max_cps = options.max_cps;
+    settings.rules = options.rules.value_or(settings.rules);
+    settings.column_unit = options.column_unit.value_or(settings.column_unit);
+    return settings;
 }
 
 }  // namespace kivrande::tool

@@ -24,7 +24,7 @@ struct Options {
     int type = 0;
     std::optional<std::string> encoding;
     std::optional<int> width;
-    std::optional<Format> format;
+    std::optional<std::string> format;  // as given: what it names depends on the command
     LinePreset lines = LinePreset::strict;
     std::string no_start, no_end;
     std::optional<int> ambiguous;
@@ -32,6 +32,9 @@ struct Options {
     bool phrases = false;
     std::optional<std::uint32_t> rules;  // --select: a bit for each rule of check
     std::optional<ColumnUnit> column_unit;
+    std::optional<int> max_lines;
+    std::optional<CueShape> shape;
+    std::optional<double> max_cps;
     bool help = false;
     bool version = false;
 };
@@ -41,6 +44,9 @@ struct Options {
 void parse_options(int argc, char** argv, Options& options);
 // The command the options name, once they suit it; throws UsageError.
 const CommandInfo& check_options(const Options& options);
+// What the command is made with: the options, checked, and the command's
+// defaults for what they leave out.
+Settings settings_for(const Options& options, const CommandInfo& command);
 
 // The tool's --help, which names the module it loads by default.
 std::string tool_help(const std::string& default_module);

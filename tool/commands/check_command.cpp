@@ -40,7 +40,7 @@ constexpr std::size_t judged_front = 4096;
 
 // What the check finds at a row: kept until the row's end is judged, so
 // that a row's findings go out in the order of their columns.
-struct Finding {
+struct RowFinding {
     RowRule rule;
     std::size_t column;  // from 0, in the unit the settings ask for
     const char* pattern;  // the message, untranslated
@@ -58,7 +58,7 @@ struct Row {
     // character past the width, and the columns of its text.
     std::size_t width_at = no_column;
     long long text_columns = 0;
-    std::vector<Finding> findings;
+    std::vector<RowFinding> findings;
     std::wstring text;                // with --format json: the line, as much as is held
 };
 
@@ -89,15 +89,16 @@ public:
           context_(context),
           characters_(context.characters),
           check_(settings.width, settings.strict, settings.phrases, context.rules,
-                 context.characters),
+                 context.characters, context.writer),
           json_(settings.format == Format::json),
           utf8_input_(context.writer.beyond_ascii_apart())
     {
     }
 
-    void begin_file(const std::string& name) override
+    void start_file(const std::string& name, const Finding& finding) override
     {
         end_paragraph();
+        finding_ = finding;
         file_ = name;
         json_file_.clear();
         for (const char c : name) {
@@ -135,7 +136,7 @@ public:
             paragraph_.chars.resize(std::min(line_at_, paragraph_.size()));
         in_line_ = false;
     }
-    bool end_input(const Report& report) override;
+    void end_input(const Report& report) override;
 
 private:
     std::size_t begin_line(const Text& text, const Piece& piece);
@@ -171,6 +172,7 @@ private:
     RowCheck check_;
     bool json_;
     bool utf8_input_;  // the text's bytes are UTF-8: a column in bytes is theirs
+    Finding finding_ = [](const std::string&) {};  // till start_file()
     std::string file_;
     std::string json_file_;  // the name, escaped for a JSON string
     std::string out_;        // the finding being written
@@ -181,9 +183,13 @@ private:
     // The paragraph read so far: the text of its rows not yet judged (and
     // some before), joined by their seams, and the rows. Only its
     // characters are kept, not the bytes they were read from: the layout
-    // reads nothing else of a text it is asked about, and none of this one
-    // is written.
-    Text paragraph_;
+    // reads nothing else of a text it is asked about (its widths from the
+    // characters, then), and none of this one is written.
+    Text paragraph_ = [] {
+        Text text;
+        text.columns_are_bytes = false;
+        return text;
+    }();
     // The rows not yet judged: rows_[first_row_] on.
     std::vector<Row> rows_;
     std::size_t first_row_ = 0;
@@ -237,8 +243,8 @@ std::size_t Check::begin_line(const Text& text, const Piece& piece)
     if (open_ && first_row_ < rows_.size() && shape_.continues(chars, start, indent)) {
         // The rows meet as fill joins them.
         const Row& before = rows_.back();
-        if (*seam(context_.rules, paragraph_.chars[before.end - 1], shown_at(chars, start.indent_end)) ==
-            L' ')
+        if (*seam(context_.rules, characters_, paragraph_.chars[before.end - 1],
+                  shown_at(chars, start.indent_end)) == L' ')
             paragraph_.chars.push_back(L' ');
     } else {
         end_paragraph();
@@ -350,7 +356,7 @@ void Check::end_line()
     rows_.push_back(std::move(row_));
     if (settings_.phrases && !too_long_ && paragraph_.size() > held_limit) {
         too_long_ = true;
-        check_.read_phrases(paragraph_, false, 0, 0);
+        check_.read_phrases(paragraph_, false, 0);
     }
     if (stands_alone_)
         end_paragraph();
@@ -369,9 +375,9 @@ void Check::judge_rows(bool paragraph_ends)
     const auto take = [&](const Row& row, const Row* next) {
         if (taken)
             return;
-        check_.take(paragraph_);
+        check_.take(paragraph_, next != nullptr ? next->columns : row.columns);
         if (planned && next != nullptr)
-            check_.read_phrases(paragraph_, true, row.columns, next->columns);
+            check_.read_phrases(paragraph_, true, row.columns);
         taken = true;
     };
     while (rows_.size() - first_row_ >= 2) {
@@ -480,14 +486,6 @@ void Check::add_fault(Row& row, const BreakFault& fault)
         add(row, fault.rule, column, N_("row could take '%s' within %s columns"), quoted,
             std::to_string(settings_.width));
         break;
-    case Kind::space_after:
-        add(row, fault.rule, column, N_("joined to the next row, this one gets a space after '%s'"),
-            quoted);
-        break;
-    case Kind::space_before:
-        add(row, fault.rule, column,
-            N_("joined to the next row, this one gets a space before '%s'"), quoted);
-        break;
     }
 }
 
@@ -512,8 +510,8 @@ void Check::write_row(Row& row)
 {
     if (row.findings.size() > 1)
         std::stable_sort(row.findings.begin(), row.findings.end(),
-                         [](const Finding& a, const Finding& b) { return a.column < b.column; });
-    for (const Finding& finding : row.findings) {
+                         [](const RowFinding& a, const RowFinding& b) { return a.column < b.column; });
+    for (const RowFinding& finding : row.findings) {
         ++counts_[static_cast<std::size_t>(finding.rule)];
         const auto number = [this](std::size_t value) {
             char digits[24];
@@ -531,7 +529,6 @@ void Check::write_row(Row& row)
             out_ += rule;
             out_ += ": ";
             append_filled_in(out_, translated(finding.pattern), {finding.blanks[0], finding.blanks[1]});
-            out_ += '\n';
         } else {
             out_ += "{\"file\":\"";
             out_ += json_file_;
@@ -545,9 +542,9 @@ void Check::write_row(Row& row)
             append_filled_in(out_, finding.pattern, {finding.blanks[0], finding.blanks[1]});
             out_ += "\",\"row\":\"";
             out_ += quote(row.text);
-            out_ += "\"}\n";
+            out_ += "\"}";
         }
-        context_.writer.report(out_);
+        finding_(out_);
     }
 }
 
@@ -629,7 +626,7 @@ std::size_t Check::advance(std::wstring_view chars, std::size_t column) const
     return column + utf8_length(chars);
 }
 
-bool Check::end_input(const Report& report)
+void Check::end_input(const Report& report)
 {
     long total = 0;
     std::string counts;
@@ -644,7 +641,6 @@ bool Check::end_input(const Report& report)
     }
     report(fill_in(ngettext("%s finding: %s", "%s findings: %s", static_cast<unsigned long>(total)),
                    {std::to_string(total), counts}));
-    return total == 0;
 }
 
 }  // namespace

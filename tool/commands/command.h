@@ -3,8 +3,10 @@
 #pragma once
 
 #include "characters.h"
+#include "cue_planner.h"
 #include "rules.h"
 #include "line_reader.h"
+#include "subtitle_format.h"
 #include "writer.h"
 
 #include <cstddef>
@@ -27,9 +29,15 @@ struct Settings {
     Format format = Format::text;  // classes, check
     bool hang = false;             // fold, fill
     bool phrases = false;          // fold, fill, check
-    bool strict = true;            // fold, fill, check: --lines strict
-    std::uint32_t rules = ~std::uint32_t{0};  // check: a bit for each rule reported
-    ColumnUnit column_unit = ColumnUnit::byte;  // check
+    bool strict = true;            // fold, fill, check, subtitles: --lines strict
+    // check
+    std::uint32_t rules = ~std::uint32_t{0};  // a bit for each rule reported
+    ColumnUnit column_unit = ColumnUnit::byte;
+    // subtitles
+    int max_lines = 2;
+    CueShape shape = CueShape::balanced;
+    std::optional<SubtitleFormat> subtitle_format;  // none: told by the file's first line
+    std::optional<double> max_cps;
 };
 
 // Messages for the user, one line each, without the "kivrande: ".
@@ -68,6 +76,13 @@ struct CommandTraits {
     bool writes_text = true;
 };
 
+// What a command finds wrong in a file beside what the driver does: a
+// line that says where, the file's name in it as the command gives it.
+// The driver writes it where the command's traits say (a report on
+// standard error from a command that writes text, the command's output
+// from one that writes only what it finds), and the file's status is 1.
+using Finding = std::function<void(const std::string& message)>;
+
 class Command {
 public:
     explicit Command(const CommandTraits& traits = {}) : traits_(traits) {}
@@ -75,15 +90,15 @@ public:
 
     const CommandTraits& traits() const { return traits_; }
 
-    // The file whose lines come next, by the name messages give it.
-    virtual void begin_file(const std::string& /*name*/) {}
-
     // Lays out a prefix of `text`, a window on the line `piece` belongs to,
     // and says how many characters it took; all of them when the line ends
     // with the piece. Rows that end before the line does end in `between`.
     // What it leaves is bounded: a long run of one white space character
     // at its end it may shorten, keeping a count of the rest.
     virtual std::size_t feed(Text& text, const Piece& piece, Ending between) = 0;
+    // A file begins, `name` as messages give it. What the command finds in
+    // it goes to `finding`, which stands until the file's flush().
+    virtual void start_file(const std::string& /*name*/, const Finding& /*finding*/) {}
     // Whatever is held goes out: at the end of a file.
     virtual void flush() {}
     // The rest of the current line goes out as it was read, written by the
@@ -105,9 +120,8 @@ public:
     // feed() of every piece of a line but its first.
     virtual bool refuses_line(const Text& /*text*/) const { return false; }
     // After the last file: what the command has to say of the whole input,
-    // through `report`; false where it found fault with the input, which
-    // then makes the exit status 1.
-    virtual bool end_input(const Report& /*report*/) { return true; }
+    // through `report`.
+    virtual void end_input(const Report& /*report*/) {}
 
 private:
     CommandTraits traits_;

@@ -14,6 +14,7 @@ std::unique_ptr<Command> make_fold(const Settings& settings, const Context& cont
 std::unique_ptr<Command> make_join(const Settings& settings, const Context& context);
 std::unique_ptr<Command> make_phrases(const Settings& settings, const Context& context);
 std::unique_ptr<Command> make_show(const Settings& settings, const Context& context);
+std::unique_ptr<Command> make_subtitles(const Settings& settings, const Context& context);
 std::unique_ptr<Command> make_words(const Settings& settings, const Context& context);
 
 }  // namespace kivrande::tool

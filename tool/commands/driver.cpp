@@ -93,11 +93,19 @@ FileRun::FileRun(int fd, const std::string& name, Command& command, Writer& writ
     codec_.reset_input();
     if (!codec_.stateful() && !command_.traits().reads_byte_order_mark)
         codec_.encode_apart(L"\uFEFF", mark_);
-    command_.begin_file(name);
 }
 
 bool FileRun::run()
 {
+    command_.start_file(name_, [this](const std::string& finding) {
+        if (writes_text_) {
+            report_(finding);
+        } else {
+            writer_.report(finding);
+            writer_.report("\n");
+        }
+        complete_ = false;
+    });
     try {
         Piece piece;
         while (reader_.next(piece, before_refill_))

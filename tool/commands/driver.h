@@ -13,7 +13,8 @@ namespace kivrande::tool {
 
 // False where some of the file was bad input or could not be read: a line
 // that does not decode, or that the command refuses, is reported and
-// written as it was read, and the lines after it are laid out as usual.
+// written as it was read, and the lines after it are laid out as usual;
+// and where the command found fault with the file (its Finding).
 // `codec` decodes the file, in the encoding `writer` writes. Where
 // `another_follows`, a last line without an ending ends as the line before
 // it.

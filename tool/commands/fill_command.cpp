@@ -22,15 +22,10 @@ class Fill : public Command {
 public:
     Fill(const Settings& settings, const Context& context)
         : context_(context),
-          folder_({.width = settings.width,
-                   .hang = settings.hang,
-                   .strict = settings.strict,
-                   .phrases = settings.phrases,
-                   .plan_paragraph = settings.phrases,
-                   .run_past = true},
+          folder_(fill_options(settings.width, settings.hang, settings.strict, settings.phrases),
                   context.rules, context.characters, context.writer),
           whole_paragraphs_(settings.phrases),
-          spaces_as_read_(context.writer.ascii_as_itself())
+          squeezer_(context.rules, context.characters, context.writer.ascii_as_itself())
     {
     }
     std::size_t feed(Text& text, const Piece& piece, Ending between) override
@@ -44,7 +39,7 @@ public:
         const std::size_t words_end = context_.characters.trim_space(text.chars, from, text.size());
         if (words_end > from)
             seam_.ends_in(text.chars[words_end - 1]);
-        append_squeezed(paragraph_, text, from, context_.characters, spaces_as_read_);
+        squeezer_.append(paragraph_, text, from);
         // Every row of a paragraph ends as its first line does, so that
         // filling filled text changes nothing whatever its endings: the
         // first line's ending is known before a row goes out but where
@@ -127,12 +122,13 @@ private:
         return true;
     }
 
-    // The module's delimiter where the previous line meets this one, whose
-    // text begins at chars[first], and no white space on either side of it.
+    // The seam where the previous line meets this one, whose text begins
+    // at chars[first], and no white space on either side of it.
     void seam(std::wstring_view chars, std::size_t first)
     {
         trim_paragraph();
-        const std::wstring_view delimiter = seam_.before(context_.rules, chars, first);
+        const std::wstring_view delimiter =
+            seam_.before(context_.rules, context_.characters, chars, first);
         // Encoded once for each delimiter in turn (" " or "", mostly the
         // same one line after line), not at every line.
         if (delimiter != seam_chars_) {
@@ -179,11 +175,8 @@ private:
     Context context_;
     Folder folder_;
     bool whole_paragraphs_;
-    // Every space is read from the byte 20, as where the encoding reads
-    // printable ASCII as itself in any context (UTF-8, EUC-JP) it is: then
-    // a space between two words is known to stay without a look at its
-    // bytes.
-    bool spaces_as_read_;
+    // Each run of white space in a paragraph as the seam has it.
+    SpaceSqueezer squeezer_;
     Text paragraph_;  // what the folder has not yet taken
     ParagraphShape shape_;
     LineSeam seam_;

@@ -51,7 +51,7 @@ public:
                 trailing_.clear();
                 trailing_repeats_.clear();
                 repeats_.clear();
-                writer_.chars(seam_.before(rules_, chars, first));
+                writer_.chars(seam_.before(rules_, characters_, chars, first));
                 begin = first;
             } else {
                 ending_fixed_ = false;

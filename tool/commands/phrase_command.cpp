@@ -3,6 +3,9 @@
 
 #include "phrases.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,25 @@ namespace {
 // the three before a window are kept as its left context.
 constexpr std::size_t context_before = 3;
 constexpr std::size_t context_after = 2;
+
+// The first k in [from, end) where starts[k] is not 0, or end; eight at a
+// time, as a phrase is a few characters long in Japanese text and most of a
+// line in other text.
+std::size_t next_start(const std::uint8_t* starts, std::size_t from, std::size_t end)
+{
+    for (; from + 8 <= end; from += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, starts + from, sizeof eight);
+        if (eight != 0) {
+            const int zeros = std::endian::native == std::endian::little ? std::countr_zero(eight)
+                                                                         : std::countl_zero(eight);
+            return from + static_cast<std::size_t>(zeros) / 8;
+        }
+    }
+    while (from < end && starts[from] == 0)
+        ++from;
+    return from;
+}
 
 class Phrases : public Command {
 public:
@@ -34,13 +56,15 @@ public:
         sentence_ += chars;
         model_.boundaries(sentence_, starts_);
         const std::size_t held = before_.size();
-        std::size_t row = 0;  // chars[row, k) are still to be written
-        for (std::size_t k = 0; k < take; ++k) {
-            if ((k > 0 || held > 0) && starts_[held + k] != 0) {
-                writer_.slice(text, row, k);
-                writer_.end_row(between);
-                row = k;
-            }
+        // starts[k]: whether a phrase begins at chars[k]. One at the line's
+        // first character ends no row.
+        const std::uint8_t* const starts = starts_.data() + held;
+        std::size_t row = 0;  // chars[row, take) are still to be written
+        for (std::size_t k = next_start(starts, held > 0 ? 0 : 1, take); k < take;
+             k = next_start(starts, k + 1, take)) {
+            writer_.slice(text, row, k);
+            writer_.end_row(between);
+            row = k;
         }
         writer_.slice(text, row, take);
         if (piece.line_ends) {

@@ -37,6 +37,24 @@ bool is_ascii_alnum(wchar_t wc)
     return (wc >= L'a' && wc <= L'z') || (wc >= L'A' && wc <= L'Z') || (wc >= L'0' && wc <= L'9');
 }
 
+// Whether chars[at] is punctuation that begins a word rather than ends
+// one: a path (/usr, ./configure), a dotfile's name (.profile), a format
+// (%s). After white space, or after text beyond ASCII, such a word may
+// begin a row, as any word may.
+bool begins_word(std::wstring_view chars, std::size_t at)
+{
+    static constexpr std::wstring_view word_goes_on = L"/._~-$*%";
+    // As the characters show: an overstrike is its last character.
+    std::size_t last = at;
+    while (last + 2 < chars.size() && chars[last + 1] == L'\b')
+        last += 2;
+    const wchar_t first = chars[last];
+    if ((first != L'/' && first != L'.' && first != L'%') || last + 1 >= chars.size())
+        return false;
+    const wchar_t next = shown_at(chars, last + 1);
+    return is_ascii_alnum(next) || word_goes_on.find(next) != word_goes_on.npos;
+}
+
 // Where the run of white space that ends before chars[at] begins.
 std::size_t space_run_start(const Characters& characters, std::wstring_view chars,
                             std::size_t begin, std::size_t at)
@@ -70,7 +88,7 @@ BreakRules::Refusal BreakRules::refusal(const Text& text, std::size_t begin, std
             return Refusal::inseparable;
         if (strict_ && opens_word(chars, begin, at))  // FOLD5
             return Refusal::opening_quote;
-        if (ascii_rule_holds(before, after))  // FOLD6
+        if (ascii_rule_holds(before, after) && !(!is_ascii(before) && begins_word(chars, at)))  // FOLD6
             return Refusal::line_rule;
         if (rules_.binding(before, after) >= KIVRANDE_BIND_NEVER)  // FOLD7
             return Refusal::line_rule;
@@ -82,9 +100,9 @@ BreakRules::Refusal BreakRules::refusal(const Text& text, std::size_t begin, std
         return Refusal::text_start;
     const wchar_t c1 = first > begin ? chars[first - 1] : *row_last;
     // Even across white space, no ")" at a row's start and no "(" at its
-    // end; but a dotfile's name (.fetchmailrc) may begin a row.
-    const bool dotfile = after == L'.' && at + 1 < chars.size() && is_ascii_alnum(chars[at + 1]);
-    if (ascii_rule_holds(c1, after) && !dotfile)  // FOLD9
+    // end; but a word that begins with punctuation may (.fetchmailrc, /usr).
+    const bool ends_row = !is_ascii(c1) || ascii_no_end.find(c1) == ascii_no_end.npos;
+    if (ascii_rule_holds(c1, after) && !(ends_row && begins_word(chars, at)))  // FOLD9
         return Refusal::line_rule;
     if (is_ascii(c1) && is_ascii(after))  // FOLD10
         return Refusal::none;
@@ -106,27 +124,30 @@ bool BreakRules::kept_from_end(wchar_t c) const
 }
 
 // Where the character before is no quotation mark, the one after begins no
-// list marker nor quote prefix, and the two join no cluster, whether the row
-// may end between them by preference follows from the pair alone:
-// preferred() looks at nothing else of the text then.
+// list marker, quote prefix nor, after text beyond ASCII, a word of
+// punctuation (は/usr), and the two join no cluster, the kind of the break
+// between them follows from the pair alone: kind() looks at nothing else
+// of the text then.
 bool BreakRules::pair_decides(wchar_t before, wchar_t after) const
 {
-    return before != L'"' && before != L'\'' && after != L'>' && !may_begin_list_marker(after) &&
-           !characters_.may_join(before, after);
+    return before != L'"' && before != L'\'' && after != L'>' &&
+           (is_ascii(before) || (after != L'/' && after != L'.' && after != L'%')) &&
+           !may_begin_list_marker(after) && !characters_.may_join(before, after);
 }
 
 // So it does after white space, from the character before the white space,
-// where the one after begins no list marker, quote prefix nor dotfile's
-// name.
+// where the one after begins no list marker, quote prefix nor word of
+// punctuation (.fetchmailrc, /usr, %s).
 bool BreakRules::spaced_pair_decides(wchar_t after)
 {
-    return after != L'>' && after != L'.' && !may_begin_list_marker(after);
+    return after != L'>' && after != L'/' && after != L'.' && after != L'%' &&
+           !may_begin_list_marker(after);
 }
 
 // The answers where the pair decides are remembered with it: they follow
 // from the module and the line rules, the same for every row of a run.
-bool BreakRules::preferred(const Text& text, std::size_t begin, std::size_t at,
-                           std::optional<wchar_t> row_last) const
+BreakRules::Kind BreakRules::kind(const Text& text, std::size_t begin, std::size_t at,
+                                  std::optional<wchar_t> row_last) const
 {
     const std::wstring_view chars = text.chars;
     // shown_at(chars, at) is chars[at] unless a backspace follows it; a
@@ -140,33 +161,41 @@ bool BreakRules::preferred(const Text& text, std::size_t begin, std::size_t at,
             if (known == BreakMemo::unknown) {
                 known = !(spaced ? spaced_pair_decides(after) : pair_decides(before, after))
                             ? BreakMemo::pair_does_not_decide
-                        : preferred_here(text, begin, at, row_last) ? BreakMemo::preferred_break
-                                                                     : BreakMemo::no_preferred_break;
+                            : static_cast<BreakMemo::Answer>(
+                                  BreakMemo::first_kind +
+                                  static_cast<unsigned>(kind_here(text, begin, at, row_last)));
                 memo_.remember(before, after, spaced, known);
             }
             if (known != BreakMemo::pair_does_not_decide)
-                return known == BreakMemo::preferred_break;
+                return static_cast<Kind>(known - BreakMemo::first_kind);
         }
     }
-    return preferred_here(text, begin, at, row_last);
+    return kind_here(text, begin, at, row_last);
 }
 
-bool BreakRules::preferred_here(const Text& text, std::size_t begin, std::size_t at,
-                                std::optional<wchar_t> row_last) const
+BreakRules::Kind BreakRules::kind_here(const Text& text, std::size_t begin, std::size_t at,
+                                       std::optional<wchar_t> row_last) const
 {
     if (!allowed(text, begin, at, row_last))
-        return false;
+        return Kind::none;
     const std::wstring_view chars = text.chars;
     // Filled again, a row that begins with a list marker or a quote prefix
     // would start a paragraph.
     if (list_marker_length(chars.substr(at), characters_) > 0)  // FOLD12
-        return false;
+        return Kind::opens_paragraph;
     if (quote_prefix_length(chars.substr(at), characters_) > 0)  // FOLD13
-        return false;
+        return Kind::opens_paragraph;
     const std::size_t first = space_run_start(characters_, chars, begin, at);
     const bool taken_space = first < at;
     const wchar_t c1 = first > begin ? chars[first - 1] : *row_last;
-    return (*seam(rules_, c1, shown_at(chars, at)) == L' ') == taken_space;  // FOLD14
+    const wchar_t after = shown_at(chars, at);
+    if ((*seam(rules_, characters_, c1, after) == L' ') == taken_space)  // FOLD14
+        return Kind::undone;
+    // The seam leaves out white space that Japanese text needs none of
+    // (after 、, between two kana): it was the source's layout, not text.
+    if (taken_space && !(is_ascii(c1) && is_ascii(after)))  // FOLD15
+        return Kind::undone;
+    return Kind::not_undone;
 }
 
 bool BreakRules::ascii_rule_holds(wchar_t c1, wchar_t c2) const

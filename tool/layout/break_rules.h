@@ -5,7 +5,6 @@
 #include "break_memo.h"
 #include "characters.h"
 #include "rules.h"
-#include "seam.h"
 #include "text.h"
 
 #include <algorithm>
@@ -27,6 +26,15 @@ public:
     // `strict`: Japanese typesetting's rules over the module's lists, and
     // the ASCII ones (--lines strict).
     BreakRules(bool strict, const Rules& rules, const Characters& characters);
+
+    // What a row that ends before text[at] does to the text, in the order
+    // the cut policy takes them: the fewer the better.
+    enum class Kind : std::uint8_t {
+        none,             // the line rules keep the row from ending here (FOLD1 to FOLD11)
+        opens_paragraph,  // the next row would begin as a list item or a quote (FOLD12, FOLD13)
+        not_undone,       // joining the rows would put a space where the text had none (FOLD14, FOLD15)
+        undone,           // joining the rows gives the text back, but white space it needs none of
+    };
 
     // Which rule keeps a row from ending at a place, the first that does.
     enum class Refusal : std::uint8_t {
@@ -54,29 +62,15 @@ public:
     // beside it.
     bool kept_from_start(wchar_t c) const;
     bool kept_from_end(wchar_t c) const;
+    // The kind of the break before text[at]: none where allowed() is false.
+    Kind kind(const Text& text, std::size_t begin, std::size_t at,
+              std::optional<wchar_t> row_last) const;
     // An allowed break that the seam undoes and that begins no row with
-    // what reads as a list item or a quote prefix: the breaks a row ends at
-    // while it can.
+    // what reads as a list item or a quote prefix: Kind::undone.
     bool preferred(const Text& text, std::size_t begin, std::size_t at,
-                   std::optional<wchar_t> row_last) const;
-
-    // The last place in (begin, at] where a row may end, or may end by
-    // preference; begin where there is none. Searched backwards from the
-    // width, so that the module is asked about a few pairs per row rather
-    // than about every one.
-    std::size_t last(const Text& text, std::size_t begin, std::size_t at, bool by_preference,
-                     std::optional<wchar_t> row_last) const
+                   std::optional<wchar_t> row_last) const
     {
-        const std::wstring_view chars = text.chars;
-        for (; at > begin; --at) {
-            // Most of a Latin row's end is a word, passed over at once.
-            if (within_word(chars[at - 1], shown_at(chars, at)))
-                continue;
-            if (by_preference ? preferred(text, begin, at, row_last)
-                              : allowed(text, begin, at, row_last))
-                break;
-        }
-        return at;
+        return kind(text, begin, at, row_last) == Kind::undone;
     }
 
     // Whether a row may end between chars[at - 1] and chars[at] as far as
@@ -115,8 +109,8 @@ public:
     void forget_clusters(std::size_t size);
 
 private:
-    bool preferred_here(const Text& text, std::size_t begin, std::size_t at,
-                        std::optional<wchar_t> row_last) const;
+    Kind kind_here(const Text& text, std::size_t begin, std::size_t at,
+                   std::optional<wchar_t> row_last) const;
     bool pair_decides(wchar_t before, wchar_t after) const;
     static bool spaced_pair_decides(wchar_t after);
     bool joins_cluster(std::wstring_view chars, std::size_t at) const
@@ -128,7 +122,7 @@ private:
     bool strict_;
     const Rules& rules_;
     const Characters& characters_;
-    BreakMemo memo_;  // preferred()'s answers for the pairs that decide it
+    BreakMemo memo_;  // kind()'s answers for the pairs that decide it
     // Whether text.chars[i] goes on the grapheme cluster of chars[i - 1],
     // for the pairs asked about so far (Characters::joins_cluster). Found
     // only where asked, since most text has no character that joins one.
@@ -137,7 +131,7 @@ private:
     mutable std::size_t asked_ = 0;  // joins_ is 0 from here on
 };
 
-// Where a URL or a path breaks inside when nothing else lets its row end:
+// Where a URL or a path may break when nothing else lets its row end:
 // after "/" or "-", before "?", "&", "#" or "=".
 inline bool is_token_break(wchar_t before, wchar_t after)
 {

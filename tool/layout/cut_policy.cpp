@@ -1,9 +1,11 @@
 // Where the folder ends a row, among the places the break rules allow: at
-// the last preferred one within the width, or failing that past the width
-// or at a forced cut; and how much of a row held too long goes out before
-// its end is known. phrase_layout.cpp adds what --phrases prefers.
+// the last one within the width, or an earlier one that joining undoes
+// where the row stays full enough, or failing that past the width or at a
+// forced cut; and how much of a row held too long goes out before its end
+// is known. phrase_layout.cpp adds what --phrases prefers.
 #include "folder.h"
 
+#include "ascii.h"
 #include "line_rules.h"
 #include "seam.h"
 
@@ -56,11 +58,8 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
     for (;;) {
         if (!row_started_)
             start_row();
-        if (plan_pending_) {
-            plan_pending_ = false;
-            phrases_.plan(text, begin, row_columns_, prefixed_ ? rest_prefix_.columns : 0, breaks_,
-                          row_last_);
-        }
+        if (plan_pending_)
+            plan_rows(text, begin, row_columns_);
         const std::size_t cut = row_end(text, begin, ends);
         if (cut == need_more)
             return begin;
@@ -77,14 +76,17 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
     }
 }
 
-// Where the row ends: past a hanging mark, where a preferred break lets it
-// end within the width (preferred_end), or where nothing does, past the
-// width or at a forced cut. Asked once a
-// row, so kept in the loop of write_rows, which alone asks it, as though it
-// were written there.
+// Where the row ends: where the plan has it, or at the last break within
+// the width (past a hanging mark where one hangs; with --phrases, at an end
+// of a phrase before it where the row stays full enough; else before it,
+// where joining would undo the break and it would not, as long as the row
+// stays full enough), or where nothing lets it end within the width, past
+// the width or at a forced cut. Asked once a row, so kept in the loop of
+// write_rows, which alone asks it, as though it were written there.
 [[gnu::always_inline]] inline std::size_t Folder::row_end(const Text& text, std::size_t begin,
                                                           bool ends) const
 {
+    using Kind = BreakRules::Kind;
     const std::wstring_view chars = text.chars;
     const std::size_t size = chars.size();
     const std::size_t at = fit(text, begin, row_columns_);
@@ -95,7 +97,8 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
     if (!ends && size - at < marker_lookahead)
         return need_more;
 
-    std::size_t cut = need_more;
+    std::size_t last = begin;
+    Kind kind = Kind::none;  // of the break at `last`
     // Only a mark right after the row's text hangs, not one after white
     // space, which has passed the width already.
     if (options_.hang && at > begin && is_hanging(chars[at]) &&
@@ -103,18 +106,48 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
         const std::size_t after = characters_.skip_space(text.chars, at + 1);
         if (after == size)
             return need_more;
-        if (break_preferred(text, begin, after))
-            cut = at + 1;
+        kind = break_kind(text, begin, after);
+        if (kind >= Kind::not_undone)
+            last = after;
     }
-    if (cut == need_more) {
-        const std::size_t end = preferred_end(text, begin, at, row_columns_, breaks_,
-                                              options_.phrases ? &phrases_ : nullptr, row_last_);
-        if (end > begin)
-            cut = characters_.trim_space(text.chars, begin, end);
-        else
-            cut = options_.run_past ? run_past(text, begin, at, ends) : forced_cut(text, begin, at);
+    if (last == begin && !planned_end_.empty()) {
+        const std::size_t planned = planned_break(text, begin, at);
+        if (planned != need_more)
+            return characters_.trim_space(text.chars, begin, planned);
     }
-    return cut;
+    if (last == begin)
+        last = last_break(text, begin, at, Kind::not_undone, &kind);
+    if (last == begin)
+        return options_.run_past ? run_past(text, begin, at, ends) : forced_cut(text, begin, at);
+    if (options_.phrases)
+        last = prefer_phrase(text, begin, last, kind);
+    else if (kind != Kind::undone)
+        last = prefer_undone(text, begin, last);
+    if (!options_.run_past && is_ascii(chars[last]))
+        if (const std::size_t in_token = token_start_cut(text, begin, last, at); in_token != 0)
+            return in_token;
+    return characters_.trim_space(text.chars, begin, last);
+}
+
+void Folder::take_rows(const Text& text, long long rest_columns)
+{
+    reset();
+    prefixed_ = true;
+    rest_prefix_.columns = rest_columns;
+    breaks_.forget_clusters(text.size());
+}
+
+void Folder::take_phrases(const Text& text, bool whole, long long first_columns)
+{
+    read_phrases(text, whole);
+    if (plan_pending_)
+        plan_rows(text, 0, first_columns);
+}
+
+std::size_t Folder::row_end_at(const Text& text, std::size_t begin, long long columns, bool ends)
+{
+    row_columns_ = columns;
+    return row_end(text, begin, ends);
 }
 
 bool Folder::is_hanging(wchar_t wc)
@@ -184,13 +217,81 @@ std::size_t Folder::fit(const Text& text, std::size_t begin, long long reached) 
     return characters_.fit(text.chars, begin, reached, options_.width);
 }
 
-// No preferred break lets the row end within the width. A row that its
-// indentation or prefix has already filled takes what follows up to the
-// next break, as if it had the width to itself. Otherwise the row ends at
-// the last break the rules allow, though joining the rows would not give
-// its white space back; a URL or path that does not fit a row by itself
-// breaks where such tokens do, and anything else at the width, never inside
-// a cluster.
+// Searched backwards from the width, so that the module is asked about a
+// few pairs per row rather than about every one.
+std::size_t Folder::last_break(const Text& text, std::size_t begin, std::size_t at,
+                               BreakRules::Kind least, BreakRules::Kind* found) const
+{
+    const std::wstring_view chars = text.chars;
+    for (; at > begin; --at) {
+        // Most of a Latin row's end is a word, passed over at once.
+        if (breaks_.within_word(chars[at - 1], shown_at(chars, at)))
+            continue;
+        const BreakRules::Kind kind = break_kind(text, begin, at);
+        if (kind >= least) {
+            if (found != nullptr)
+                *found = kind;
+            break;
+        }
+    }
+    return at;
+}
+
+std::size_t Folder::prefer_undone(const Text& text, std::size_t begin, std::size_t last) const
+{
+    using Kind = BreakRules::Kind;
+    const std::wstring_view chars = text.chars;
+    // The columns of chars[begin, at), the white space before `at` too, so
+    // never fewer than the row ending there has.
+    long long reached = row_columns(chars, begin, last);
+    for (std::size_t at = last - 1; at > begin; --at) {
+        reached = chars[at] == L'\t' ? row_columns(chars, begin, at)
+                                     : reached - characters_.width(chars[at]);
+        if (!full_enough(reached))
+            break;
+        if (characters_.is_space(chars[at]) || breaks_.within_word(chars[at - 1], shown_at(chars, at)) ||
+            break_kind(text, begin, at) != Kind::undone)
+            continue;
+        const std::size_t end = characters_.trim_space(chars, begin, at);
+        if (end != at && !full_enough(row_columns(chars, begin, end)))
+            break;
+        // Where the next row could not take what follows `last` either, a
+        // row ends there anyway: passed over here, it would end the next
+        // row, and filled again the seam there would move this row's end.
+        return options_.keeps_seams && breaks_anyway(text, at, last) ? last : at;
+    }
+    return last;
+}
+
+// Whether a row that begins after `from` (its white space dropped) could
+// not end between `last` and the first break after it, nor take it whole:
+// a stretch too wide for it follows `last`. The text's end counts as a
+// break.
+bool Folder::breaks_anyway(const Text& text, std::size_t from, std::size_t last) const
+{
+    const std::wstring_view chars = text.chars;
+    const std::size_t start = characters_.skip_space(chars, from);
+    const long long room = options_.width - (prefixed_ ? rest_prefix_.columns : 0);
+    long long columns = characters_.columns(chars.substr(start, last - start));
+    for (std::size_t at = last; at < chars.size(); ++at) {
+        if (at > last && !characters_.is_space(chars[at]) &&
+            !breaks_.within_word(chars[at - 1], shown_at(chars, at)) &&
+            breaks_.kind(text, start, at, row_last_) >= BreakRules::Kind::not_undone)
+            return false;
+        columns += characters_.columns(chars[at], columns);
+        if (columns > room && !characters_.is_space(chars[at]))
+            return true;
+    }
+    return false;
+}
+
+// No break lets the row end within the width but where the row after it
+// would read as a list item or a quote. A row that its indentation or
+// prefix has already filled takes what follows up to the next break, as if
+// it had the width to itself. Otherwise the row ends at the last break the
+// rules allow, though the next row begins as a list item would; a URL or
+// path that does not fit a row by itself breaks where such tokens do, and
+// anything else at the width, never inside a cluster.
 std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t at) const
 {
     const std::wstring_view chars = text.chars;
@@ -200,23 +301,18 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
         const std::size_t end = fit(text, begin, 0);
         if (end == chars.size())
             return need_more;
-        for (const bool preferred : {true, false}) {
-            const std::size_t last = last_break(text, begin, end, preferred);
+        for (const BreakRules::Kind least : {BreakRules::Kind::not_undone, BreakRules::Kind::opens_paragraph}) {
+            const std::size_t last = last_break(text, begin, end, least);
             if (last > begin)
                 return characters_.trim_space(chars, begin, last);
         }
         at = end;
     }
-    const std::size_t last = last_break(text, begin, at, false);
+    const std::size_t last = last_break(text, begin, at, BreakRules::Kind::opens_paragraph);
     if (last > begin)
         return characters_.trim_space(chars, begin, last);
-    // Inside the token: a "?" after white space is a character the rules
-    // keep from a row's start, not a place in a URL.
-    for (std::size_t s = at; s > begin + 1; --s)
-        if (is_token_break(chars[s - 1], chars[s]) && !characters_.is_space(chars[s]) &&
-            !characters_.is_space(chars[s - 1]) && breaks_.may_part(chars, s) &&
-            !(breaks_.strict() && kept_together(chars[s - 1], chars[s])))
-            return s;
+    if (const std::size_t in_token = token_break(chars, begin + 1, at, false); in_token != 0)
+        return in_token;
     // At the width, but not inside a cluster, and where it can be, not
     // before ")" or "、" nor after "(" or "「".
     std::size_t cut = at;
@@ -253,9 +349,56 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
     return cut == chars.size() ? need_more : cut;
 }
 
-// A row that its indentation or prefix has already filled takes what
-// follows up to its last preferred break within the width, as if it had
-// the width to itself, as forced_cut has it.
+// Inside a token: a "?" after white space is a character the rules keep
+// from a row's start, not a place in a URL.
+std::size_t Folder::token_break(std::wstring_view chars, std::size_t after, std::size_t at,
+                                bool ascii_rules) const
+{
+    for (std::size_t s = at; s > after; --s)
+        if (is_token_break(chars[s - 1], chars[s]) && !characters_.is_space(chars[s]) &&
+            !characters_.is_space(chars[s - 1]) && breaks_.may_part(chars, s) &&
+            !(breaks_.strict() && kept_together(chars[s - 1], chars[s])) &&
+            !(ascii_rules && breaks_.ascii_rule_holds(chars[s - 1], chars[s])))
+            return s;
+    return 0;
+}
+
+// A token that does not fit a row by itself is cut wherever it begins, so
+// it begins on the row before it rather than leave that row loose, cut
+// where the strict rules' ASCII part holds too (not before "?" or ".").
+std::size_t Folder::token_start_cut(const Text& text, std::size_t begin, std::size_t last,
+                                    std::size_t at) const
+{
+    const std::wstring_view chars = text.chars;
+    // The row reaches the width but for a character, so it is left loose
+    // only where a quarter of the width lies between its end and the width:
+    // the token's characters up to the width, a column each, and the white
+    // space before them, mostly one space, make that up.
+    if (static_cast<long long>(at - last) * 4 + 12 < options_.width)
+        return 0;
+    long long between = 0;
+    for (std::size_t back = characters_.trim_space(chars, begin, last); back < at; ++back)
+        between += chars[back] == L'\t' ? tab_stop : characters_.width(chars[back]);
+    if (full_enough(options_.width - 2 - between))
+        return 0;
+    // The token ends where white space or text beyond ASCII begins.
+    long long columns = 0;
+    for (std::size_t past = last; past < chars.size() && is_ascii(chars[past]) &&
+                                  !characters_.is_space(chars[past]) && columns <= options_.width;
+         ++past)
+        columns += characters_.width(chars[past]);
+    if (columns <= options_.width ||
+        full_enough(row_columns(chars, begin, characters_.trim_space(chars, begin, last))))
+        return 0;
+    // Not after the token's first character alone.
+    return token_break(chars, last + 1, at, true);
+}
+
+// A row with no break within the width takes what follows up to the first
+// break after it: a token wider than the width stands alone on its row. A
+// row that its indentation or prefix has already filled takes what follows
+// up to its last break within the width, as if it had the width to itself,
+// as forced_cut has it.
 std::size_t Folder::run_past(const Text& text, std::size_t begin, std::size_t at, bool ends) const
 {
     const std::wstring_view chars = text.chars;
@@ -263,7 +406,7 @@ std::size_t Folder::run_past(const Text& text, std::size_t begin, std::size_t at
         const std::size_t end = fit(text, begin, 0);
         if (end == chars.size())
             return need_more;
-        const std::size_t last = last_break(text, begin, end, true);
+        const std::size_t last = last_break(text, begin, end, BreakRules::Kind::not_undone);
         if (last > begin)
             return characters_.trim_space(chars, begin, last);
         at = end;
@@ -272,7 +415,7 @@ std::size_t Folder::run_past(const Text& text, std::size_t begin, std::size_t at
     // a list marker being a few characters long.
     const std::size_t limit = ends ? chars.size() : chars.size() - std::min(chars.size(), marker_lookahead);
     for (std::size_t next = std::max(at, begin) + 1; next < limit; ++next)
-        if (break_preferred(text, begin, next))
+        if (break_kind(text, begin, next) >= BreakRules::Kind::not_undone)
             return characters_.trim_space(chars, begin, next);
     return need_more;
 }

@@ -10,7 +10,7 @@ Folder::Folder(const FoldOptions& options, const Rules& rules, const Characters&
       characters_(characters),
       writer_(writer),
       breaks_(options.strict, rules, characters),
-      phrases_(characters, options.width)
+      phrases_(characters)
 {
 }
 
@@ -39,7 +39,7 @@ void Folder::reset()
     row_written_ = false;
     row_last_.reset();
     repeats_.clear();
-    phrases_.forget_plan();
+    planned_end_.clear();
     plan_pending_ = false;
 }
 
@@ -59,12 +59,8 @@ std::size_t Folder::feed(Text& text, bool ends, Ending ending, Ending between)
     // start when more of it comes.
     if (!line_start_ || prefixed_ || begin < text.size()) {
         line_start_ = false;
-        if (options_.phrases) {
-            // Text without kana is laid out as without the option.
-            const bool whole = options_.plan_paragraph && ends;
-            phrases_.read(text.chars, whole);
-            plan_pending_ = whole && phrases_.japanese();
-        }
+        if (options_.phrases)
+            read_phrases(text, ends);
         begin = write_rows(text, begin, ends, between);
     }
     return ends ? finish_line(text, begin, ending) : hold(text, begin);

@@ -6,11 +6,12 @@
 #include "characters.h"
 #include "held_limit.h"
 #include "paragraph.h"
-#include "phrase_layout.h"
+#include "phrase_breaks.h"
 #include "rules.h"
 #include "space_repeats.h"
 #include "writer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -43,7 +44,26 @@ struct FoldOptions {
     // does, rather than being cut where joining would not give the text
     // back (inside a URL, a path or a long word).
     bool run_past = false;
+    // A break that joining would not undo (a space between a Japanese
+    // letter and a Latin one where the text had none) is taken only where
+    // the row has no other, however short that leaves it, rather than
+    // where the row would be left loose: fill's, whose rows are joined
+    // again when filled again, so that filling at 72 columns what was
+    // filled at 40 is filling the text at 72.
+    bool keeps_seams = false;
 };
+
+// The layout fill gives its paragraphs, which the check judges rows by.
+inline FoldOptions fill_options(int width, bool hang, bool strict, bool phrases)
+{
+    return {.width = width,
+            .hang = hang,
+            .strict = strict,
+            .phrases = phrases,
+            .plan_paragraph = phrases,
+            .run_past = true,
+            .keeps_seams = true};
+}
 
 // Breaks a line into rows at most `width` columns wide, where the rules
 // allow, and writes them. Takes the line in windows: feed() consumes what
@@ -71,9 +91,25 @@ public:
     // it leaves is shortened to a count (SpaceRepeats).
     std::size_t feed(Text& text, bool ends, Ending ending, Ending between);
 
-private:
     // Where a row ends is not known yet: more of the line must come.
     static constexpr std::size_t need_more = std::numeric_limits<std::size_t>::max();
+
+    // What the check asks of the layout, which writes no row: `text` is a
+    // paragraph, or as much of one as is held, each row of which after
+    // the first begins `rest_columns` into its row.
+    void take_rows(const Text& text, long long rest_columns);
+    // With phrases: reads the phrases of the text taken, and plans its
+    // rows where it is the paragraph's `whole` text, the first
+    // `first_columns` into its row.
+    void take_phrases(const Text& text, bool whole, long long first_columns);
+    // Where the row that begins at text.chars[begin], `columns` into its
+    // row, ends; need_more where the text does not show it yet, unless
+    // it `ends` the paragraph.
+    std::size_t row_end_at(const Text& text, std::size_t begin, long long columns, bool ends);
+    const BreakRules& break_rules() const { return breaks_; }
+    const PhraseBreaks& phrase_breaks() const { return phrases_; }
+
+private:
 
     // folder.cpp: rows written.
     // Writes the line's indentation, which stays with what it indents;
@@ -96,6 +132,10 @@ private:
     {
         return breaks_.preferred(text, begin, at, row_last_);
     }
+    BreakRules::Kind break_kind(const Text& text, std::size_t begin, std::size_t at) const
+    {
+        return breaks_.kind(text, begin, at, row_last_);
+    }
 
     // cut_policy.cpp: where among the places the rules allow a row ends.
     // Writes the rows that end within text[begin, size), as far as the text
@@ -109,18 +149,64 @@ private:
     // held_limit allows; says how much was consumed.
     std::size_t hold(Text& text, std::size_t begin);
     std::size_t fit(const Text& text, std::size_t begin, long long reached) const;
+    // The last place in (begin, at] where the row may end with a break of
+    // at least the kind `least`, and its kind in `found`; begin where there
+    // is none.
     std::size_t last_break(const Text& text, std::size_t begin, std::size_t at,
-                           bool preferred) const
+                           BreakRules::Kind least, BreakRules::Kind* found = nullptr) const;
+    // `last` is the last place within the width where the row may end, and
+    // joining would not undo the break: the last place before it where
+    // joining would, as long as the row stays full enough for it; else
+    // `last`.
+    std::size_t prefer_undone(const Text& text, std::size_t begin, std::size_t last) const;
+    bool breaks_anyway(const Text& text, std::size_t from, std::size_t last) const;
+    // The columns of the row that begins at chars[begin] and ends before
+    // chars[end].
+    long long row_columns(std::wstring_view chars, std::size_t begin, std::size_t end) const
     {
-        return breaks_.last(text, begin, at, preferred, row_last_);
+        return row_columns_ + characters_.columns(chars.substr(begin, end - begin), row_columns_);
     }
-    // Where a row that no preferred break lets end within the width ends.
+    // Whether a row of `columns` columns is full enough that a break which
+    // joining undoes is taken over a later one which it does not: more
+    // than three quarters, so that passing one over leaves no row loose;
+    // with keeps_seams, any.
+    bool full_enough(long long columns) const
+    {
+        return options_.keeps_seams || columns * 4 > options_.width * 3;
+    }
+    // Whether a row of `columns` columns is full enough that a break
+    // between two phrases is taken over a later one of `harm`: one that
+    // splits a word, where it is more than three quarters full; one that
+    // cuts a phrase, where it leaves at most an eighth of the width
+    // unused, or four columns on a narrow row.
+    bool full_for(int harm, long long columns) const
+    {
+        return harm == PhraseBreaks::splits_word ? columns * 4 > options_.width * 3
+                                   : columns + std::max(options_.width / 8, 4) >= options_.width;
+    }
+    // The last place in (after, at] where a URL or a path may be cut, 0
+    // where there is none; with `ascii_rules`, where the strict rules'
+    // ASCII part lets a row end too.
+    std::size_t token_break(std::wstring_view chars, std::size_t after, std::size_t at,
+                            bool ascii_rules) const;
+    // Where the row ends inside the token that begins at `last`, where the
+    // row would be left loose before it and the token does not fit a row by
+    // itself; 0 where not.
+    std::size_t token_start_cut(const Text& text, std::size_t begin, std::size_t last,
+                                std::size_t at) const;
+    // Where a row that no break lets end within the width ends.
     std::size_t forced_cut(const Text& text, std::size_t begin, std::size_t at) const;
-    // With run_past: where the row ends, at the first preferred break after
-    // `at`; need_more where the text held has none yet.
+    // With run_past: where the row ends, at the first break after `at`;
+    // need_more where the text held has none yet.
     std::size_t run_past(const Text& text, std::size_t begin, std::size_t at, bool ends) const;
     static bool is_hanging(wchar_t wc);
 
+    // phrase_layout.cpp: the breaks --phrases prefers.
+    void read_phrases(const Text& text, bool ends);
+    std::size_t prefer_phrase(const Text& text, std::size_t begin, std::size_t last,
+                              BreakRules::Kind kind) const;
+    void plan_rows(const Text& text, std::size_t first, long long first_columns);
+    std::size_t planned_break(const Text& text, std::size_t begin, std::size_t at) const;
 
     FoldOptions options_;
     const Characters& characters_;
@@ -139,8 +225,11 @@ private:
     std::optional<wchar_t> row_last_;
     SpaceRepeats repeats_;
 
-    PhraseLayout phrases_;  // with options_.phrases
+    PhraseBreaks phrases_;  // of the text read, with options_.phrases
     bool plan_pending_ = false;  // rows to plan once the first row's start is known
+    // Per character where a row may begin: where the planned row from it
+    // ends, or none.
+    std::vector<std::size_t> planned_end_;
 };
 
 }  // namespace kivrande::tool

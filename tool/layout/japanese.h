@@ -1,8 +1,8 @@
 // Which text is Japanese, and which of it kana, katakana or kanji, as the
-// layout reads it: the phrase layout, which keeps words whole, and the
-// check, which says where a writer's row splits one. These are not
-// Unicode's scripts: ー, the voiced sound marks and ゠ count as kana and ・
-// does not, the circled and squared katakana and the kana beyond the Basic
+// layout reads it: the seam, which writes nothing or a space by what meets,
+// and the phrase layout, which keeps words whole. These are not Unicode's
+// scripts: ー, the voiced sound marks and ゠ count as kana and ・ does not,
+// the circled and squared katakana and the kana beyond the Basic
 // Multilingual Plane are none, and the kanji run over whole blocks. Neither
 // the Script nor the Script_Extensions property gives these sets (they part
 // on hundreds of assigned characters), so the table of character

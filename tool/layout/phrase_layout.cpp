@@ -1,110 +1,75 @@
-#include "phrase_layout.h"
-
-#include "japanese.h"
+// The breaks fold and fill prefer with --phrases: between two phrases of
+// Japanese text rather than inside one. Only the choice among the places
+// the line rules allow changes; text without kana (English, Chinese) is
+// laid out as without the option.
+#include "folder.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kivrande::tool {
 
-void PhraseLayout::read(std::wstring_view chars, bool whole)
+namespace {
+
+const std::size_t no_break = std::numeric_limits<std::size_t>::max();
+
+}  // namespace
+
+void Folder::read_phrases(const Text& text, bool ends)
 {
     planned_end_.clear();
-    japanese_ = false;
-    for (wchar_t wc : chars) {
-        if (is_kana(wc)) {
-            japanese_ = true;
-            break;
-        }
-    }
-    if (!japanese_)
-        return;
-    if (!model_)
-        model_ = std::make_shared<const PhraseModel>();
     // A paragraph that is planned asks about every gap, a folded line
     // about a few per row.
-    if (whole)
-        model_->boundaries(chars, phrase_starts_);
-    else
-        phrase_starts_.clear();
-}
-
-// Whether a row that ends before chars[at] cuts a phrase of Japanese text.
-bool PhraseLayout::cuts_phrase(std::wstring_view chars, std::size_t at) const
-{
-    return japanese_ && !characters_.is_space(chars[at - 1]) &&
-           (is_japanese(chars[at - 1]) || is_japanese(chars[at])) &&
-           (phrase_starts_.empty() ? !model_->starts_phrase(chars, at)
-                                   : phrase_starts_[at] == 0);
-}
-
-// How much a row that ends before chars[at] costs the text: nothing
-// between two phrases, more inside one, most between two katakana or two
-// kanji, inside a word.
-int PhraseLayout::break_harm(std::wstring_view chars, std::size_t at) const
-{
-    if (!japanese_ || characters_.is_space(chars[at - 1]))
-        return 0;
-    if (splits(chars, at))
-        return splits_word;
-    return cuts_phrase(chars, at) ? cuts_a_phrase : 0;
-}
-
-// Whether a row that ends before chars[at] splits a katakana or kanji word.
-bool PhraseLayout::splits(std::wstring_view chars, std::size_t at) const
-{
-    const wchar_t before = chars[at - 1], after = chars[at];
-    return japanese_ && ((is_katakana(before) && is_katakana(after)) ||
-                         (is_kanji(before) && is_kanji(after)));
+    const bool plan = options_.plan_paragraph && ends;
+    phrases_.read(text.chars, plan);
+    plan_pending_ = plan && phrases_.japanese();
 }
 
 // `last` is the last place within the width where the row may end. Where
 // it cuts a phrase, the nearest earlier place between two phrases is taken
-// instead, as long as the row stays more than three quarters full. Where
-// it splits a word, failing that, the nearest place that cuts only a
-// phrase, or else between two phrases with the row more than two thirds
-// full.
-std::size_t PhraseLayout::prefer(const Text& text, std::size_t begin, std::size_t last,
-                                 long long row_columns, const BreakRules& breaks,
-                                 std::optional<wchar_t> row_last) const
+// instead, as long as the row stays more than seven eighths full: a cut
+// phrase weighs as much as an eighth of the width left unused, as in the
+// plan. Where it splits a word, the nearest place that cuts no word:
+// between two phrases or else inside one while the row stays more than
+// three quarters full, and failing both, wherever the row has one,
+// however short that leaves it.
+std::size_t Folder::prefer_phrase(const Text& text, std::size_t begin, std::size_t last,
+                                  BreakRules::Kind kind) const
 {
+    if (kind != BreakRules::Kind::undone)
+        last = prefer_undone(text, begin, last);
     const std::wstring_view chars = text.chars;
-    const int harm = break_harm(chars, last);
-    if (harm == 0)
+    const int harm = phrases_.harm(chars, last);
+    if (harm == PhraseBreaks::between_phrases)
         return last;
-    const long long width = width_;
-    const long long full = width - width / 4 + 1;
-    const long long two_thirds = width * 2 / 3 + 1;
-    const auto columns_to = [&](std::size_t end) {
-        return row_columns + characters_.columns(chars.substr(begin, end - begin), row_columns);
-    };
-    std::size_t phrase_only = 0, two_thirds_full = 0;  // 0: none found
+    std::size_t phrase_cut = 0;  // the last place that cuts a phrase and no word, 0 for none
     // The columns of chars[begin, at), the white space before `at` too, so
     // never fewer than the row ending there has.
-    long long reached = columns_to(last);
+    long long reached = row_columns(chars, begin, last);
     for (std::size_t at = last - 1; at > begin; --at) {
-        reached = chars[at] == L'\t' ? columns_to(at) : reached - characters_.width(chars[at]);
-        if (reached < (harm == splits_word && phrase_only == 0 ? two_thirds : full))
+        reached = chars[at] == L'\t' ? row_columns(chars, begin, at)
+                                     : reached - characters_.width(chars[at]);
+        bool full = full_for(harm, reached);
+        if (!full && (harm == PhraseBreaks::cuts_a_phrase || phrase_cut != 0))
             break;
-        // The cheap questions first: a split word is no better. Then the
-        // phrases, since most places a row may end at cut one.
-        if (characters_.is_space(chars[at]) || (harm == splits_word && splits(chars, at)))
+        // The cheap questions first: a split katakana word is no better.
+        if (characters_.is_space(chars[at]) || phrases_.splits(chars, at))
             continue;
-        const int here = break_harm(chars, at);
-        if (here >= harm || (here > 0 && phrase_only != 0))
-            continue;
-        if (!breaks.preferred(text, begin, at, row_last))
+        const int here = phrases_.harm(chars, at);
+        if (here >= harm || break_kind(text, begin, at) != BreakRules::Kind::undone)
             continue;
         // Where no white space comes before `at`, the row has what was reached.
         const std::size_t end = characters_.trim_space(chars, begin, at);
-        const long long columns = end == at ? reached : columns_to(end);
-        if (columns >= full && here == 0)
+        if (full && end != at)
+            full = full_for(harm, row_columns(chars, begin, end));
+        if (!full && (harm == PhraseBreaks::cuts_a_phrase || phrase_cut != 0))
+            break;
+        if (here == PhraseBreaks::between_phrases || !full)
             return at;
-        if (columns >= full && phrase_only == 0)
-            phrase_only = at;
-        else if (columns >= two_thirds && here == 0 && two_thirds_full == 0)
-            two_thirds_full = at;
+        if (phrase_cut == 0)
+            phrase_cut = at;
     }
-    return phrase_only != 0 ? phrase_only : two_thirds_full != 0 ? two_thirds_full : last;
+    return phrase_cut != 0 ? phrase_cut : last;
 }
 
 // The rows of a whole paragraph, from the row that begins at `first` with
@@ -113,18 +78,20 @@ std::size_t PhraseLayout::prefer(const Text& text, std::size_t begin, std::size_
 // square of the columns it leaves unused, and more where that is a quarter
 // of the width or more, where it cuts a phrase and where it splits a word;
 // the last row costs nothing.
-void PhraseLayout::plan(const Text& text, std::size_t first, long long first_columns,
-                        long long rest_columns, const BreakRules& breaks,
-                        std::optional<wchar_t> row_last)
+void Folder::plan_rows(const Text& text, std::size_t first, long long first_columns)
 {
+    plan_pending_ = false;
     const std::wstring_view chars = text.chars;
     const std::size_t size = chars.size();
-    const long long width = width_;
-    // In columns left unused, squared: a cut phrase weighs as much as a
-    // fifth of the width, a split word as 63 %, a row left at most three
-    // quarters full 45 % more.
-    const long long cut_phrase = width * width / 25;
-    const long long split_word = width * width * 2 / 5;
+    const long long width = options_.width;
+    const long long rest_columns = prefixed_ ? rest_prefix_.columns : 0;
+    // In columns left unused, squared: a cut phrase weighs as much as an
+    // eighth of the width, a split word as twice the width (more than any
+    // row can leave unused, so that a word is split only where nothing
+    // else lets the rows end), a row left at most three quarters full
+    // 45 % of the width more.
+    const long long cut_phrase = width * width / 64;
+    const long long split_word = width * width * 4;
     const long long short_row = width * width / 5;
     const long long forced = std::numeric_limits<long long>::max() / 4;
 
@@ -138,9 +105,11 @@ void PhraseLayout::plan(const Text& text, std::size_t first, long long first_col
     std::vector<std::size_t> text_end(size + 1, first), next_start(size + 1, size);
     for (std::size_t at = first + 1; at <= size; ++at) {
         text_end[at] = characters_.is_space(chars[at - 1]) ? text_end[at - 1] : at;
-        if (at < size && breaks.preferred(text, first, at, row_last)) {
-            const int harm = break_harm(chars, at);
-            harm_at[at] = harm == splits_word ? split_word : harm == cuts_a_phrase ? cut_phrase : 0;
+        if (at < size && break_preferred(text, first, at)) {
+            const int harm = phrases_.harm(chars, at);
+            harm_at[at] = harm == PhraseBreaks::splits_word    ? split_word
+                          : harm == PhraseBreaks::cuts_a_phrase ? cut_phrase
+                                                                : 0;
         }
     }
     for (std::size_t at = size; at-- > first;)
@@ -196,6 +165,19 @@ void PhraseLayout::plan(const Text& text, std::size_t first, long long first_col
         cost[start] = best;
         planned_end_[start] = best_end;
     }
+}
+
+// Where the plan ends the row that begins at chars[begin], if it can still
+// end there; no_break otherwise.
+std::size_t Folder::planned_break(const Text& text, std::size_t begin, std::size_t at) const
+{
+    if (begin >= planned_end_.size())
+        return no_break;
+    const std::size_t end = planned_end_[begin];
+    if (end == no_break || end <= begin || end > at || end >= text.size() ||
+        !break_preferred(text, begin, end))
+        return no_break;
+    return end;
 }
 
 }  // namespace kivrande::tool

@@ -1,6 +1,5 @@
 #include "row_check.h"
 
-#include "ascii.h"
 #include "japanese.h"
 #include "seam.h"
 
@@ -71,27 +70,15 @@ std::optional<RowRule> rule_named(std::string_view name)
 }
 
 RowCheck::RowCheck(int width, bool strict, bool phrases, const Rules& rules,
-                   const Characters& characters)
+                   const Characters& characters, Writer& writer)
     : width_(width),
       phrases_on_(phrases),
       characters_(characters),
-      breaks_(strict, rules, characters),
-      phrases_(characters, width)
+      fill_(fill_options(width, false, strict, phrases), rules, characters, writer)
 {
 }
 
-void RowCheck::take(const Text& paragraph) { breaks_.forget_clusters(paragraph.size()); }
-
-void RowCheck::read_phrases(const Text& paragraph, bool whole, long long first_columns,
-                            long long rest_columns)
-{
-    phrases_.read(paragraph.chars, whole);
-    if (whole && phrases_.japanese())
-        phrases_.plan(paragraph, 0, first_columns, rest_columns, breaks_, std::nullopt);
-}
-
-bool RowCheck::judge(const Text& paragraph, const RowBreak& place,
-                     std::vector<BreakFault>& faults) const
+bool RowCheck::judge(const Text& paragraph, const RowBreak& place, std::vector<BreakFault>& faults)
 {
     faults.clear();
     const std::wstring_view chars = paragraph.chars;
@@ -111,7 +98,7 @@ bool RowCheck::judge(const Text& paragraph, const RowBreak& place,
         add(RowRule::end, BreakFault::Kind::kept_from_end, end - 1, std::wstring(1, last));
     };
     using Refusal = BreakRules::Refusal;
-    Refusal refusal = breaks_.refusal(paragraph, begin, next, std::nullopt);
+    Refusal refusal = breaks().refusal(paragraph, begin, next, std::nullopt);
     switch (refusal) {  // CHECK1
     case Refusal::word:  // CHECK2
         add(RowRule::split, BreakFault::Kind::word, end - 1,
@@ -125,14 +112,14 @@ bool RowCheck::judge(const Text& paragraph, const RowBreak& place,
         ends();
         break;
     case Refusal::line_rule:
-        if (breaks_.kept_from_start(first))
+        if (breaks().kept_from_start(first))
             starts();
         else
             ends();
         break;
     case Refusal::none:
         // A seam's space hides a cluster that the rows part.
-        if (spaced && !breaks_.may_part(last, first)) {  // CHECK3
+        if (spaced && !breaks().may_part(last, first)) {  // CHECK3
             starts();
             refusal = Refusal::cluster;
         }
@@ -141,11 +128,6 @@ bool RowCheck::judge(const Text& paragraph, const RowBreak& place,
     case Refusal::text_start:
         break;
     }
-
-    if (spaced && carries_space_after(last))  // CHECK4
-        add(RowRule::space, BreakFault::Kind::space_after, end - 1, std::wstring(1, last));
-    else if (spaced && carries_space_before(first))
-        add(RowRule::space, BreakFault::Kind::space_before, end - 1, std::wstring(1, first));
 
     // A URL or path broken where fold breaks one that does not fit a row,
     // though it fits a row of its own.
@@ -172,61 +154,45 @@ bool RowCheck::judge(const Text& paragraph, const RowBreak& place,
 
     if (!place.whole)
         return true;
-    if (refusal != Refusal::none) {
-        const std::size_t past = past_width(paragraph, begin, place.columns, end);
-        if (past < end)
-            add(RowRule::width, BreakFault::Kind::too_wide, past, {});
+    const std::size_t past = past_width(paragraph, begin, place.columns, end);
+    if (past < end) {  // CHECK6
+        add(RowRule::width, BreakFault::Kind::too_wide, past, {});
         return true;
     }
+    if (refusal != Refusal::none)
+        return true;
     if (phrases_on_ ? judge_phrases(paragraph, place, faults) : judge_plain(paragraph, place, faults))
         return true;
     faults.clear();
     return false;
 }
 
-// Fill ends a row at the last place within the width where it may end by
-// preference: the row could take more where the first such place after
-// its end, which ends the next row's first piece, fits it too.
+std::size_t RowCheck::fill_end(const Text& paragraph, const RowBreak& place)
+{
+    const std::size_t end = fill_.row_end_at(paragraph, place.begin, place.columns, place.text_ends);
+    if (end == Folder::need_more && place.text_ends)
+        return paragraph.size();
+    return end;
+}
+
+// The row could take more where fill would end it past where the next
+// row begins.
 bool RowCheck::judge_plain(const Text& paragraph, const RowBreak& place,
-                           std::vector<BreakFault>& faults) const
+                           std::vector<BreakFault>& faults)
 {
     const std::wstring_view chars = paragraph.chars;
-    const std::size_t begin = place.begin, end = place.end, next = place.next;
+    const std::size_t end = place.end, next = place.next;
     // Most rows that fit leave no room for what begins the next one, which
-    // tells without a look for where its first piece ends.
-    const std::size_t first_past = past_width(paragraph, begin, place.columns, next + 1);
-    if (first_past < end) {  // CHECK6
-        faults.push_back({RowRule::width, BreakFault::Kind::too_wide, first_past, {}});
+    // tells without asking where fill ends them.
+    if (past_width(paragraph, place.begin, place.columns, next + 1) <= next)
         return true;
-    }
-    if (first_past <= next)
-        return true;
-    const std::size_t stop = place.text_ends ? chars.size() : chars.size() - lookahead;
-    std::size_t piece = next + 1;
-    for (; piece < stop; ++piece)
-        if (!breaks_.within_word(chars[piece - 1], shown_at(chars, piece)) &&
-            breaks_.preferred(paragraph, begin, piece, std::nullopt))
-            break;
-    if (piece >= stop && !place.text_ends)
+    const std::size_t fill = fill_end(paragraph, place);
+    if (fill == Folder::need_more)
         return false;
-    const std::size_t piece_end = characters_.trim_space(chars, next, std::min(piece, chars.size()));
-    const std::size_t past = past_width(paragraph, begin, place.columns, piece_end);
-    if (past < end) {
-        faults.push_back({RowRule::width, BreakFault::Kind::too_wide, past, {}});
+    if (fill <= next)  // CHECK7
         return true;
-    }
-    if (past < piece_end)  // CHECK7
-        return true;
-    // What fill would take: up to the last place within the width, as far
-    // as the text is held.
-    const std::size_t full = past_width(paragraph, begin, place.columns, chars.size());
-    const std::size_t taken = full < chars.size()
-                                  ? characters_.trim_space(
-                                        chars, next, breaks_.last(paragraph, begin, full, true, std::nullopt))
-                                  : characters_.trim_space(chars, next, chars.size());
     faults.push_back({RowRule::loose, BreakFault::Kind::could_take, end - 1,
-                      std::wstring(chars.substr(next, std::min(std::max(taken, piece_end) - next,
-                                                               2 * quoted_side)))});
+                      std::wstring(chars.substr(next, std::min(fill - next, 2 * quoted_side)))});
     if (next == end && is_katakana(chars[end - 1]) && is_katakana(chars[next]))
         faults.push_back({RowRule::split, BreakFault::Kind::katakana_word, end - 1,
                           around(chars, place, &RowCheck::is_katakana_letter)});
@@ -234,34 +200,27 @@ bool RowCheck::judge_plain(const Text& paragraph, const RowBreak& place,
 }
 
 // With --phrases fill ends a row where its plan of the paragraph does, or,
-// past what it holds whole, where the phrase layout moves the last place
-// within the width.
+// past what it holds whole, where what a break costs the phrases moves the
+// last place within the width: a break that cuts more than fill's is a
+// split.
 bool RowCheck::judge_phrases(const Text& paragraph, const RowBreak& place,
-                             std::vector<BreakFault>& faults) const
+                             std::vector<BreakFault>& faults)
 {
     const std::wstring_view chars = paragraph.chars;
     const std::size_t begin = place.begin, end = place.end, next = place.next;
-    const std::size_t past = past_width(paragraph, begin, place.columns, chars.size());
-    if (past < end) {
-        faults.push_back({RowRule::width, BreakFault::Kind::too_wide, past, {}});
-        return true;
-    }
-    if (past == chars.size() && !place.text_ends)
+    const std::size_t fill = fill_end(paragraph, place);
+    if (fill == Folder::need_more)
         return false;
-    const std::size_t fill_end =
-        past < chars.size()
-            ? preferred_end(paragraph, begin, past, place.columns, breaks_, &phrases_, std::nullopt)
-            : chars.size();
-    if (fill_end > next) {  // CHECK8
-        const std::size_t taken = characters_.trim_space(chars, next, fill_end);
+    if (fill > next) {  // CHECK8
         faults.push_back({RowRule::loose, BreakFault::Kind::could_take, end - 1,
-                          std::wstring(chars.substr(next, std::min(taken - next, 2 * quoted_side)))});
+                          std::wstring(chars.substr(next, std::min(fill - next, 2 * quoted_side)))});
     }
-    const int harm = phrases_.break_harm(chars, next);
-    if (fill_end == next || harm == 0 ||
-        (fill_end < chars.size() && phrases_.break_harm(chars, fill_end) >= harm))
+    const PhraseBreaks& phrases = this->phrases();
+    const int harm = phrases.harm(chars, next);
+    if (fill == next || harm == PhraseBreaks::between_phrases ||
+        (fill < chars.size() && phrases.harm(chars, fill) >= harm))
         return true;
-    if (harm == PhraseLayout::splits_word) {
+    if (harm == PhraseBreaks::splits_word) {
         const bool katakana = is_katakana(chars[next]);
         faults.push_back(
             {RowRule::split, katakana ? BreakFault::Kind::katakana_word : BreakFault::Kind::kanji_word,
@@ -271,10 +230,13 @@ bool RowCheck::judge_phrases(const Text& paragraph, const RowBreak& place,
         return true;
     }
     // The phrase runs back to where one begins, and on to where the next does.
+    const auto cuts_phrase = [&](std::size_t at) {
+        return phrases.harm(chars, at) != PhraseBreaks::between_phrases;
+    };
     std::size_t from = end - 1, to = next + 1;
-    while (from > begin && end - from < quoted_side && phrases_.cuts_phrase(chars, from))
+    while (from > begin && end - from < quoted_side && cuts_phrase(from))
         --from;
-    while (to < chars.size() && to - next < quoted_side && phrases_.cuts_phrase(chars, to))
+    while (to < chars.size() && to - next < quoted_side && cuts_phrase(to))
         ++to;
     std::wstring phrase(chars.substr(from, end - from));
     phrase.append(chars.substr(next, to - next));

@@ -1,13 +1,14 @@
 // What is wrong with the rows of a paragraph as a writer broke them, by the
 // rules fold and fill lay rows out by: the places the writer's rows end at
-// asked of the same break rules, seam, phrase layout and widths.
+// asked of the same break rules, seam, widths and what a break costs the
+// phrases, and where fill would end a row asked of fill's own folder.
 #pragma once
 
-#include "break_rules.h"
 #include "characters.h"
-#include "phrase_layout.h"
+#include "folder.h"
 #include "rules.h"
 #include "text.h"
+#include "writer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,8 +39,6 @@ struct BreakFault {
         kanji_word,       // split, --phrases: between two kanji of a word
         phrase,           // split, --phrases: inside a phrase
         could_take,       // loose: the row could take what follows it
-        space_after,      // space: joined, the rows get a space after a mark that carries its own
-        space_before,     // space: ... or before an opening bracket
     };
     RowRule rule;
     Kind kind;
@@ -65,23 +64,26 @@ struct RowBreak {
 class RowCheck {
 public:
     // The width, the strict rules (--lines strict) and --phrases, as fill
-    // takes them.
+    // takes them. `writer` is the folder's, which writes nothing here.
     RowCheck(int width, bool strict, bool phrases, const Rules& rules,
-             const Characters& characters);
+             const Characters& characters, Writer& writer);
 
-    // `paragraph` is the text whose breaks are judged next, as it is now.
-    void take(const Text& paragraph);
+    // `paragraph` is the text whose breaks are judged next, as it is now,
+    // its rows after the first `rest_columns` into theirs.
+    void take(const Text& paragraph, long long rest_columns) { fill_.take_rows(paragraph, rest_columns); }
     // With --phrases: the paragraph's phrases, read once it is the
     // paragraph's whole text (`whole`), or once it is too long to hold
     // whole; then its rows are planned as fill plans them, the first
-    // `first_columns` into its row and the others `rest_columns`.
-    void read_phrases(const Text& paragraph, bool whole, long long first_columns,
-                      long long rest_columns);
+    // `first_columns` into its row.
+    void read_phrases(const Text& paragraph, bool whole, long long first_columns)
+    {
+        fill_.take_phrases(paragraph, whole, first_columns);
+    }
 
     // The faults of the break at `place`, and of the row before it; false,
     // with none found, where the text does not reach far enough past it to
     // tell (unless place.text_ends).
-    bool judge(const Text& paragraph, const RowBreak& place, std::vector<BreakFault>& faults) const;
+    bool judge(const Text& paragraph, const RowBreak& place, std::vector<BreakFault>& faults);
     // The first character past the width of the row chars[begin, end),
     // `columns` into its row; `end` where it fits.
     std::size_t past_width(const Text& paragraph, std::size_t begin, long long columns,
@@ -97,20 +99,27 @@ private:
     static constexpr std::size_t lookahead = 64;
 
     bool judge_plain(const Text& paragraph, const RowBreak& place,
-                     std::vector<BreakFault>& faults) const;
+                     std::vector<BreakFault>& faults);
     bool judge_phrases(const Text& paragraph, const RowBreak& place,
-                       std::vector<BreakFault>& faults) const;
+                       std::vector<BreakFault>& faults);
     std::wstring around(std::wstring_view chars, const RowBreak& place,
                         bool (RowCheck::*joins)(wchar_t) const) const;
+    // Where fill ends the row that `place` ends; chars.size() where it
+    // takes the rest of the paragraph; Folder::need_more where the text
+    // does not show it yet.
+    std::size_t fill_end(const Text& paragraph, const RowBreak& place);
     bool is_word(wchar_t wc) const { return characters_.is_word(wc); }
     bool is_katakana_letter(wchar_t wc) const;
     bool is_kanji_letter(wchar_t wc) const;
+    const BreakRules& breaks() const { return fill_.break_rules(); }
+    const PhraseBreaks& phrases() const { return fill_.phrase_breaks(); }
 
     int width_;
     bool phrases_on_;
     const Characters& characters_;
-    BreakRules breaks_;
-    PhraseLayout phrases_;
+    // Fill's own, asked where it ends rows: it reads the paragraph's
+    // phrases and plans its rows as fill does.
+    Folder fill_;
 };
 
 }  // namespace kivrande::tool

@@ -1,7 +1,8 @@
 // What the tool puts where two lines meet, in join and fill; the folder
-// breaks a row where joining gives back what the break took.
+// breaks a row where joining gives back what the break took, while it can.
 #pragma once
 
+#include "characters.h"
 #include "rules.h"
 
 #include <cstddef>
@@ -9,20 +10,16 @@
 
 namespace kivrande::tool {
 
-// The module's delimiter, but a space wherever an ASCII character meets
-// one that is not, which the module's line rules alone would leave bare
-// ("、 ~/.profile", "see 「this」"). Folding breaks only where this gives
-// back what the break took, while it can: so joining folded rows gives the
-// line back, and filling filled text changes nothing.
-const wchar_t* seam(const Rules& rules, wchar_t c1, wchar_t c2);
-
-// Whether a mark of Japanese text carries its own space, so that Japanese
-// typography writes none beside it, whatever stands on the other side:
-// after 、。，． or a closing bracket, before an opening one (JLREQ cl-01,
-// cl-02, cl-06, cl-07, the forms Japanese text alone sets: not “ ” ‘ ’
-// « », which Latin text shares).
-bool carries_space_after(wchar_t wc);
-bool carries_space_before(wchar_t wc);
+// What Japanese typography writes between c1 and c2, where a line ends in
+// c1 and the next begins with c2: nothing after punctuation that carries
+// its own space (、。，． and the closing brackets) or before an opening
+// bracket, whatever is on the other side; a space where a letter or digit
+// of an alphabetic script meets a Japanese letter or another such letter,
+// one of them beyond ASCII ("日本語 English", "Москва и"), and between
+// two characters neither of which is ASCII nor Japanese ("» «", Hangul);
+// the module's delimiter elsewhere. fill writes it for every run of white
+// space in a paragraph too, so that filling filled text changes nothing.
+const wchar_t* seam(const Rules& rules, const Characters& characters, wchar_t c1, wchar_t c2);
 
 // The character that shows first from chars[at] on: the last of an
 // overstrike ("_\bx", "x\bx", groff's underline and bold), which the line
@@ -37,9 +34,10 @@ public:
     void ends_in(wchar_t last) { last_ = last; }
     // What goes between the paragraph and a line whose text begins at
     // chars[first].
-    const wchar_t* before(const Rules& rules, std::wstring_view chars, std::size_t first) const
+    const wchar_t* before(const Rules& rules, const Characters& characters,
+                          std::wstring_view chars, std::size_t first) const
     {
-        return seam(rules, last_, shown_at(chars, first));
+        return seam(rules, characters, last_, shown_at(chars, first));
     }
 
 private:

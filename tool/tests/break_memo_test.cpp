@@ -17,7 +17,8 @@ TEST(BreakMemo, KeepsEachPairsOwnAnswersThoughPairsShareSlots)
     const std::vector<wchar_t> characters = many_characters();
     const BreakMemo memo;
     const auto answer_of = [](wchar_t c1, wchar_t c2, bool spaced) {
-        return static_cast<BreakMemo::Answer>(1 + static_cast<unsigned>(c1 * 31 + c2 + spaced) % 3);
+        return static_cast<BreakMemo::Answer>(
+            1 + static_cast<unsigned>(c1 * 31 + c2 + spaced) % (BreakMemo::answers - 1));
     };
     for (const bool again : {false, true}) {
         for (const wchar_t c1 : characters) {

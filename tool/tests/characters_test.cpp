@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cwctype>
 #include <string>
 #include <string_view>
 
@@ -69,6 +71,51 @@ TEST(Characters, FindSpaceButSinglePassesSpacesBetweenWords)
                     EXPECT_EQ(characters.find_space_but_single(text, from), expected(text, from))
                         << code_point(space) << " " << size << " " << at << " " << from;
             }
+        }
+    }
+}
+
+// A single space is passed over only between two ASCII characters, an
+// ASCII letter or digit and a kana or kanji, or where the caller says it
+// stays, and never before an overstrike: wherever it stands among the
+// eight characters looked at together.
+TEST(Characters, FindSpaceButSingleIfPassesOnlySpacesThatStay)
+{
+    const Characters characters(false);
+    const std::wstring_view others = L"ab(\u3042\u4E00\u3001\u00E9\u30FC\b";
+    const auto stays = [](wchar_t before, wchar_t after) { return before == L'\u3042' && after == L'('; };
+    const auto expected = [&](std::wstring_view text, std::size_t from) {
+        const auto alnum = [](wchar_t wc) { return wc < 0x80 && std::iswalnum(static_cast<wint_t>(wc)) != 0; };
+        const auto letter = [](wchar_t wc) {
+            return (wc >= L'\u3041' && wc <= L'\u30FA') || (wc >= L'\u4E00' && wc <= L'\u9FFF');
+        };
+        for (std::size_t at = from; at < text.size(); ++at) {
+            if (!characters.is_space(text[at]))
+                continue;
+            const bool single = text[at] == L' ' && at > from && at + 1 < text.size() &&
+                                !characters.is_space(text[at - 1]) &&
+                                !characters.is_space(text[at + 1]) &&
+                                (at + 2 >= text.size() || text[at + 2] != L'\b');
+            const wchar_t before = single ? text[at - 1] : 0, after = single ? text[at + 1] : 0;
+            if (!single || !((before < 0x80 && after < 0x80) || (alnum(before) && letter(after)) ||
+                             (letter(before) && alnum(after)) || stays(before, after)))
+                return at;
+        }
+        return text.size();
+    };
+    // Spaces every third character between others in an order of their
+    // own for each text, so that every pair stands around one.
+    std::uint32_t seed = 1;
+    for (std::size_t size = 1; size <= 20; ++size) {
+        for (int round = 0; round < 40; ++round) {
+            std::wstring text;
+            for (std::size_t i = 0; i < size; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                text += i % 3 == 1 ? L' ' : others[(seed >> 16) % others.size()];
+            }
+            for (std::size_t from = 0; from <= size; ++from)
+                EXPECT_EQ(characters.find_space_but_single_if(text, from, stays), expected(text, from))
+                    << size << " " << round << " " << from;
         }
     }
 }

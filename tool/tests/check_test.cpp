@@ -3,8 +3,6 @@
 
 #include "codec.h"
 #include "row_check.h"
-#include "rules.h"
-#include "seam.h"
 
 #include <gtest/gtest.h>
 
@@ -80,9 +78,9 @@ TEST_F(Check, StartAndEndWhereTheLineRulesKeepACharacter)
         // across the space the seam puts there too.
         {"これは例\n) です\n", 20, "2:1 start"},
         {"see\n」です\n", 20, "2:1 start"},
-        // No row ends inside ——, nor begins with a mark of the character
-        // before it, which the seam's space would otherwise hide.
-        {"ここで——\n——そして\n", 20, "2:1 start"},
+        // No row begins with …, nor with a mark of the character before
+        // it, which the seam's space would otherwise hide.
+        {"ここで……\n……そして\n", 20, "2:1 start"},
         {"cafe\n\u0301 au lait\n", 20, "2:1 start"},
         // A paragraph's first row, and a line that begins a paragraph, may
         // begin with anything; a blank line ends the paragraph.
@@ -104,8 +102,9 @@ TEST_F(Check, StartFollowsTheLineRulesInForce)
 TEST_F(Check, SplitInsideAWordThatNoRuleBreaks)
 {
     expect_found({
-        // Letters beyond ASCII on both sides: one word.
-        {"Досто\nпримечательность\n", 40, "1:9 split"},
+        // Letters of an alphabetic script meet with a space for their
+        // seam: two words, as fill joins them.
+        {"Досто\nпримечательность\n", 40, "1:9 loose"},
         // A URL or path broken where fold breaks one that does not fit,
         // though it fits a row of its own; not one wider than a row.
         {"see http://example.org/\ndocs/guide.html now\n", 36, "1:23 split"},
@@ -139,19 +138,16 @@ TEST_F(Check, LooseWhereFillWouldTakeMore)
     });
 }
 
-TEST_F(Check, SpaceAtARowsEndAndWhereTheSeamPutsOne)
+TEST_F(Check, SpaceAtARowsEnd)
 {
     expect_found({
         {"trailing \nnext\n", 8, "1:9 space"},
         {"tab\t\n", 8, "1:4 space"},
         // A line of white space alone is a blank line, not a row.
         {"one\n   \ntwo\n", 8, ""},
+        // Joined, the rows get no space after 、: the seam writes none.
+        {"設定は、\nLinux では\n", 12, ""},
     });
-    // Where joining the rows puts a space after 、, Japanese text wants
-    // none: reported as the seam has it.
-    const Rules rules(*module_, 0);
-    const bool spaced = *seam(rules, L'、', L'L') == L' ';
-    EXPECT_EQ(found("設定は、\nLinux では\n", 12), spaced ? "1:10 space" : "");
 }
 
 TEST_F(Check, ColumnsInEachUnitAndEncoding)

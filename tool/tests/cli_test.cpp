@@ -152,7 +152,7 @@ const Golden goldens[] = {
      "あいうえお。かきくけこ\nhello world foo\n\n「あいう」えお\n",
      "あいうえ\nお。かきく\nけこ\nhello\nworld foo\n\n「あいう」\nえお\n"},
     {{"fold", "--width=12"}, "日本語とEnglishの文章です。\nno newline at end",
-     "日本語\nとEnglishの\n文章です。\nno newline\nat end"},
+     "日本語と\nEnglishの文\n章です。\nno newline\nat end"},
     {{"join"},
      "This is\n  a test,\nand 日本語の\n文章です。\n\n「かっこ」\nの後\nword\n",
      "This is a test, and 日本語の文章です。\n\n「かっこ」の後 word\n"},
@@ -176,6 +176,14 @@ const Golden goldens[] = {
      "\"label\":\"other\",\"binding\":null,\"delimiter\":null}\n"},
     {{"phrases"}, "今日は天気です\n\n  よろしく お願いします。\n",
      "今日は\n天気です\n\n\n  よろしく\n お願いします。\n\n"},
+    // Each option reaches the command: without them, the first cue would
+    // end its first line after bbb, and the second would need three lines.
+    {{"subtitles", "-w", "10", "--max-lines", "3", "--shape", "bottom", "--format", "srt",
+      "--max-cps", "30"},
+     "1\n00:00:01,000 --> 00:00:02,000\naaaa bbb ccccc\n\n"
+     "2\n00:00:02,000 --> 00:00:03,000\naaaa bbbb cccc dddd eeee ffff\n",
+     "1\n00:00:01,000 --> 00:00:02,000\naaaa\nbbb ccccc\n\n"
+     "2\n00:00:02,000 --> 00:00:03,000\naaaa bbbb\ncccc dddd\neeee ffff\n"},
 };
 
 TEST_F(Cli, GoldenOutputsInUtf8)
@@ -203,8 +211,8 @@ TEST_F(Cli, GoldenOutputsInEucJp)
 }
 
 // fill and fold write nothing that was not there, and a second pass, or
-// join after fold, gives back what the first was given: each case's input
-// through its commands in turn.
+// join after fold, gives back what the first was given but for the seams:
+// each case's input through its commands in turn.
 TEST_F(Cli, SecondPassesGiveTheTextBack)
 {
     using Commands = std::vector<std::vector<std::string>>;
@@ -217,24 +225,26 @@ TEST_F(Cli, SecondPassesGiveTheTextBack)
         // line, is text, not a quote prefix.
         {{{"fill", "-w", "40"}},
          "  >(list) の形になります。 プロセス list は、その入力や出力が FIFO または\n",
-         "  >(list) の形になります。 プロセス list\n  は、その入力や出力が FIFO または\n"},
+         "  >(list) の形になります。プロセス list\n  は、その入力や出力が FIFO または\n"},
         {{{"fill", "-w", "20"}}, "       >      two words here\n       > and more\n",
          "       > two words\n       here > and\n       more\n"},
         // No row begins with what would read as a list item or a quote.
         {{fill11, fill11}, "abc def (x + y)\n    / d end\n", "abc def\n(x + y)\n    / d end\n"},
         {{{"fill", "-w", "9"}, {"fill", "-w", "9"}}, "if a < b > c then\n",
          "if a <\nb > c\nthen\n"},
-        // After 、 before an ASCII word, a row may end at the white space.
+        // After 、 fill writes no white space, the seam there, and a row may
+        // end after it before an ASCII word.
         {{fill20, fill20}, "設定は、 ~/.abc、 ~/.profile にある。\n",
-         "設定は、 ~/.abc、\n~/.profile にある。\n"},
+         "設定は、~/.abc、\n~/.profile にある。\n"},
         // A URL that fits a row is not cut.
         {{{"fold", "-w", "40"}}, "see the page at https://gnu.org/software/coreutils/ today\n",
          "see the page at\nhttps://gnu.org/software/coreutils/\ntoday\n"},
         {{{"fold", "-w", "40"}, {"join"}},
          "see the page at https://gnu.org/software/coreutils/ today\n",
          "see the page at https://gnu.org/software/coreutils/ today\n"},
+        // Joined again, the white space after 、 is the seam's: none.
         {{{"fold", "-w", "16"}, {"join"}}, "設定は、 ~/.profile、「続き」と書く。\n",
-         "設定は、 ~/.profile、「続き」と書く。\n"},
+         "設定は、~/.profile、「続き」と書く。\n"},
         // A token wider than a row runs past the width whole, and a marker
         // whose first word does not fit after it still marks the item.
         {{fill20, fill20}, "see https://www.gnu.org/software/coreutils/manual/ there\n",
@@ -284,6 +294,21 @@ TEST_F(Cli, BundledSampleFoldsTheSameInEveryEncoding)
         EXPECT_EQ(folded.status, 0) << encoding << folded.err;
         EXPECT_EQ(convert(folded.out, "UTF-8", encoding), utf8.out) << encoding;
     }
+}
+
+// The subtitle sample, in UTF-8 and in CP932 as the build made it, as the
+// README shows it: the same lines in both, and laid out again it stays.
+TEST_F(Cli, SubtitleSampleIsLaidOutTheSameInBothEncodings)
+{
+    const Result utf8 = run({"subtitles", "-e", "utf-8", KIVRANDE_SUBTITLE_SAMPLE});
+    EXPECT_EQ(utf8.status, 0) << utf8.err;
+    EXPECT_NE(utf8.out, slurp(KIVRANDE_SUBTITLE_SAMPLE));
+    EXPECT_NE(utf8.out.find("この字幕は長すぎるので、\n二行に分けて表示します。\n"),
+              std::string::npos);
+    const Result cp932 = run({"subtitles", "-e", "CP932", KIVRANDE_SUBTITLE_SAMPLE_CP932});
+    EXPECT_EQ(cp932.status, 0) << cp932.err;
+    EXPECT_EQ(convert(cp932.out, "UTF-8", "CP932"), utf8.out);
+    EXPECT_EQ(run({"subtitles", "-e", "utf-8"}, utf8.out).out, utf8.out);
 }
 
 // The phrases of text written for this project, as BudouX's own parser
@@ -574,6 +599,15 @@ TEST_F(Cli, UsageErrorsGiveAShortUsageAndStatus2)
         {{"words", "--hang"}, "words", "--hang is not an option of words"},
         {{"show", "--phrases"}, "show", "--phrases is not an option of show"},
         {{"fill", "--format", "json"}, "fill", "--format is not an option of fill"},
+        {{"subtitles", "--format", "json"}, "subtitles", "unknown format 'json' (srt or vtt)"},
+        {{"classes", "--format", "srt"}, "classes", "unknown format 'srt' (text or json)"},
+        {{"subtitles", "--max-lines", "0"}, "subtitles", "--max-lines must be at least 1"},
+        {{"subtitles", "--shape", "top"}, "subtitles", "unknown shape 'top' (balanced or bottom)"},
+        {{"subtitles", "--max-cps", "0"}, "subtitles", "--max-cps must be more than 0"},
+        {{"subtitles", "--max-cps", "fast"}, "subtitles", "--max-cps needs a number, not 'fast'"},
+        {{"fold", "--shape", "bottom"}, "fold", "--shape is not an option of fold"},
+        {{"fill", "--max-lines", "2"}, "fill", "--max-lines is not an option of fill"},
+        {{"join", "--max-cps", "17"}, "join", "--max-cps is not an option of join"},
         {{"words", "--type", "x"}, "words", "--type needs a number, not 'x'"},
         {{"words", "--bogus"}, "words", "unknown option --bogus"},
         {{"words", "--help=yes"}, "words", "option --help takes no value"},

@@ -21,9 +21,12 @@ TEST_F(Fold, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
         {"あいうえお。かきくけこ", 10, "あいうえ|お。かきく|けこ"},
         // 「 may not end a row, 」 may not begin one.
         {"「あいう」えお", 4, "「あ|い|う」|えお"},
-        // Only where joining the rows gives the line back, while it can:
-        // not between と and E, which join would part with a space (FOLD14).
-        {"日本語とEnglishの文", 10, "日本語|とEnglish|の文"},
+        // Between と and E join would part the rows with a space (FOLD14):
+        // the row ends there all the same, as 日本語 alone would leave it
+        // no more than three quarters full; with more before it, it does
+        // not.
+        {"日本語とEnglishの文", 10, "日本語と|Englishの|文"},
+        {"日本語の文書とEnglish", 14, "日本語の文書|とEnglish"},
         {"ｶﾀｶﾅとﾊﾝｶｸ", 6, "ｶﾀｶﾅと|ﾊﾝｶｸ"},
         // Around white space the line rules still hold, unless both sides
         // are ASCII (FOLD10, FOLD11).
@@ -69,8 +72,9 @@ TEST_F(Fold, FoldCountsTheColumnsOfEachCharacterInEucJp)
         // A tab takes the columns to the next stop.
         {"あ\tいうえおかきくけこ", 12, "あ\tいう|えおかきくけ|こ"},
         {"あいうえおかきく", 6, "あいう|えおか|きく"},
-        // White space past the width stays on the row.
-        {"あいう　　えおか", 6, "あい|う|えおか"},
+        // White space past the width stays on the row; between two kana
+        // it goes at the break (FOLD15).
+        {"あいう　　えおか", 6, "あいう|えおか"},
         {"abc def ghi jkl", 7, "abc def|ghi jkl"},
         // Rows thousands of bytes wide.
         {repeated("あ", 1500), 2100, repeated("あ", 1050) + "|" + repeated("あ", 450)},
@@ -109,8 +113,9 @@ TEST_F(Fold, APairBreaksAsWhatIsAroundItHasItWhereThatMatters)
         {"あいう（１）かきくけあいう（あ）かきく",
          {"あい|う|（１|）か|きく|けあ|いう|（あ|）か|きく", "あい|う|（１）|かきく|けあい|う|（あ）|かきく",
           "あい|う（１）|かきくけ|あいう|（あ）か|きく"}},
-        // After white space, what comes before it decides.
-        {"あいう あいう あいう", {"あい|う あ|い|う あ|いう", "あい|う あ|い|う あ|いう", "あい|う あい|う あい|う"}},
+        // After white space, what comes before it decides: between two
+        // kana the space goes at the break (FOLD15).
+        {"あいう あいう あいう", {"あい|う あ|いう|あい|う", "あいう|あいう|あいう", "あいう|あいう|あいう"}},
         {"abc あいう abc あいう", {"abc|あい|う|abc|あい|う", "abc あ|いう|abc あ|いう", "abc あい|う abc|あいう"}},
         // Flags are pairs of regional indicators, counted from the first.
         {"あ🇯🇵🇯🇵🇯🇵あ", {"あ🇯🇵|🇯🇵🇯🇵|あ", "あ🇯🇵🇯🇵|🇯🇵あ", "あ🇯🇵🇯🇵🇯🇵|あ"}},
@@ -118,8 +123,9 @@ TEST_F(Fold, APairBreaksAsWhatIsAroundItHasItWhereThatMatters)
         {"い🇵🇯🇵🇯🇵🇯🇵", {"い🇵🇯|🇵🇯🇵🇯🇵", "い🇵🇯🇵🇯|🇵🇯🇵", "い🇵🇯🇵🇯🇵🇯|🇵"}},
         {"い🇯🇵🇯🇵🇯🇵🇯", {"い🇯🇵|🇯🇵🇯🇵🇯", "い🇯🇵🇯🇵|🇯🇵🇯", "い🇯🇵🇯🇵🇯🇵|🇯"}},
         // A character struck over shows as the one after the backspace
-        // (FOLD3).
-        {"あいう_かきくけ", {"あい|う_か|きく|け", "あい|う_か|きくけ", "あい|う_かき|くけ"}},
+        // (FOLD3): between う and "_" join would put a space, between う
+        // and か nothing.
+        {"あいう_かきくけ", {"あい|う_か|きく|け", "あいう|_かき|くけ", "あいう_|かきくけ"}},
         {"あいう_\bかきくけ", {"あい|う_\bか|きく|け", "あいう|_\bかきく|け", "あいう_\bか|きくけ"}},
     };
     std::string input;
@@ -185,11 +191,13 @@ TEST_F(Fold, FoldBreaksAfterHyphensAndSlashes)
 {
     EXPECT_EQ(folded("2 秒間の無音を入れずに track-at-once で書き込む", 30),
               "2 秒間の無音を入れずに|track-at-once で書き込む");
-    EXPECT_EQ(folded("see https://www.example.org/docs/", 24), "see|https://www.example.org/|docs/");
+    // One that fits no row by itself begins on the row before it, where
+    // that row would be left loose.
+    EXPECT_EQ(folded("see https://www.example.org/docs/", 24), "see https://|www.example.org/docs/");
     EXPECT_EQ(folded("see the page at https://gnu.org/software/coreutils/ today", 40),
               "see the page at|https://gnu.org/software/coreutils/|today");
-    // No break before a slash, even after white space.
-    EXPECT_EQ(folded("ファイルまたは /etc/at.deny を読む", 16), "ファイルまた|は /etc/at.deny|を読む");
+    // A path begins a row after white space, as any word does (FOLD9).
+    EXPECT_EQ(folded("ファイルまたは /etc/at.deny を読む", 16), "ファイルまたは|/etc/at.deny を|読む");
     EXPECT_EQ(folded("version 1.2-3 here", 13), "version 1.2-3|here");
 }
 
@@ -198,7 +206,7 @@ TEST_F(Fold, FoldKeepsWordsOfOtherScriptsWhole)
 {
     EXPECT_EQ(folded("Das Mädchen aß Müsli café crème", 10), "Das|Mädchen aß|Müsli café|crème");
     EXPECT_EQ(folded("Москва и Санкт-Петербург", 12), "Москва и|Санкт-|Петербург");
-    EXPECT_EQ(folded("日本語とcaféの文", 10), "日本語|とcaféの文");
+    EXPECT_EQ(folded("日本語とcaféの文", 10), "日本語と|caféの文");
 }
 
 // The ASCII part of the strict rules (FOLD6, FOLD9).
@@ -269,19 +277,21 @@ TEST_F(Fold, StrictRulesOfJapaneseTypesetting)
         {"0 1 2 ～ 15", 5, false, "0 1|2 ～|15"},
         // Half-width katakana is kana, not a word of an alphabetic script;
         // its marks do not begin a row even where nothing else allows a cut.
-        // Between two of them join puts a space, so a row ends at the space.
-        {"ｱｲｳ ｴｵｶｷ", 6, false, "ｱｲｳ|ｴｵｶｷ"},
+        // Between two of them join puts a space, so a row ends at the space
+        // where it stays full enough for it.
+        {"ｱｲｳ ｴｵｶｷ", 6, false, "ｱｲｳ ｴｵ|ｶｷ"},
+        {"ｱｲｳｴｵｶｷ ｸｹｺ", 9, false, "ｱｲｳｴｵｶｷ|ｸｹｺ"},
         {"ｱｲｳｴｵ｡ｶｷ", 5, false, "ｱｲｳｴ|ｵ｡ｶｷ"},
         {"aaaaa｡bbb", 5, false, "aaaa|a｡bbb"},
         {"aaaaa｣bbb", 5, false, "aaaa|a｣bbb"},
         {"aaaaa､bbb", 5, false, "aaaa|a､bbb"},
         {"aaaaaｰbbb", 5, false, "aaaa|aｰbbb"},
         {"aaaaaﾞbbb", 5, false, "aaaa|aﾞbbb"},
-        // Nor a comma after a path's slash, where the path must be cut.
-        {"share/tmac/、/usr/share", 6, false, "share/|tma|c/、/|usr/|share"},
+        // Nor a comma after a path's slash, where the path must be cut;
+        // after it, a path may begin a row (FOLD6).
+        {"share/tmac/、/usr/share", 6, false, "share/|tma|c/、|/usr/|share"},
         // An opening quote goes with the word after it (FOLD5).
-        // (Not between う and ", where join would put a space.)
-        {"あいう\"日本語\"です", 8, false, "あい|う\"日本|語\"です"},
+        {"あいう\"日本語\"です", 8, false, "あいう|\"日本語\"|です"},
         {"word \"élan\" x", 6, false, "word|\"élan\"|x"},
         {"\"日本語\"です。あいう", 10, false, "\"日本語\"で|す。あいう"},
         // A dotfile's name may begin a row (FOLD9).

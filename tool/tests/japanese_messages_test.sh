@@ -51,7 +51,7 @@ english_words() {
          -e 's/[A-Za-z0-9_.]*[_0-9.][A-Za-z0-9_.]*//g' \
          -e 's/\b[A-Z][A-Z]+\b//g' "$1" |
     grep -oE '[A-Za-z]{2,}' |
-    grep -vxE 'kivrande|check|width|start|end|split|loose|space|byte|display|file|rule|message|row|makeprg|quickfix|make|cnext|compile|KiB|iconv|strict|builtin|text|json|type|fmt|Vim|Emacs|set|formatprg|gq|caf|East|Asian|Ambiguous|Lines|line|column|character|code|class|label|binding|delimiter|null|error|bytes|classes|fold|fill|join|words|phrases|show|BudouX|vdc|jspecial|jalpha|jdigit|jhira|jkata|jgreek|jrussian|udc' |
+    grep -vxE 'kivrande|check|width|start|end|split|loose|space|byte|display|file|rule|message|row|makeprg|quickfix|make|cnext|compile|KiB|iconv|strict|builtin|text|json|type|fmt|Vim|Emacs|set|formatprg|gq|caf|East|Asian|Ambiguous|Lines|line|column|character|code|class|label|binding|delimiter|null|error|bytes|classes|fold|fill|join|words|phrases|show|subtitles|SubRip|WebVTT|srt|vtt|balanced|bottom|font|amp|BudouX|vdc|jspecial|jalpha|jdigit|jhira|jkata|jgreek|jrussian|udc' |
     # shellcheck disable=SC2046,SC2086  # one -e for each of the user's words
     grep -vxF $(printf -- '-e %s ' kivrande ${2:-}) |
     sort -u | tr '\n' ' '
@@ -65,7 +65,7 @@ japanese() {
   [ -z "$left" ] || fail "$1: English words: $left"
 }
 
-for command in "" check classes fold fill join words phrases show; do
+for command in "" check classes fold fill join words phrases show subtitles; do
   # shellcheck disable=SC2086  # no command is no argument
   "$kivrande" $command --help >"$work/help" 2>&1
   japanese "kivrande $command --help" "$work/help"
@@ -165,13 +165,24 @@ for args in "fold -w 5 -e NOPE" "fold -w 5 -e UTF-16" "fold -w 0" "fold -w ten" 
             "words --lines loose" "words --ambiguous 3" "words --bogus" "words --help=yes" "" \
             "words --locale xx_XX.bogus" "words --locale C.UTF-8" "words --module $work/none.so" \
             "words --module /lib/x86_64-linux-gnu/libm.so.6" "words --module $work/text" \
-            "fold --no-start ☃"; do
+            "fold --no-start ☃" "subtitles" "subtitles --format ass" "subtitles --shape top" \
+            "subtitles --max-cps 0" "fold --max-lines 2"; do
   # shellcheck disable=SC2086  # the words are the arguments
   "$kivrande" $args "$work/text" >/dev/null 2>"$work/stderr"
   japanese "kivrande $args" "$work/stderr" "$args"
 done
 printf '\244\242\n' | "$kivrande" fold >/dev/null 2>"$work/stderr"
 japanese "EUC-JP read as UTF-8" "$work/stderr"
+
+# What the subtitles command finds in a file.
+printf '1\n00:00:01,000 --> 00:00:02,000\nあいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ\n\n2\n00:00:0x,000 --> 00:00:04,000\nあ\n' |
+  "$kivrande" subtitles >/dev/null 2>"$work/stderr"
+got=$?
+cat >"$work/expected" <<'TEXT'
+kivrande: (標準入力):字幕 1 (00:00:01,000): 26 桁の行が 3 行必要です
+kivrande: (標準入力):6: 字幕の表示時間 (開始 --> 終了) の行ではありません。このブロックは読んだとおりに書き出します
+TEXT
+check "what subtitles reports" 1 "$got"
 
 if locale -a 2>/dev/null | grep -qx 'ja_JP\.utf8'; then
   env -u LOCPATH "$kivrande" fold -w 10 "$work/nonexistent" 2>"$work/stderr"

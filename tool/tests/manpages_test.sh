@@ -5,15 +5,16 @@
 #   white space at its breaks;
 # - fills at 40 and at 72 columns keeping every character but white space;
 # - filled, gives its paragraphs back when filled again at a width that
-#   breaks nothing, since a token longer than a row runs past the width;
-# - filled twice is filled once, and filled at 72 after 40 is filled at 72;
+#   breaks nothing, but where a row had to end between a Latin letter and a
+#   Japanese one with no space between (beside a token wider than the row),
+#   where the seam puts one: such paragraphs are counted;
+# - filled twice is filled once, and filled at 72 after 40 is filled at 72
+#   but for those;
 # - filled, and filled with --phrases, passes check at the same width (and
 #   with --phrases): no row begins or ends against the line rules, none is
 #   loose, and no word is split but a URL or path the page itself has
 #   split. The width is left out, since a token longer than a row runs past
-#   it, and so is the space that joining puts after 、 or a closing bracket,
-#   which fill keeps where the page has white space there and the seam
-#   gives it back.
+#   it.
 #   manpages_test.sh KIVRANDE
 set -euo pipefail
 tool=$1
@@ -53,24 +54,29 @@ unbroken, rejoined, filled, refilled, *wider = [blocks(path) for path in sys.arg
 if not len({len(b) for b in [unbroken, rejoined, filled, refilled, *wider]}) == 1:
     print(name + ": fill does not keep the paragraphs apart")
     sys.exit()
-regrouped = 0
+regrouped = seamed = 0
 for i, (u, r) in enumerate(zip(unbroken, rejoined)):
     excerpt = filled[i][:200].replace("\n", " / ")
     if u != r and u.count("\n") != r.count("\n"):
         regrouped += 1
-    elif u != r:
-        print(name + ": fill -w " + width + " breaks where joining does not undo it: " + excerpt)
     elif filled[i] != refilled[i]:
         print(name + ": fill -w " + width + " of its own output changes it: " + excerpt)
+    elif u != r and u.replace(" ", "") == r.replace(" ", ""):
+        seamed += 1
+    elif u != r:
+        print(name + ": fill -w " + width + " breaks where joining does not undo it: " + excerpt)
     elif wider and wider[0][i] != wider[1][i]:
         print(name + ": fill -w 72 after fill -w 40 is not fill -w 72: " + excerpt)
 print("regrouped", width, regrouped)
+print("seamed", width, seamed)
 '
 
 # The findings of check on filled text that the text itself does not
 # explain: anything but a URL or path split where the text has it split,
-# but in a block that groups into paragraphs otherwise when read again
-# (see compare_py), whose rows check reads as fill did not lay them out.
+# but in a block that reads as other text when read again (see
+# compare_py: it groups into paragraphs otherwise, or is seamed, a space
+# where a row ended beside a Latin letter), whose rows check reads as fill
+# did not lay them out.
 #   python3 -c "$checked_py" NAME WIDTH FOUND FOUND_IN_TEXT UNBROKEN REJOINED FILLED
 checked_py='
 import re, sys
@@ -80,17 +86,17 @@ def read(path):
         return f.read()
 token = re.compile(r": split: break inside \x27(.*)\x27, which fits a row of its own$")
 split_in_text = {m.group(1) for m in map(token.search, read(text).splitlines()) if m}
-regrouped_lines = set()
+read_otherwise = set()
 line = 1
 for u, r, block in zip(read(unbroken).split("\n\n"), read(rejoined).split("\n\n"),
                        read(filled).split("\n\n")):
     rows = block.count("\n") + 2
-    if u != r and u.count("\n") != r.count("\n"):
-        regrouped_lines.update(range(line, line + rows))
+    if u != r:
+        read_otherwise.update(range(line, line + rows))
     line += rows
 for finding in read(found).splitlines():
     m = token.search(finding)
-    if int(finding.split(":")[1]) in regrouped_lines or (m and m.group(1) in split_in_text):
+    if int(finding.split(":")[1]) in read_otherwise or (m and m.group(1) in split_in_text):
         continue
     print(name + ": check -w " + width + " of fill: " + finding.split(": ", 1)[1])
 '
@@ -152,8 +158,8 @@ export tool scratch compare_py checked_py
 printf '%s\0' "${pages[@]}" | xargs -0 -n 16 -P "$(nproc)" \
   bash -c 'check_pages "$@" >"$scratch/report.$$"' _ || true
 cat "$scratch"/report.* >"$scratch/report"
-grep -v '^regrouped ' "$scratch/report" >&2 || true
-failed=$(grep -vc '^regrouped ' "$scratch/report" || true)
+grep -Ev '^(regrouped|seamed) ' "$scratch/report" >&2 || true
+failed=$(grep -Evc '^(regrouped|seamed) ' "$scratch/report" || true)
 # More than a few would mean a change to how paragraphs are found.
 for bound in 40:10 72:10; do
   awk -v width="${bound%:*}" -v most="${bound#*:}" '$1 == "regrouped" && $2 == width { blocks += $3 }
@@ -161,6 +167,11 @@ for bound in 40:10 72:10; do
           if (blocks > most) printf "fill -w %d: more than %d blocks regrouped\n", width, most }' \
     "$scratch/report"
 done | tee "$scratch/counts"
+for width in 40 72; do
+  awk -v width="$width" '$1 == "seamed" && $2 == width { blocks += $3 }
+    END { printf "fill -w %d: %d blocks joined again with a space where a row ended beside a Latin letter\n", width, blocks }' \
+    "$scratch/report"
+done
 failed=$((failed + $(grep -c 'more than' "$scratch/counts" || true)))
 echo "${#pages[@]} pages folded, filled and checked, $failed failed"
 [[ $failed -eq 0 ]]

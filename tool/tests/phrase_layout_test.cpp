@@ -11,9 +11,9 @@ namespace {
 using PhraseLayout = Layout;
 
 // Among the places the rules allow, --phrases takes one between two
-// phrases where the row stays more than three quarters full, and keeps a
-// katakana or kanji word whole where the row stays more than two thirds
-// full.
+// phrases where the row leaves at most an eighth of the width unused (four
+// columns on a narrow row), and keeps a katakana or kanji word whole
+// wherever the row has another place to end, however short that leaves it.
 TEST_F(PhraseLayout, PhrasesMoveABreakBackToTheEndOfAPhrase)
 {
     struct Folded {
@@ -29,10 +29,11 @@ TEST_F(PhraseLayout, PhrasesMoveABreakBackToTheEndOfAPhrase)
          "この機能を使うと、|インストーラーが自動で|起動します。"},
         // Where the phrase would leave the row too short, the rules alone.
         {"設定ファイルを書き換えた", 20, "設定ファイルを書き換|えた"},
-        // The row before the space has 20 columns, not the 21 of two
-        // thirds: the space is dropped at the break and does not count.
+        {"このパッケージはインターナショナリゼーションに対応する", 30,
+         "このパッケージは|インターナショナリゼーションに|対応する"},
+        // Not ディレク|トリ, though the row is left two thirds full.
         {"場合は、.AppleDouble ディレクトリも削除する。", 30,
-         "場合は、.AppleDouble ディレク|トリも削除する。"},
+         "場合は、.AppleDouble|ディレクトリも削除する。"},
     };
     for (const Folded& c : cases) {
         Settings settings;

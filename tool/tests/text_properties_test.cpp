@@ -2,6 +2,8 @@
 // together, and a Japanese text the system has.
 #include "test_support.h"
 
+#include "paragraph.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kivrande::tool {
@@ -97,45 +100,78 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextProperties,
                                                                       : "system";
                          });
 
-// A break keeps the line rules when what follows it may begin a row and
-// what precedes it may end one: by the lists the module has, and by the
-// ASCII characters the strict rules add. Only a row with no such place in
-// it, cut at the width, may break them; the tool also declines some of
-// those places (inside a word of letters, a cluster), so a row in which this
-// finds one is a row that a rule let end there.
-TEST_P(TextProperties, FoldLosesOnlyWhiteSpaceAtBreaksAndKeepsTheLineRules)
-{
-    const Characters characters(false);
-    const std::wstring no_start = module_list("CTYPE_ITOL." KIVRANDE_LOCALE_NAME);
-    const std::wstring no_end = module_list("CTYPE_IEOL." KIVRANDE_LOCALE_NAME);
-    const auto is_ascii = [](wchar_t wc) { return static_cast<std::uint32_t>(wc) < 0x80; };
-    const auto keeps_rules = [&](wchar_t before, wchar_t after) {
-        return no_start.find(after) == no_start.npos && no_end.find(before) == no_end.npos &&
-               ascii_no_start.find(after) == ascii_no_start.npos &&
-               ascii_no_end.find(before) == ascii_no_end.npos;
-    };
-    // Whether some place inside `row` keeps the rules and could be taken.
-    const auto has_place = [&](std::wstring_view row) {
+// The line rules as these tests read them: a break keeps them when what
+// follows it may begin a row and what precedes it may end one, by the lists
+// the module has and the ASCII characters the strict rules add; but a word
+// that begins with "/", "." or "%" (a path, a dotfile, a format) may begin
+// a row after white space or after text beyond ASCII.
+class LineRuleModel {
+public:
+    LineRuleModel(const Characters& characters, std::wstring no_start, std::wstring no_end)
+        : characters_(characters), no_start_(std::move(no_start)), no_end_(std::move(no_end))
+    {
+    }
+    // Of a break between `before` and the text `rest` begins with, white
+    // space between them where `spaced`.
+    bool keeps(wchar_t before, std::wstring_view rest, bool spaced) const
+    {
+        const wchar_t after = rest.front();
+        if (no_start_.find(after) != no_start_.npos || no_end_.find(before) != no_end_.npos ||
+            ascii_no_end.find(before) != ascii_no_end.npos)
+            return false;
+        if (ascii_no_start.find(after) == ascii_no_start.npos)
+            return true;
+        return (spaced || !is_ascii(before)) && punctuation_word(rest);
+    }
+    // Whether some place inside `row` keeps the rules and could be taken:
+    // not inside a word of letters or a cluster, nor between two ASCII
+    // characters side by side, nor before what reads as a list item.
+    bool has_place(std::wstring_view row) const
+    {
         std::size_t last = row.npos;  // of the latest character that is not white space
         std::int32_t cluster_state = 0;
         for (std::size_t i = 0; i < row.size(); ++i) {
             const wchar_t wc = row[i];
             const bool cluster_ends =
-                i == 0 || characters.cluster_break(row[i - 1], wc, cluster_state);
-            if (characters.is_space(wc))
+                i == 0 || characters_.cluster_break(row[i - 1], wc, cluster_state);
+            if (characters_.is_space(wc))
                 continue;
-            if (last != row.npos) {
+            if (last != row.npos && list_marker_length(row.substr(i), characters_) == 0) {
                 const wchar_t before = row[last];
                 const bool adjacent = last + 1 == i;
-                if (keeps_rules(before, wc) &&
+                if (keeps(before, row.substr(i), !adjacent) &&
                     (!adjacent || (!(is_ascii(before) && is_ascii(wc)) && cluster_ends &&
-                                   !(characters.is_word(before) && characters.is_word(wc)))))
+                                   !(characters_.is_word(before) && characters_.is_word(wc)))))
                     return true;
             }
             last = i;
         }
         return false;
-    };
+    }
+
+private:
+    static bool is_ascii(wchar_t wc) { return static_cast<std::uint32_t>(wc) < 0x80; }
+    static bool punctuation_word(std::wstring_view rest)
+    {
+        return (rest[0] == L'/' || rest[0] == L'.' || rest[0] == L'%') && rest.size() > 1 &&
+               is_ascii(rest[1]) &&
+               (std::iswalnum(static_cast<wint_t>(rest[1])) != 0 ||
+                std::wstring_view(L"/._~-$*%").find(rest[1]) != std::wstring_view::npos);
+    }
+
+    const Characters& characters_;
+    std::wstring no_start_, no_end_;
+};
+
+// Only a row with no place that keeps the rules in it, cut at the width,
+// may break them; the tool also declines some of those places (inside a
+// word of letters, a cluster), so a row in which this finds one is a row
+// that a rule let end there.
+TEST_P(TextProperties, FoldLosesOnlyWhiteSpaceAtBreaksAndKeepsTheLineRules)
+{
+    const Characters characters(false);
+    const LineRuleModel rules(characters, module_list("CTYPE_ITOL." KIVRANDE_LOCALE_NAME),
+                              module_list("CTYPE_IEOL." KIVRANDE_LOCALE_NAME));
     const std::string source_text = text();
     const std::vector<std::wstring> source = lines(source_text);
     long checked = 0;
@@ -161,24 +197,57 @@ TEST_P(TextProperties, FoldLosesOnlyWhiteSpaceAtBreaksAndKeepsTheLineRules)
                 const std::size_t end = characters.trim_space(piece, 0, piece.size());
                 if (end == 0)
                     continue;
-                const wchar_t before = piece[end - 1], after = rest.front();
-                // A dotfile's name after white space may begin a row.
-                const bool dotfile = (rest.size() < unspaced || end < piece.size()) &&
-                                     after == L'.' && rest.size() > 1 && rest[1] < 0x80 &&
-                                     std::iswalnum(static_cast<wint_t>(rest[1])) != 0;
-                if (keeps_rules(before, after) || dotfile) {
+                const wchar_t before = piece[end - 1];
+                if (rules.keeps(before, rest, rest.size() < unspaced || end < piece.size())) {
                     ++checked;
                     continue;
                 }
-                EXPECT_FALSE(has_place(std::wstring_view(piece).substr(0, end)))
+                EXPECT_FALSE(rules.has_place(std::wstring_view(piece).substr(0, end)))
                     << "at " << width << ", a row ends in " << code_point(before) << " before "
-                    << code_point(after) << " though it had a place that keeps the rules";
+                    << code_point(rest.front()) << " though it had a place that keeps the rules";
             }
             EXPECT_TRUE(rest.empty()) << width;
         }
         EXPECT_EQ(row, rows.size());
     }
     EXPECT_GT(checked, 100);
+}
+
+// A row is wider than the width only where what fits of it holds no place
+// that keeps the rules after its indentation: a token or a cluster that no
+// rule lets break, wider than a row, stands alone on its row. fold cuts
+// even such a token at the width, fill runs past it. With --phrases too.
+TEST_P(TextProperties, RowsPassTheWidthOnlyWithAPieceWiderThanIt)
+{
+    const Characters characters(false);
+    const LineRuleModel rules(characters, module_list("CTYPE_ITOL." KIVRANDE_LOCALE_NAME),
+                              module_list("CTYPE_IEOL." KIVRANDE_LOCALE_NAME));
+    const std::string source = text();
+    long over = 0;
+    for (const char* command : {"fold", "fill"}) {
+        for (const bool phrases : {false, true}) {
+            for (int width : {8, 20, 40, 72}) {
+                Settings settings;
+                settings.width = width;
+                settings.phrases = phrases;
+                for (const std::wstring& row : lines(run(command, source, settings, "UTF-8", false))) {
+                    if (characters.columns(row) <= width)
+                        continue;
+                    const std::size_t indent = characters.skip_space(row, 0);
+                    const long long room = width - characters.columns(std::wstring_view(row).substr(0, indent));
+                    if (room < 4)
+                        continue;  // an indentation that fills the row has a row of its own
+                    ++over;
+                    // What of the row fits the width.
+                    const std::size_t fits = characters.fit(row, indent, width - room, width);
+                    EXPECT_FALSE(rules.has_place(std::wstring_view(row).substr(indent, fits - indent)))
+                        << command << (phrases ? " --phrases" : "") << " at " << width << ": "
+                        << characters.columns(row) << " columns";
+                }
+            }
+        }
+    }
+    EXPECT_GT(over, 0);
 }
 
 // With --phrases a row still ends only where the line rules allow: between
@@ -271,121 +340,138 @@ TEST_P(TextProperties, FoldThenJoinGivesTheSameParagraphs)
     }
 }
 
-// Each line of a text as a paragraph of its own, and whether it holds a
-// token longer than a row of `width` columns: a stretch that neither white
-// space nor a pair of characters that are not ASCII divides, with the line's
-// indentation and a few columns for the characters the line rules keep
-// beside it. Only such a token is cut where joining cannot undo it.
-struct Paragraph {
-    std::string text;
-    std::wstring chars;
-};
-
-std::vector<Paragraph> paragraphs_of(const std::string& text)
+// The paragraphs of `text` one after another, a blank line apart: each of
+// its lines with something on it.
+std::string paragraphs_of(const std::string& text)
 {
-    Codec codec("UTF-8");
-    std::vector<Paragraph> found;
+    std::string input;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (line.find_first_not_of(" \t") == std::string::npos)
-            continue;
-        Text decoded;
-        codec.decode(line, false, decoded);
-        found.push_back({line + "\n", std::wstring(decoded.chars)});
-    }
+    for (std::string line; std::getline(in, line);)
+        if (line.find_first_not_of(" \t") != std::string::npos)
+            input += (input.empty() ? "" : "\n") + line + "\n";
+    return input;
+}
+
+// What a command makes of paragraphs a blank line apart, cut at the blank
+// lines again.
+std::vector<std::string> blocks(const std::string& out)
+{
+    std::vector<std::string> found;
+    std::size_t from = 0;
+    for (std::size_t end; (end = out.find("\n\n", from)) != std::string::npos; from = end + 2)
+        found.push_back(out.substr(from, end + 1 - from));
+    found.push_back(out.substr(from));
     return found;
 }
 
-bool has_long_token(const std::wstring& line, int width, const Characters& characters)
+std::string without_spaces(std::string text)
 {
-    const std::size_t indent = characters.skip_space(line, 0);
-    const long long room =
-        width - 4 - characters.columns(std::wstring_view(line).substr(0, indent));
-    long long token = 0;
-    for (std::size_t i = indent; i < line.size(); ++i) {
-        const bool ascii = static_cast<std::uint32_t>(line[i]) < 0x80;
-        if (characters.is_space(line[i]) ||
-            (i > 0 && !ascii && static_cast<std::uint32_t>(line[i - 1]) >= 0x80))
-            token = 0;
-        if (!characters.is_space(line[i]))
-            token += characters.width(line[i]);
-        if (token > room)
-            return true;
-    }
-    return false;
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+    return text;
 }
 
-// The white space of a line, as fill and join leave it: runs of it one
-// space, none at the end.
-std::string squeezed(const std::string& line)
+// Filling filled text changes nothing, with --phrases too. Filling at 72
+// columns what was filled at 40 is filling the text at 72, but for a
+// paragraph where a row at 40 had to end between a Latin letter and a
+// Japanese one that the text had no space between (beside a token wider
+// than the row): filled again, the seam puts one there.
+TEST_P(TextProperties, FillOfFilledTextIsTheSame)
 {
-    std::string out;
-    for (char c : line) {
-        const bool space = c == ' ' || c == '\t' || c == '\n';
-        if (space && (out.empty() || out.back() == ' '))
-            continue;
-        out += space ? ' ' : c;
-    }
-    while (!out.empty() && out.back() == ' ')
-        out.pop_back();
-    return out;
-}
-
-// Every break fill takes is one that joining undoes, and so is every break
-// fold takes but where a token is longer than a row: so joining folded rows
-// gives the line back, filling filled text changes nothing, and filling at
-// 72 columns what was filled at 40 is filling the original at 72.
-TEST_P(TextProperties, BreaksAreUndoneByJoining)
-{
-    const Characters characters(false);
-    const auto at = [](int width) {
+    const std::string input = paragraphs_of(text());
+    const auto at = [](int width, bool phrases) {
         Settings settings;
         settings.width = width;
+        settings.phrases = phrases;
         return settings;
     };
-    // The paragraphs one after another, a blank line apart, and what a
-    // command makes of them cut at the blank lines again.
-    const auto blocks = [](const std::string& out) {
-        std::vector<std::string> found;
-        std::size_t from = 0;
-        for (std::size_t end; (end = out.find("\n\n", from)) != std::string::npos; from = end + 2)
-            found.push_back(out.substr(from, end + 1 - from));
-        found.push_back(out.substr(from));
-        return found;
-    };
-    long exempt = 0, checked = 0;
-    {
-        const std::vector<Paragraph> paragraphs = paragraphs_of(text());
-        std::string input;
-        for (const Paragraph& paragraph : paragraphs)
-            input += (input.empty() ? "" : "\n") + paragraph.text;
-        const std::vector<std::string> filled72 = blocks(run("fill", input, at(72), "UTF-8", false));
-        for (int width : {40, 72}) {
-            const std::string filled = run("fill", input, at(width), "UTF-8", false);
-            const std::vector<std::string> joined =
-                blocks(run("join", run("fold", input, at(width), "UTF-8", false), {}, "UTF-8", false));
-            const std::vector<std::string> refilled = blocks(run("fill", filled, at(width), "UTF-8", false));
-            const std::vector<std::string> widened = blocks(run("fill", filled, at(72), "UTF-8", false));
-            const std::vector<std::string> once = blocks(filled);
-            ASSERT_EQ(once.size(), paragraphs.size());
-            ASSERT_EQ(joined.size(), paragraphs.size());
-            ASSERT_EQ(refilled.size(), paragraphs.size());
-            ASSERT_EQ(widened.size(), paragraphs.size());
-            for (std::size_t i = 0; i < paragraphs.size(); ++i) {
-                // A filled row runs past the width rather than cut a token.
-                EXPECT_EQ(refilled[i], once[i]) << width;
-                EXPECT_EQ(widened[i], filled72[i]) << width;
-                if (has_long_token(paragraphs[i].chars, width, characters)) {
-                    ++exempt;
+    long seamed = 0, checked = 0;
+    for (const bool phrases : {false, true}) {
+        const std::vector<std::string> unbroken = blocks(run("fill", input, at(100000, phrases), "UTF-8", false));
+        const std::vector<std::string> filled72 = blocks(run("fill", input, at(72, phrases), "UTF-8", false));
+        for (int width : {20, 40, 72}) {
+            const std::string filled = run("fill", input, at(width, phrases), "UTF-8", false);
+            EXPECT_EQ(run("fill", filled, at(width, phrases), "UTF-8", false), filled) << width;
+            const std::vector<std::string> rejoined = blocks(run("fill", filled, at(100000, phrases), "UTF-8", false));
+            const std::vector<std::string> widened = blocks(run("fill", filled, at(72, phrases), "UTF-8", false));
+            ASSERT_EQ(rejoined.size(), unbroken.size());
+            ASSERT_EQ(widened.size(), unbroken.size());
+            for (std::size_t i = 0; i < unbroken.size(); ++i) {
+                if (rejoined[i] != unbroken[i]) {
+                    EXPECT_EQ(without_spaces(rejoined[i]), without_spaces(unbroken[i])) << width;
+                    ++seamed;
                     continue;
                 }
                 ++checked;
-                EXPECT_EQ(squeezed(joined[i]), squeezed(paragraphs[i].text)) << width;
+                EXPECT_EQ(widened[i], filled72[i]) << width;
             }
         }
     }
     EXPECT_GT(checked, 0);
-    EXPECT_LE(exempt * 10, checked);
+    EXPECT_LE(seamed * 20, checked);
+}
+
+// Fold changes nothing but the white space at its breaks, and join puts the
+// seam there: where the text had none between a Japanese letter and a
+// Latin one, a space; where it had some that Japanese text needs none of
+// (after 、, between two kana), nothing. So joining folded rows gives each
+// line back but at the breaks.
+TEST_P(TextProperties, JoinOfFoldChangesTheWhiteSpaceAtBreaksAlone)
+{
+    const Characters characters(false);
+    // A line's characters but white space, and for each the white space
+    // before it, if any.
+    struct Spaced {
+        std::wstring chars;
+        std::vector<std::wstring> before;
+    };
+    const auto spaced = [&](std::wstring_view line) {
+        Spaced found;
+        std::wstring space;
+        for (wchar_t wc : line) {
+            if (characters.is_space(wc)) {
+                space += wc;
+                continue;
+            }
+            found.chars += wc;
+            found.before.push_back(found.chars.size() == 1 ? L"" : space);
+            space.clear();
+        }
+        return found;
+    };
+    const std::string input = paragraphs_of(text());
+    long breaks = 0, changed = 0;
+    for (int width : {8, 20, 40, 72}) {
+        Settings settings;
+        settings.width = width;
+        const std::string folded = run("fold", input, settings, "UTF-8", false);
+        const std::vector<std::string> joined = blocks(run("join", folded, {}, "UTF-8", false));
+        const std::vector<std::string> rows = blocks(folded);
+        const std::vector<std::string> source = blocks(input);
+        ASSERT_EQ(joined.size(), source.size());
+        ASSERT_EQ(rows.size(), source.size());
+        for (std::size_t i = 0; i < source.size(); ++i) {
+            const Spaced line = spaced(lines(source[i]).at(0));
+            const Spaced back = spaced(lines(joined[i]).at(0));
+            ASSERT_EQ(back.chars, line.chars) << width;
+            // Where the rows begin, counted in characters but white space.
+            std::vector<bool> row_start(line.chars.size() + 1, false);
+            std::size_t at = 0;
+            for (const std::wstring& row : lines(rows[i])) {
+                row_start[at] = true;
+                at += spaced(row).chars.size();
+            }
+            for (std::size_t k = 1; k < line.chars.size(); ++k) {
+                breaks += row_start[k];
+                if (back.before[k] == line.before[k])
+                    continue;
+                EXPECT_TRUE(row_start[k]) << width << ": white space changed inside a row";
+                if (back.before[k].empty() || line.before[k].empty())
+                    ++changed;  // else a run of white space, one space
+            }
+        }
+    }
+    EXPECT_GT(changed, 0);
+    EXPECT_LT(changed, breaks);
 }
 
 // Every third line of `text` ends in CRLF, the others as they did.

@@ -182,6 +182,73 @@ inline std::size_t Characters::find_space_but_single(std::wstring_view text,
     return size;
 }
 
+template <typename Stays>
+std::size_t Characters::find_space_but_single_if(std::wstring_view text, std::size_t at,
+                                                 const Stays& stays) const
+{
+    const wchar_t* chars = text.data();
+    const std::size_t size = text.size();
+    const std::size_t start = at;
+    const std::int32_t ascii_words = plain_printable_ascii_ ? 0x7E - 0x20 : 0;
+    // Without a branch: most of the spaces of mixed text are told so.
+    const auto in_words = [](wchar_t before, wchar_t after) {
+        const auto c1 = static_cast<std::uint32_t>(before), c2 = static_cast<std::uint32_t>(after);
+        const auto alnum = [](std::uint32_t c) {
+            return static_cast<unsigned>(c - 0x30u < 10u) | static_cast<unsigned>((c | 0x20u) - 0x61u < 26u);
+        };
+        const auto letter = [](std::uint32_t c) {
+            return static_cast<unsigned>(c - 0x3041u < 0xBAu) | static_cast<unsigned>(c - 0x4E00u < 0x5200u);
+        };
+        return ((static_cast<unsigned>((c1 | c2) < 0x80u)) | (alnum(c1) & letter(c2)) |
+                (letter(c1) & alnum(c2))) != 0;
+    };
+    // Not before an overstrike, which shows another character than its
+    // first.
+    const auto passed = [&](std::size_t space) {
+        if (!single_space(text, start, space) || (space + 2 < size && chars[space + 2] == L'\b'))
+            return false;
+        const wchar_t before = chars[space - 1], after = chars[space + 1];
+        return in_words(before, after) || stays(before, after);
+    };
+    // Where a space is not passed over, the run of white space begins with
+    // it, and a space that ended the eight before may begin it.
+    const auto run_start = [&](std::size_t space) {
+        return space > start && chars[space - 1] == L' ' ? space - 1 : space;
+    };
+    // Bit 0: the character before chars[at] may be white space, or is not
+    // to be looked at.
+    unsigned before = 1;
+    while (at + 8 <= size) {
+        const auto [may, spaces] = lanes::white_lanes(chars + at, ascii_words);
+        // Spaces whose neighbours cannot be white space, but for the last
+        // one's after it, which the next eight tell of.
+        const unsigned single = spaces & ~((may << 1) | before | (may >> 1));
+        unsigned look = (may & ~spaces) | (spaces & ~single);
+        for (unsigned bits = single; bits != 0; bits &= bits - 1) {
+            const auto lane = static_cast<unsigned>(std::countr_zero(bits));
+            const std::size_t space = at + lane;
+            if (space == 0 || space + 2 >= size || chars[space + 2] == L'\b' ||
+                !in_words(chars[space - 1], chars[space + 1]))
+                look |= 1u << lane;
+        }
+        look &= 0xFFu;
+        if (look == 0) {
+            before = may >> 7;
+            at += 8;
+            continue;
+        }
+        at += static_cast<std::size_t>(std::countr_zero(look));
+        if (is_space(chars[at]) && !passed(at))
+            return run_start(at);
+        ++at;
+        before = 1;
+    }
+    for (; at < size; ++at)
+        if (is_space(chars[at]) && !passed(at))
+            return run_start(at);
+    return size;
+}
+
 inline std::size_t Characters::trim_space(std::wstring_view text, std::size_t begin,
                                           std::size_t end) const
 {

@@ -97,6 +97,16 @@ public:
     // and the last eight of the text are looked at together, the lanes
     // before `at` left out, so that how many there are costs no guess.
     std::size_t find_space_but_single(std::wstring_view text, std::size_t at) const;
+    // As find_space_but_single, but passing over only a single space
+    // between two ASCII characters, between an ASCII letter or digit and a
+    // kana or kanji either way round (U+3041 to U+30FA, U+4E00 to U+9FFF),
+    // and where `stays(before, after)` holds of the characters on either
+    // side: the others are found. The first three are told eight at a time
+    // where a single space stands among the eight, from the characters on
+    // either side, `stays` asked of the rest.
+    template <typename Stays>
+    std::size_t find_space_but_single_if(std::wstring_view text, std::size_t at,
+                                         const Stays& stays) const;
     // Where the white space that ends text[begin, end) begins.
     std::size_t trim_space(std::wstring_view text, std::size_t begin, std::size_t end) const;
     // A letter, digit or mark that is neither East Asian Wide nor Fullwidth:
