@@ -70,7 +70,10 @@ public:
 
     // `paragraph` is the text whose breaks are judged next, as it is now,
     // its rows after the first `rest_columns` into theirs.
-    void take(const Text& paragraph, long long rest_columns) { fill_.take_rows(paragraph, rest_columns); }
+    void take(const Text& paragraph, long long rest_columns)
+    {
+        fill_.take_rows(paragraph, rest_columns);
+    }
     // With --phrases: the paragraph's phrases, read once it is the
     // paragraph's whole text (`whole`), or once it is too long to hold
     // whole; then its rows are planned as fill plans them, the first
@@ -95,7 +98,8 @@ public:
 
 private:
     // Past a place, what judge() looks at: a URL or path that goes on
-    // there, the few characters of a list marker, what a message quotes.
+    // there, what fill asks to see past a row's width (a list marker's
+    // few characters), what a message quotes.
     static constexpr std::size_t lookahead = 64;
 
     bool judge_plain(const Text& paragraph, const RowBreak& place,

@@ -655,6 +655,10 @@ TEST_F(Cli, CheckReportsEachFindingWithItsPlaceAndCountsThem)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "kivrande: 0 findings: width 0, loose 0\n");
+    // Where the line lists leave nothing between two letters, rows that
+    // part them split a word.
+    result = run({"check", "--no-start", "b", "--select", "split"}, "ab\ncd\n");
+    EXPECT_EQ(result.out, "(standard input):1:2: split: break inside the word 'abcd'\n");
 }
 
 // What a line or a setting cannot be written in names the encoding as
