@@ -172,7 +172,7 @@ private:
     // with keeps_seams, any.
     bool full_enough(long long columns) const
     {
-        return options_.keeps_seams || columns * 4 > options_.width * 3;
+        return options_.keeps_seams || columns * 4 > static_cast<long long>(options_.width) * 3;
     }
     // Whether a row of `columns` columns is full enough that a break
     // between two phrases is taken over a later one of `harm`: one that
@@ -181,7 +181,7 @@ private:
     // unused, or four columns on a narrow row.
     bool full_for(int harm, long long columns) const
     {
-        return harm == PhraseBreaks::splits_word ? columns * 4 > options_.width * 3
+        return harm == PhraseBreaks::splits_word ? columns * 4 > static_cast<long long>(options_.width) * 3
                                    : columns + std::max(options_.width / 8, 4) >= options_.width;
     }
     // The last place in (after, at] where a URL or a path may be cut, 0
