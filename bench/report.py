@@ -63,7 +63,8 @@ FLOOR = "floor"
 STARTUP_GOAL_MS = 2.0
 STARTUP_RUNS = 200
 # goal: (its number, the least speed ratio), on the Japanese UTF-8 input
-SPEED_GOALS = {"fold on UTF-8 / ICU peer": (7, 2.0), "words / fold": (8, 0.5)}
+SPEED_GOALS = {"fold on UTF-8 / ICU peer": (7, 2.0), "words / fold": (8, 0.5),
+               "check / fold": (11, 0.5)}
 MEMORY_GOAL_KIB = 16 * 1024
 WIDTHS = [20, 1000]
 GROWTH = [4, 16]
@@ -580,6 +581,9 @@ def main():
             for command in (["fold"], ["fill"], ["fold", "--phrases"]):
                 speed[(tree, "kivrande " + " ".join(command), label)] = (
                     pinned + [str(kivrande)] + command + width + tool_on, path)
+            if label == "Japanese UTF-8":
+                speed[(tree, "kivrande check", label)] = (
+                    pinned + [str(kivrande), "check"] + width + tool_on, path)
             if label in FLOOR_GOAL_INPUTS:
                 for command in ("words", "phrases"):
                     speed[(tree, f"kivrande {command}", label)] = (
@@ -624,7 +628,8 @@ def main():
         return throughput[(tree, a, label)] / throughput[(PEER if b.startswith("ICU") else tree,
                                                            b, label)]
     speed_figures = {"fold on UTF-8 / ICU peer": ratio("kivrande fold", "ICU peer"),
-                     "words / fold": ratio("kivrande words", "kivrande fold")}
+                     "words / fold": ratio("kivrande words", "kivrande fold"),
+                     "check / fold": ratio("kivrande check", "kivrande fold")}
     retired = {"classes / fold": ratio("kivrande classes", "kivrande fold")}
     # command -> input -> kivrande's speed over its byte-counting peer's
     byte_peer_figures = {command: {label: throughput[(judged, f"kivrande {command}", label)]

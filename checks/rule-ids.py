@@ -4,7 +4,8 @@
 Each rule of the module carries its id in a comment at the end of its first
 line (`// BIND3`), and so does each of the tool's own rules of layout
 (`// FOLD4` where a row may end, `// JOIN1` what goes between two lines,
-`// CUE2` how a cue's lines are chosen);
+`// CUE2` how a cue's lines are chosen, `// CHECK2` what check finds wrong
+with a row);
 the note cites rules by these ids. Fails where an id stands twice in the
 code, where the module and the tool share an id's prefix, where the note
 lacks one of the ids or names one the code lacks, where the tests or fuzz
@@ -20,7 +21,8 @@ import sys
 from collections import Counter
 
 MODULE = ["src/kivrande.cpp"]
-TOOL = ["tool/layout/break_rules.cpp", "tool/layout/seam.cpp", "tool/layout/cue_planner.cpp"]
+TOOL = ["tool/layout/break_rules.cpp", "tool/layout/seam.cpp", "tool/layout/cue_planner.cpp",
+        "tool/layout/row_check.cpp", "tool/commands/check_command.cpp"]
 NOTE = "docs/architecture.md"
 CITING = ["tests", "fuzz", "tool/tests"]
 

@@ -96,8 +96,14 @@ including() {
 }
 
 # The real command: its commands, its options, encodings and files.
-including "$tool" "kivrande " "" classes fold join words show
+including "$tool" "kivrande " "" check classes fold join words show
 exactly "$tool" "kivrande fo" "fold"
+exactly "$tool" "kivrande ch" "check"
+exactly "$tool" "kivrande check --column-unit " "byte character display"
+exactly "$tool" "kivrande check --format " "json text"
+exactly "$tool" "kivrande check --sel" "--select"
+exactly "$tool" "kivrande check --select " ""
+exactly "$tool" "kivrande check --select width texts/a" "texts/a.txt"
 exactly "$tool" "kivrande -e utf-8 fo" "fold"
 exactly "$tool" "kivrande --encoding=utf-8 fo" "fold"
 exactly "$tool" "kivrande fold --enc" "--encoding"

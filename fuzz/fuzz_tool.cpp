@@ -174,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     struct Run {
         bool complete = false;
         bool refusals_only = true;  // every message refused a line fill could not lay out
+        bool writes_text = true;    // the command writes the text, not what it finds in it
         std::string written;
     };
     const auto run = [&](const std::string& text) -> std::optional<Run> {
@@ -192,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (command) {
                 result.emplace();
                 Run& made = *result;
+                made.writes_text = command->traits().writes_text;
                 made.complete = tool::run_file(
                     in, "input", *command, codec, writer,
                     [&made, &info](const std::string& message) {
@@ -232,6 +234,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::optional<Run> ended = run(input + ending);
         check(ended.has_value() && ended->complete == complete, "an ending changes no fault");
         std::string_view with_ending = ended->written;
+        // What check finds does not depend on how the last line ends.
+        if (!once->writes_text) {
+            check(with_ending == written, "a last line without an ending changes no finding");
+            return 0;
+        }
         if (info.name != "words" && info.name != "classes") {
             check(with_ending.ends_with('\n'), "a line that ends ends its last row");
             with_ending.remove_suffix(with_ending.ends_with("\r\n") ? 2 : 1);
@@ -246,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // written apart from its base may have no form (words, classes).
     check(complete || once->refusals_only || !from_alphabet || codec.stateful(),
           "text made of the alphabet is read whole");
-    if (info.name == "classes" || (!complete && codec.stateful()))
+    if (info.name == "classes" || !once->writes_text || (!complete && codec.stateful()))
         return 0;
     // show adds its filler, fill repeats a quote prefix on every row.
     // The filler as it reads back: in glibc's Shift_JIS, "~" is written as

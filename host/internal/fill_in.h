@@ -3,25 +3,32 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kivrande {
 
-// A translated pattern with its blanks filled: "%s" takes the next value,
-// "%N$s" the Nth (a translation may need another order), "%%" is "%".
-// What is no such blank, or names a value there is not, is kept as written.
-inline std::string fill_in(const char* pattern, std::initializer_list<std::string_view> values)
+// A translated pattern with its blanks filled, appended to `text`: "%s"
+// takes the next value, "%N$s" the Nth (a translation may need another
+// order), "%%" is "%". What is no such blank, or names a value there is
+// not, is kept as written.
+inline void append_filled_in(std::string& text, const char* pattern,
+                             std::initializer_list<std::string_view> values)
 {
-    const std::vector<std::string_view> value(values);
-    std::string text;
+    const std::string_view* const value = values.begin();
     std::size_t next = 0;
     for (const char* at = pattern; *at != '\0'; ++at) {
         if (*at != '%') {
-            text += *at;
-            continue;
+            // What runs up to the next blank goes on at once.
+            const char* const percent = std::strchr(at, '%');
+            if (percent == nullptr) {
+                text.append(at);
+                break;
+            }
+            text.append(at, static_cast<std::size_t>(percent - at));
+            at = percent;
         }
         const char* spec = at + 1;
         if (*spec == '%') {
@@ -38,7 +45,7 @@ inline std::string fill_in(const char* pattern, std::initializer_list<std::strin
             index = position - 1;
             spec = digits + 1;
         }
-        if (*spec != 's' || index >= value.size()) {
+        if (*spec != 's' || index >= values.size()) {
             text += *at;
             continue;
         }
@@ -46,6 +53,13 @@ inline std::string fill_in(const char* pattern, std::initializer_list<std::strin
         next = index + 1;
         at = spec;
     }
+}
+
+// The same, as a string of its own.
+inline std::string fill_in(const char* pattern, std::initializer_list<std::string_view> values)
+{
+    std::string text;
+    append_filled_in(text, pattern, values);
     return text;
 }
 

@@ -18,6 +18,7 @@
 namespace kivrande::tool {
 
 // The blanks of a message filled in as the host layer fills its own.
+using kivrande::append_filled_in;
 using kivrande::fill_in;
 
 // Keeps the user's locale as it is now, before the module's locale becomes

@@ -98,6 +98,7 @@ int run(const Options& options, const CommandInfo& info)
         if (!standard_input)
             close(fd);
     }
+    command->end_input(report);
     standard_output.flush();
     return status;
 }

@@ -1,10 +1,12 @@
 #include "options.h"
 
 #include "messages.h"
+#include "row_check.h"
 
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <tuple>
 #include <utility>
 #include <string_view>
 
@@ -32,6 +34,27 @@ int parse_int(std::string_view option, std::string_view text,
         throw UsageError{fill_in(_("%s must be at most %s"),
                                  {option, std::to_string(std::numeric_limits<int>::max())})};
     return value;
+}
+
+// The rules of check that `list` names, separated by commas, as bits.
+std::uint32_t parse_rules(std::string_view list)
+{
+    std::uint32_t rules = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',');
+        const std::string_view name = list.substr(0, comma);
+        const std::optional<RowRule> rule = rule_named(name);
+        if (!rule) {
+            std::string names;
+            for (std::size_t i = 0; i < row_rule_count; ++i)
+                names += std::string(i == 0 ? "" : ", ") + std::string(rule_name(static_cast<RowRule>(i)));
+            throw UsageError{fill_in(_("unknown rule '%s' (%s)"), {name, names})};
+        }
+        rules |= std::uint32_t{1} << static_cast<unsigned>(*rule);
+        if (comma == list.npos)
+            return rules;
+        list.remove_prefix(comma + 1);
+    }
 }
 
 // A number of characters a second: a decimal number above 0.
@@ -182,6 +205,16 @@ void parse_options(int argc, char** argv, Options& options)
             if (columns != "1" && columns != "2")
                 throw UsageError{_("--ambiguous takes 1 or 2")};
             options.ambiguous = columns == "1" ? 1 : 2;
+        } else if (name == "--select") {
+            options.rules = parse_rules(take_value());
+        } else if (name == "--column-unit") {
+            const std::string unit = take_value();
+            if (unit != "byte" && unit != "character" && unit != "display")
+                throw UsageError{
+                    fill_in(_("unknown column unit '%s' (byte, character or display)"), {unit})};
+            options.column_unit = unit == "byte"        ? ColumnUnit::byte
+                                  : unit == "character" ? ColumnUnit::character
+                                                        : ColumnUnit::display;
         } else if (name == "--format") {
             options.format = take_value();
         } else if (name == "--max-lines") {
@@ -220,17 +253,19 @@ const CommandInfo& check_options(const Options& options)
         throw UsageError{fill_in(_("unknown format '%s' (srt or vtt)"), {*options.format})};
     if (options.encoding && options.encoding->empty())
         throw UsageError{_("-e needs the name of an encoding")};
-    if (options.hang && !command->takes_hang_and_phrases)
+    if (options.hang && !command->takes_hang)
         throw UsageError{fill_in(_("--hang is not an option of %s"), {options.command})};
-    if (options.phrases && !command->takes_hang_and_phrases)
+    if (options.phrases && !command->takes_phrases)
         throw UsageError{fill_in(_("--phrases is not an option of %s"), {options.command})};
-    const std::pair<bool, const char*> cue_options[] = {
-        {options.max_lines.has_value(), "--max-lines"},
-        {options.shape.has_value(), "--shape"},
-        {options.max_cps.has_value(), "--max-cps"},
+    const std::tuple<bool, const char*, bool> command_options[] = {
+        {options.rules.has_value(), "--select", command->takes_rules},
+        {options.column_unit.has_value(), "--column-unit", command->takes_rules},
+        {options.max_lines.has_value(), "--max-lines", command->takes_cue_options},
+        {options.shape.has_value(), "--shape", command->takes_cue_options},
+        {options.max_cps.has_value(), "--max-cps", command->takes_cue_options},
     };
-    for (const auto& [given, name] : cue_options)
-        if (given && !command->takes_cue_options)
+    for (const auto& [given, name, taken] : command_options)
+        if (given && !taken)
             throw UsageError{fill_in(_("%s is not an option of %s"), {name, options.command})};
     return *command;
 }
@@ -250,6 +285,8 @@ Settings settings_for(const Options& options, const CommandInfo& command)
     settings.max_lines = options.max_lines.value_or(settings.max_lines);
     settings.shape = options.shape.value_or(settings.shape);
     settings.max_cps = options.max_cps;
+    settings.rules = options.rules.value_or(settings.rules);
+    settings.column_unit = options.column_unit.value_or(settings.column_unit);
     return settings;
 }
 

@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "line_rules.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct Options {
     std::optional<int> ambiguous;
     bool hang = false;
     bool phrases = false;
+    std::optional<std::uint32_t> rules;  // --select: a bit for each rule of check
+    std::optional<ColumnUnit> column_unit;
     std::optional<int> max_lines;
     std::optional<CueShape> shape;
     std::optional<double> max_cps;

@@ -10,6 +10,7 @@
 #include "writer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,18 +19,29 @@ namespace kivrande::tool {
 
 enum class Format { text, json };
 
+// What a column of a place in a line counts, from 1: the bytes of the line
+// in UTF-8 before it (as Vim's quickfix list takes them), its characters,
+// or the columns a terminal shows them in (as Emacs's compilation mode does).
+enum class ColumnUnit { byte, character, display };
+
 struct Settings {
-    int width = 0;                 // fold, show, fill
-    Format format = Format::text;  // classes
+    int width = 0;                 // fold, show, fill, check
+    Format format = Format::text;  // classes, check
     bool hang = false;             // fold, fill
-    bool phrases = false;          // fold, fill
-    bool strict = true;            // fold, fill, subtitles: --lines strict
+    bool phrases = false;          // fold, fill, check
+    bool strict = true;            // fold, fill, check, subtitles: --lines strict
+    // check
+    std::uint32_t rules = ~std::uint32_t{0};  // a bit for each rule reported
+    ColumnUnit column_unit = ColumnUnit::byte;
     // subtitles
     int max_lines = 2;
     CueShape shape = CueShape::balanced;
     std::optional<SubtitleFormat> subtitle_format;  // none: told by the file's first line
     std::optional<double> max_cps;
 };
+
+// Messages for the user, one line each, without the "kivrande: ".
+using Report = std::function<void(const std::string& message)>;
 
 struct Context {
     const Rules& rules;
@@ -57,10 +69,18 @@ struct CommandTraits {
     // A line that goes out as it was read is an object of JSON Lines,
     // as the command's rows are, rather than its bytes.
     bool writes_json = false;
+    // The command writes the text it reads, laid out; else only what it
+    // finds in it, and nothing of the input goes out as read: neither a
+    // byte order mark nor a line that does not decode, which is reported
+    // all the same.
+    bool writes_text = true;
 };
 
-// What a command finds wrong in the input beside what the driver does: a
-// message about a place in the file, without the file's name.
+// What a command finds wrong in a file beside what the driver does: a
+// line that says where, the file's name in it as the command gives it.
+// The driver writes it where the command's traits say (a report on
+// standard error from a command that writes text, the command's output
+// from one that writes only what it finds), and the file's status is 1.
 using Finding = std::function<void(const std::string& message)>;
 
 class Command {
@@ -76,9 +96,9 @@ public:
     // What it leaves is bounded: a long run of one white space character
     // at its end it may shorten, keeping a count of the rest.
     virtual std::size_t feed(Text& text, const Piece& piece, Ending between) = 0;
-    // A file begins. What the command finds in it goes to `finding`, which
-    // stands until the file's flush().
-    virtual void start_file(const Finding& /*finding*/) {}
+    // A file begins, `name` as messages give it. What the command finds in
+    // it goes to `finding`, which stands until the file's flush().
+    virtual void start_file(const std::string& /*name*/, const Finding& /*finding*/) {}
     // Whatever is held goes out: at the end of a file.
     virtual void flush() {}
     // The rest of the current line goes out as it was read, written by the
@@ -99,6 +119,9 @@ public:
     // then the rest of the line goes out as it was read. Asked before
     // feed() of every piece of a line but its first.
     virtual bool refuses_line(const Text& /*text*/) const { return false; }
+    // After the last file: what the command has to say of the whole input,
+    // through `report`.
+    virtual void end_input(const Report& /*report*/) {}
 
 private:
     CommandTraits traits_;

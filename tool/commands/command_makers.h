@@ -7,6 +7,7 @@
 
 namespace kivrande::tool {
 
+std::unique_ptr<Command> make_check(const Settings& settings, const Context& context);
 std::unique_ptr<Command> make_classes(const Settings& settings, const Context& context);
 std::unique_ptr<Command> make_fill(const Settings& settings, const Context& context);
 std::unique_ptr<Command> make_fold(const Settings& settings, const Context& context);

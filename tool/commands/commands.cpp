@@ -11,6 +11,45 @@ using Width = CommandInfo::Width;
 using Formats = CommandInfo::Formats;
 
 const CommandInfo commands[] = {
+    {"check", N_("report the rows that break a rule of the layout, as editors read it"),
+     // xgettext:no-c-format (Vim's % is the file's name)
+     N_("usage: kivrande check [-w COLUMNS] [--phrases] [--format text|json]\n"
+     "                      [--select RULES] [--column-unit byte|character|display]\n"
+     "                      [OPTION...] [FILE...]\n"
+     "Reads the text as fill does (paragraphs, quote prefixes, indentation, list\n"
+     "items) and reports each place where its rows, as they stand, break a rule of\n"
+     "the layout that fold and fill make, one line each, in the form editors read:\n"
+     "  FILE:LINE:COLUMN: RULE: message\n"
+     "It changes no file and writes nothing else. The rules:\n"
+     "  width  a row wider than COLUMNS (default 80), counted as fold counts them\n"
+     "  start  a row that begins with what the line rules keep from a row's start\n"
+     "         (、。」ー, small kana, ...) or with a mark that goes on the character\n"
+     "         before it\n"
+     "  end    a row that ends with what they keep from a row's end (「（ ...)\n"
+     "  split  a break inside a URL or path that fits a row of its own, or inside\n"
+     "         a katakana word where fill would end the row elsewhere; with\n"
+     "         --phrases, inside a phrase or a kanji word where fill --phrases\n"
+     "         would cut less\n"
+     "  loose  a row, not its paragraph's last, on which fill would put more of\n"
+     "         what follows within the width\n"
+     "  space  white space at a row's end\n"
+     "A row's start and end are judged only beside another row of its paragraph.\n"
+     "COLUMN is 1 for a line's first byte and counts the line's bytes in UTF-8,\n"
+     "whatever the file's encoding, as Vim's quickfix list does: after\n"
+     ":set makeprg=kivrande\\ check\\ -w\\ 72\\ % and :make, :cnext lands on the\n"
+     "character at fault. For Emacs's M-x compile, which counts the columns a\n"
+     "terminal shows, give --column-unit display. The exit status is 1 where\n"
+     "anything was reported; the count of each rule's findings goes to standard\n"
+     "error at the end.\n"
+     "  -w, --width COLUMNS  the width, at least 1\n"
+     "      --phrases        judge split and loose rows as fill --phrases lays them\n"
+     "      --format json    JSON Lines, keys file, line, column, rule, message (in\n"
+     "                       English) and row (the line as read)\n"
+     "      --select RULES   report only these rules, separated by commas\n"
+     "      --column-unit byte|character|display\n"
+     "                       what COLUMN counts: bytes in UTF-8 (default),\n"
+     "                       characters, or columns as a terminal shows them\n"),
+     Width::optional, 80, Formats::output, false, true, true, false, make_check},
     {"classes", N_("one row per character: its word class, binding and delimiter"),
      N_("usage: kivrande classes [--format text|json] [OPTION...] [FILE...]\n"
      "One row per character, tab-separated:\n"
@@ -22,7 +61,7 @@ const CommandInfo commands[] = {
      "  --format json  JSON Lines, keys line, column, character, code, class,\n"
      "                 label, binding, delimiter (null after a line's last character);\n"
      "                 a line written as read: line, column, error, bytes (in hex)\n"),
-     Width::none, 0, Formats::output, false, false, make_classes},
+     Width::none, 0, Formats::output, false, false, false, false, make_classes},
     {"fold", N_("break lines to fit COLUMNS (default 80) where the line rules allow"),
      N_("usage: kivrande fold [-w COLUMNS] [--hang] [--phrases] [OPTION...] [FILE...]\n"
      "Breaks each line into rows of at most COLUMNS display columns (default 80;\n"
@@ -49,7 +88,7 @@ const CommandInfo commands[] = {
      "                       (see phrases) where the row leaves at most 1/8 of\n"
      "                       the width unused, and split no katakana or kanji\n"
      "                       word where the row has another place to end\n"),
-     Width::optional, 80, Formats::none, true, false, make_fold},
+     Width::optional, 80, Formats::none, true, true, false, false, make_fold},
     {"fill", N_("reflow paragraphs to at most COLUMNS (default 75), as fmt does"),
      N_("usage: kivrande fill [-w COLUMNS] [--hang] [--phrases] [OPTION...] [FILE...]\n"
      "Joins the lines of each paragraph as join does and folds the result as fold\n"
@@ -74,7 +113,7 @@ const CommandInfo commands[] = {
      "      --phrases        in Japanese text, choose each paragraph's breaks\n"
      "                       together, for the fewest unused columns, phrases\n"
      "                       cut (see phrases) and katakana and kanji words split\n"),
-     Width::optional, 75, Formats::none, true, false, make_fill},
+     Width::optional, 75, Formats::none, true, true, false, false, make_fill},
     {"join", N_("join the lines of each paragraph"),
      N_("usage: kivrande join [OPTION...] [FILE...]\n"
      "Joins the lines of each paragraph into one line; blank lines separate\n"
@@ -87,14 +126,14 @@ const CommandInfo commands[] = {
      "ASCII nor Japanese; elsewhere _wddelim_ of the two: a space beside English\n"
      "words, nothing inside Japanese text. A line that begins with a form feed\n"
      "begins a paragraph.\n"),
-     Width::none, 0, Formats::none, false, false, make_join},
+     Width::none, 0, Formats::none, false, false, false, false, make_join},
     {"words", N_("one word per line"),
      N_("usage: kivrande words [OPTION...] [FILE...]\n"
      "Writes one word per line. A word is a maximal run of characters of the same\n"
      "word class (_wdchkind_); white space separates words and is not written.\n"
      "So \"kivrande\" and \"123\" are one word, \"ひらがな\" another, and the kanji\n"
      "and the hiragana of \"日本語です\" are two.\n"),
-     Width::none, 0, Formats::none, false, false, make_words},
+     Width::none, 0, Formats::none, false, false, false, false, make_words},
     {"phrases", N_("one phrase per line, where BudouX's Japanese model divides the text"),
      N_("usage: kivrande phrases [OPTION...] [FILE...]\n"
      "Writes the phrases of each line one per row, and an empty row after the\n"
@@ -102,7 +141,7 @@ const CommandInfo commands[] = {
      "the gap before a character is a boundary where the model's scores for the\n"
      "characters, pairs and triples around it add up to more than 0. Every\n"
      "character is written, white space included, as it was read.\n"),
-     Width::none, 0, Formats::none, false, false, make_phrases},
+     Width::none, 0, Formats::none, false, false, false, false, make_phrases},
     {"show", N_("wrap lines at exactly COLUMNS (default 80), as a terminal does"),
      N_("usage: kivrande show [-w COLUMNS] [OPTION...] [FILE...]\n"
      "Lays each line out as a terminal COLUMNS wide (default 80) would: rows of\n"
@@ -111,7 +150,7 @@ const CommandInfo commands[] = {
      "empty is written as the filler _mcfiller_ gives (MC_FILLER, default ~). Tabs\n"
      "become spaces.\n"
      "  -w, --width COLUMNS  the width, at least 1\n"),
-     Width::optional, 80, Formats::none, false, false, make_show},
+     Width::optional, 80, Formats::none, false, false, false, false, make_show},
     {"subtitles", N_("lay out the text of each cue of a SubRip or WebVTT file again"),
      N_("usage: kivrande subtitles [-w COLUMNS] [--max-lines N] [--shape balanced|bottom]\n"
      "           [--format srt|vtt] [--max-cps R] [OPTION...] [FILE...]\n"
@@ -135,7 +174,7 @@ const CommandInfo commands[] = {
      "      --format srt|vtt     read every file as SubRip, or as WebVTT\n"
      "      --max-cps R          report too a cue that shows more than R characters\n"
      "                           a second, white space and markup not counted\n"),
-     Width::optional, 26, Formats::subtitles, false, true, make_subtitles},
+     Width::optional, 26, Formats::subtitles, false, false, false, true, make_subtitles},
 };
 
 }  // namespace

@@ -22,7 +22,9 @@ struct CommandInfo {
     Width width = Width::none;
     int default_width = 0;
     Formats formats = Formats::none;
-    bool takes_hang_and_phrases = false;
+    bool takes_hang = false;
+    bool takes_phrases = false;
+    bool takes_rules = false;        // --select and --column-unit
     bool takes_cue_options = false;  // --max-lines, --shape, --max-cps
     std::unique_ptr<Command> (*make)(const Settings&, const Context&);
 };

@@ -38,12 +38,16 @@ private:
     // read from its first `held_bytes` bytes.
     void write_as_read(const Piece& piece, Ending ending, const LineFault& fault,
                        std::size_t column, std::size_t held_chars, std::size_t held_bytes);
+    // The rest of the line is not decoded: it goes out as read, or, from a
+    // command that writes no text, not at all.
+    void pass_rest_of_line();
 
     const std::string& name_;
     Command& command_;
     Writer& writer_;
     Codec& codec_;
     const Report& report_;
+    const bool writes_text_;
     bool another_follows_;
     const std::optional<std::size_t> keeps_up_to_;
     LineReader reader_;
@@ -75,6 +79,7 @@ FileRun::FileRun(int fd, const std::string& name, Command& command, Writer& writ
       writer_(writer),
       codec_(codec),
       report_(report),
+      writes_text_(command.traits().writes_text),
       another_follows_(another_follows),
       keeps_up_to_(command.traits().keeps_plain_lines_up_to),
       reader_(fd, name, window),
@@ -92,8 +97,13 @@ FileRun::FileRun(int fd, const std::string& name, Command& command, Writer& writ
 
 bool FileRun::run()
 {
-    command_.start_file([this](const std::string& message) {
-        report_(name_ + ":" + message);
+    command_.start_file(name_, [this](const std::string& finding) {
+        if (writes_text_) {
+            report_(finding);
+        } else {
+            writer_.report(finding);
+            writer_.report("\n");
+        }
         complete_ = false;
     });
     try {
@@ -121,7 +131,8 @@ bool FileRun::take_byte_order_mark(Piece& piece)
     file_start_ = false;
     if (mark_.empty() || !piece.bytes.starts_with(mark_))
         return true;
-    writer_.as_read(mark_);
+    if (writes_text_)
+        writer_.as_read(mark_);
     piece.bytes.remove_prefix(mark_.size());
     return !piece.bytes.empty() || !piece.line_ends || piece.ending != Ending::none;
 }
@@ -140,10 +151,12 @@ void FileRun::take(Piece& piece)
         keep(piece);
     } else {
         kept_.write();
-        if (as_read_)
-            line_as_read_.piece(piece.bytes, piece.line_ends, ending);
-        else
+        if (as_read_) {
+            if (writes_text_)
+                line_as_read_.piece(piece.bytes, piece.line_ends, ending);
+        } else {
             decode(piece, ending);
+        }
     }
     line_start_ = piece.line_ends;
     if (piece.line_ends) {
@@ -192,7 +205,7 @@ void FileRun::decode(const Piece& piece, Ending ending)
     // A fault is made only where there is one: an empty optional of it
     // costs the clearing of its storage for every piece.
     std::size_t unwritable_at = std::wstring_view::npos;
-    if (!decoded.error && codec_.stateful())
+    if (!decoded.error && codec_.stateful() && writes_text_)
         unwritable_at =
             codec_.first_unwritable(text_.chars, held_chars, !command_.traits().splits_clusters);
     const bool refused = !decoded.error && unwritable_at == std::wstring_view::npos &&
@@ -209,9 +222,16 @@ void FileRun::decode(const Piece& piece, Ending ending)
                           ": " + fault.text(true);
     if (decoded.error && !decoded.error->incomplete)
         message += evidence_.hint(piece.bytes, codec_.name());
-    report_(message);
     complete_ = false;
-    write_as_read(piece, ending, fault, column, held_chars, held_bytes);
+    if (writes_text_) {
+        report_(message);
+        write_as_read(piece, ending, fault, column, held_chars, held_bytes);
+        return;
+    }
+    // What the command found before the line goes out before the message.
+    command_.leave_line([] {});
+    report_(message);
+    pass_rest_of_line();
 }
 
 void FileRun::feed(const Piece& piece, const Codec::Decoded& decoded, std::size_t held_chars)
@@ -244,6 +264,11 @@ void FileRun::write_as_read(const Piece& piece, Ending ending, const LineFault& 
         held = text_.bytes.substr(0, held_bytes);
     command_.leave_line([&] { line_as_read_.held(held); });
     line_as_read_.piece(state_.escapes() + std::string(piece.bytes), piece.line_ends, ending);
+    pass_rest_of_line();
+}
+
+void FileRun::pass_rest_of_line()
+{
     codec_.reset_input();
     state_ = ShiftState{};
     text_.clear();

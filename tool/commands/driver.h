@@ -11,14 +11,10 @@
 
 namespace kivrande::tool {
 
-// Messages for the user, one line each, without the "kivrande: ".
-using Report = std::function<void(const std::string& message)>;
-
 // False where some of the file was bad input or could not be read: a line
 // that does not decode, or that the command refuses, is reported and
 // written as it was read, and the lines after it are laid out as usual;
-// and where the command found the file's form wrong (its Finding, which
-// goes out as a report, after the file's name).
+// and where the command found fault with the file (its Finding).
 // `codec` decodes the file, in the encoding `writer` writes. Where
 // `another_follows`, a last line without an ending ends as the line before
 // it.

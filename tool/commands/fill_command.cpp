@@ -22,13 +22,7 @@ class Fill : public Command {
 public:
     Fill(const Settings& settings, const Context& context)
         : context_(context),
-          folder_({.width = settings.width,
-                   .hang = settings.hang,
-                   .strict = settings.strict,
-                   .phrases = settings.phrases,
-                   .plan_paragraph = settings.phrases,
-                   .run_past = true,
-                   .keeps_seams = true},
+          folder_(fill_options(settings.width, settings.hang, settings.strict, settings.phrases),
                   context.rules, context.characters, context.writer),
           whole_paragraphs_(settings.phrases),
           squeezer_(context.rules, context.characters, context.writer.ascii_as_itself())

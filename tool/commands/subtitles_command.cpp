@@ -36,9 +36,9 @@ public:
           cue_(context.rules, context.characters)
     {
     }
-    void start_file(const Finding& finding) override
+    void start_file(const std::string& name, const Finding& finding) override
     {
-        finding_ = finding;
+        finding_ = [finding, name](const std::string& message) { finding(name + ":" + message); };
         state_ = State::file_start;
         first_block_ = true;
         cue_number_ = 0;

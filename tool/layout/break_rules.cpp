@@ -29,6 +29,9 @@ private:
     std::uint64_t bits_[2] = {};
 };
 
+// A Hangul syllable: no list of the module's has it, nor of the tool's.
+const wchar_t neutral = L'\uAC00';
+
 bool is_ascii_alnum(wchar_t wc)
 {
     return (wc >= L'a' && wc <= L'z') || (wc >= L'A' && wc <= L'Z') || (wc >= L'0' && wc <= L'9');
@@ -68,40 +71,56 @@ BreakRules::BreakRules(bool strict, const Rules& rules, const Characters& charac
 {
 }
 
-bool BreakRules::allowed(const Text& text, std::size_t begin, std::size_t at,
-                         std::optional<wchar_t> row_last) const
+BreakRules::Refusal BreakRules::refusal(const Text& text, std::size_t begin, std::size_t at,
+                                        std::optional<wchar_t> row_last) const
 {
     const std::wstring_view chars = text.chars;
     if (characters_.is_space(chars[at]))  // FOLD1
-        return false;  // white space is broken after, where it ends
+        return Refusal::white_space;  // white space is broken after, where it ends
     const wchar_t after = shown_at(chars, at);
     const wchar_t before = chars[at - 1];
     if (!characters_.is_space(before)) {
         if (within_word(before, after))  // FOLD2
-            return false;
+            return Refusal::word;
         if (!may_part(chars, at))  // FOLD3
-            return false;
+            return Refusal::cluster;
         if (strict_ && inseparable(before, after))  // FOLD4
-            return false;
+            return Refusal::inseparable;
         if (strict_ && opens_word(chars, begin, at))  // FOLD5
-            return false;
+            return Refusal::opening_quote;
         if (ascii_rule_holds(before, after) && !(!is_ascii(before) && begins_word(chars, at)))  // FOLD6
-            return false;
-        return rules_.binding(before, after) < KIVRANDE_BIND_NEVER;  // FOLD7
+            return Refusal::line_rule;
+        if (rules_.binding(before, after) >= KIVRANDE_BIND_NEVER)  // FOLD7
+            return Refusal::line_rule;
+        return Refusal::none;
     }
     const std::size_t first = space_run_start(characters_, chars, begin, at);
     // Before the text at hand, the row may have more of its own.
     if (first == begin && !row_last)  // FOLD8
-        return false;
+        return Refusal::text_start;
     const wchar_t c1 = first > begin ? chars[first - 1] : *row_last;
     // Even across white space, no ")" at a row's start and no "(" at its
     // end; but a word that begins with punctuation may (.fetchmailrc, /usr).
     const bool ends_row = !is_ascii(c1) || ascii_no_end.find(c1) == ascii_no_end.npos;
     if (ascii_rule_holds(c1, after) && !(ends_row && begins_word(chars, at)))  // FOLD9
-        return false;
+        return Refusal::line_rule;
     if (is_ascii(c1) && is_ascii(after))  // FOLD10
-        return true;
-    return rules_.binding(c1, after) < KIVRANDE_BIND_NEVER;  // FOLD11
+        return Refusal::none;
+    if (rules_.binding(c1, after) >= KIVRANDE_BIND_NEVER)  // FOLD11
+        return Refusal::line_rule;
+    return Refusal::none;
+}
+
+// Asked beside a character that no line list can hold: one the module's
+// EUC-JP lists have no form for, that is not ASCII and begins no word.
+bool BreakRules::kept_from_start(wchar_t c) const
+{
+    return ascii_rule_holds(neutral, c) || rules_.binding(neutral, c) == KIVRANDE_BIND_NEVER;
+}
+
+bool BreakRules::kept_from_end(wchar_t c) const
+{
+    return ascii_rule_holds(c, neutral) || rules_.binding(c, neutral) == KIVRANDE_BIND_NEVER;
 }
 
 // Where the character before is no quotation mark, the one after begins no

@@ -36,11 +36,32 @@ public:
         undone,           // joining the rows gives the text back, but white space it needs none of
     };
 
-    // Whether a row may end before text[at]. Characters around white space
-    // keep their line rules, so that a space cannot carry a closing bracket
-    // to the start of a row.
+    // Which rule keeps a row from ending at a place, the first that does.
+    enum class Refusal : std::uint8_t {
+        none,
+        white_space,    // FOLD1: the place is before white space
+        word,           // FOLD2: inside a word of an alphabetic script
+        cluster,        // FOLD3: inside a grapheme cluster or an overstrike
+        inseparable,    // FOLD4: inside —— or ……
+        opening_quote,  // FOLD5: after a quotation mark that opens
+        line_rule,      // FOLD6, FOLD7, FOLD9, FOLD11: the line rules
+        text_start,     // FOLD8: nothing of the row before the place
+    };
+    // Whether a row may end before text[at], and if not, why. Characters
+    // around white space keep their line rules, so that a space cannot
+    // carry a closing bracket to the start of a row.
+    Refusal refusal(const Text& text, std::size_t begin, std::size_t at,
+                    std::optional<wchar_t> row_last) const;
     bool allowed(const Text& text, std::size_t begin, std::size_t at,
-                 std::optional<wchar_t> row_last) const;
+                 std::optional<wchar_t> row_last) const
+    {
+        return refusal(text, begin, at, row_last) == Refusal::none;
+    }
+    // Of a pair the line rules keep together (Refusal::line_rule), whether
+    // they keep `c` from a row's start, or from its end, whatever stands
+    // beside it.
+    bool kept_from_start(wchar_t c) const;
+    bool kept_from_end(wchar_t c) const;
     // The kind of the break before text[at]: none where allowed() is false.
     Kind kind(const Text& text, std::size_t begin, std::size_t at,
               std::optional<wchar_t> row_last) const;
@@ -58,6 +79,14 @@ public:
     bool may_part(std::wstring_view chars, std::size_t at) const
     {
         return chars[at] != L'\b' && chars[at - 1] != L'\b' && !joins_cluster(chars, at);
+    }
+    // The same of two characters apart from a text, whose cluster before
+    // them is not known: an emoji sequence or a flag may be taken for more
+    // than one.
+    bool may_part(wchar_t c1, wchar_t c2) const
+    {
+        std::int32_t state = 0;
+        return c1 != L'\b' && c2 != L'\b' && characters_.cluster_break(c1, c2, state);
     }
     // Two characters of one word of an alphabetic script (café, Москва),
     // which no row ends between, as none ends inside an ASCII word.
@@ -101,5 +130,13 @@ private:
     mutable std::vector<std::int32_t> cluster_states_;
     mutable std::size_t asked_ = 0;  // joins_ is 0 from here on
 };
+
+// Where a URL or a path may break when nothing else lets its row end:
+// after "/" or "-", before "?", "&", "#" or "=".
+inline bool is_token_break(wchar_t before, wchar_t after)
+{
+    return before == L'/' || before == L'-' || after == L'?' || after == L'&' || after == L'#' ||
+           after == L'=';
+}
 
 }  // namespace kivrande::tool

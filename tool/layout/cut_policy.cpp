@@ -25,14 +25,6 @@ const std::size_t marker_lookahead = 8;
 // enough to see the pairs at its edge.
 const std::size_t held_tail = 64;
 
-// Where a URL or a path may break when nothing else fits: after "/" or
-// "-", before "?", "&", "#" or "=".
-bool is_token_break(wchar_t before, wchar_t after)
-{
-    return before == L'/' || before == L'-' || after == L'?' || after == L'&' || after == L'#' ||
-           after == L'=';
-}
-
 // How many bytes of bytes[from, to] have their high bit set: eight at a
 // time, the last few from a word of which those past `to` are shifted out
 // where the text has the bytes to load it, one at a time otherwise.
@@ -135,6 +127,27 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
         if (const std::size_t in_token = token_start_cut(text, begin, last, at); in_token != 0)
             return in_token;
     return characters_.trim_space(text.chars, begin, last);
+}
+
+void Folder::take_rows(const Text& text, long long rest_columns)
+{
+    reset();
+    prefixed_ = true;
+    rest_prefix_.columns = rest_columns;
+    breaks_.forget_clusters(text.size());
+}
+
+void Folder::take_phrases(const Text& text, bool whole, long long first_columns)
+{
+    read_phrases(text, whole);
+    if (plan_pending_)
+        plan_rows(text, 0, first_columns);
+}
+
+std::size_t Folder::row_end_at(const Text& text, std::size_t begin, long long columns, bool ends)
+{
+    row_columns_ = columns;
+    return row_end(text, begin, ends);
 }
 
 bool Folder::is_hanging(wchar_t wc)

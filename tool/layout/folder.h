@@ -53,6 +53,18 @@ struct FoldOptions {
     bool keeps_seams = false;
 };
 
+// The layout fill gives its paragraphs, which the check judges rows by.
+inline FoldOptions fill_options(int width, bool hang, bool strict, bool phrases)
+{
+    return {.width = width,
+            .hang = hang,
+            .strict = strict,
+            .phrases = phrases,
+            .plan_paragraph = phrases,
+            .run_past = true,
+            .keeps_seams = true};
+}
+
 // Breaks a line into rows at most `width` columns wide, where the rules
 // allow, and writes them. Takes the line in windows: feed() consumes what
 // it could lay out and leaves the rest of the window for the next call, at
@@ -79,9 +91,25 @@ public:
     // it leaves is shortened to a count (SpaceRepeats).
     std::size_t feed(Text& text, bool ends, Ending ending, Ending between);
 
-private:
     // Where a row ends is not known yet: more of the line must come.
     static constexpr std::size_t need_more = std::numeric_limits<std::size_t>::max();
+
+    // What the check asks of the layout, which writes no row: `text` is a
+    // paragraph, or as much of one as is held, each row of which after
+    // the first begins `rest_columns` into its row.
+    void take_rows(const Text& text, long long rest_columns);
+    // With phrases: reads the phrases of the text taken, and plans its
+    // rows where it is the paragraph's `whole` text, the first
+    // `first_columns` into its row.
+    void take_phrases(const Text& text, bool whole, long long first_columns);
+    // Where the row that begins at text.chars[begin], `columns` into its
+    // row, ends; need_more where the text does not show it yet, unless
+    // it `ends` the paragraph.
+    std::size_t row_end_at(const Text& text, std::size_t begin, long long columns, bool ends);
+    const BreakRules& break_rules() const { return breaks_; }
+    const PhraseBreaks& phrase_breaks() const { return phrases_; }
+
+private:
 
     // folder.cpp: rows written.
     // Writes the line's indentation, which stays with what it indents;
@@ -144,7 +172,7 @@ private:
     // with keeps_seams, any.
     bool full_enough(long long columns) const
     {
-        return options_.keeps_seams || columns * 4 > options_.width * 3;
+        return options_.keeps_seams || columns * 4 > static_cast<long long>(options_.width) * 3;
     }
     // Whether a row of `columns` columns is full enough that a break
     // between two phrases is taken over a later one of `harm`: one that
@@ -153,7 +181,7 @@ private:
     // unused, or four columns on a narrow row.
     bool full_for(int harm, long long columns) const
     {
-        return harm == PhraseBreaks::splits_word ? columns * 4 > options_.width * 3
+        return harm == PhraseBreaks::splits_word ? columns * 4 > static_cast<long long>(options_.width) * 3
                                    : columns + std::max(options_.width / 8, 4) >= options_.width;
     }
     // The last place in (after, at] where a URL or a path may be cut, 0

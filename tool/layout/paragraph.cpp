@@ -83,6 +83,8 @@ void ParagraphShape::begin(const Text& text, const LineStart& start, const Chara
     item_ = start.marker > 0;
     if (indentation != first_indentation_)
         first_indentation_ = indentation;
+    if (!keeps_prefixes_)
+        return;
     first_prefix_.take(text, start.indent_end, characters);
     if (item_) {
         // An item's later rows line up under its text.

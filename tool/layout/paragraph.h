@@ -76,6 +76,11 @@ struct RowPrefix {
 // others', which the second line sets where it goes on the paragraph.
 class ParagraphShape {
 public:
+    // `keeps_prefixes`: the prefixes of its rows are kept, for a command
+    // that writes the rows; one that only reads the paragraph's lines needs
+    // none.
+    explicit ParagraphShape(bool keeps_prefixes = true) : keeps_prefixes_(keeps_prefixes) {}
+
     // The paragraph begins with the line `text`, which begins as `start`.
     void begin(const Text& text, const LineStart& start, const Characters& characters);
     // Whether the line `chars`, which begins as `start`, `indent` columns
@@ -89,6 +94,7 @@ public:
     const RowPrefix& rest_prefix() const { return rest_prefix_; }
 
 private:
+    bool keeps_prefixes_;
     std::wstring quote_;
     std::wstring first_indentation_;
     bool item_ = false;         // the paragraph is a list item
@@ -123,7 +129,7 @@ inline bool ParagraphShape::continues(std::wstring_view chars, const LineStart& 
 inline void ParagraphShape::add(const Text& text, const LineStart& start, long long indent,
                          const Characters& characters)
 {
-    if (lines_ == 1)
+    if (lines_ == 1 && keeps_prefixes_)
         rest_prefix_.take(text, start.indent_end, characters);
     rest_indent_ = indent;
     ++lines_;

@@ -612,6 +612,13 @@ TEST_F(Cli, UsageErrorsGiveAShortUsageAndStatus2)
         {{"words", "--bogus"}, "words", "unknown option --bogus"},
         {{"words", "--help=yes"}, "words", "option --help takes no value"},
         {{"--bogus", "words"}, "", "unknown option --bogus"},
+        {{"check", "--select", "width,nope"}, "check",
+         "unknown rule 'nope' (width, start, end, split, loose, space)"},
+        {{"check", "--column-unit", "bytes"}, "check",
+         "unknown column unit 'bytes' (byte, character or display)"},
+        {{"check", "--hang"}, "check", "--hang is not an option of check"},
+        {{"fold", "--select", "width"}, "fold", "--select is not an option of fold"},
+        {{"words", "--column-unit", "byte"}, "words", "--column-unit is not an option of words"},
         {{"frobnicate"}, "", "unknown command 'frobnicate'"},
         {{"frobnicate", "--help"}, "", "unknown command 'frobnicate'"},
         {{"frobnicate", "--bogus"}, "", "unknown option --bogus"},
@@ -626,6 +633,32 @@ TEST_F(Cli, UsageErrorsGiveAShortUsageAndStatus2)
                                   "'.\n")
             << ::testing::PrintToString(c.args);
     }
+}
+
+// check writes its findings and nothing else, a line each with the file's
+// name, and their counts at the end on standard error; the status says
+// whether it found any. A byte order mark takes no column, and a line that
+// does not decode is reported as every command reports it.
+TEST_F(Cli, CheckReportsEachFindingWithItsPlaceAndCountsThem)
+{
+    const fs::path faults = file("faults.txt", "\xEF\xBB\xBF日本語の文\n。です \n");
+    const fs::path clean = file("clean.txt", "日本語の文\n");
+    Result result = run({"check", "-w", "10", clean.string(), faults.string(), "-"}, "\xFF\nok\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out,
+              faults.string() + ":2:1: start: row begins with '。', which the line rules keep "
+                                "from a row's start\n" +
+              faults.string() + ":2:10: space: white space at the row's end\n");
+    EXPECT_EQ(result.err, "kivrande: (standard input):1:1: invalid UTF-8 byte sequence FF\n"
+                          "kivrande: 2 findings: width 0, start 1, end 0, split 0, loose 0, space 1\n");
+    result = run({"check", "--select", "loose,width", clean.string()});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "kivrande: 0 findings: width 0, loose 0\n");
+    // Where the line lists leave nothing between two letters, rows that
+    // part them split a word.
+    result = run({"check", "--no-start", "b", "--select", "split"}, "ab\ncd\n");
+    EXPECT_EQ(result.out, "(standard input):1:2: split: break inside the word 'abcd'\n");
 }
 
 // What a line or a setting cannot be written in names the encoding as

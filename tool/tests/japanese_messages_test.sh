@@ -51,7 +51,7 @@ english_words() {
          -e 's/[A-Za-z0-9_.]*[_0-9.][A-Za-z0-9_.]*//g' \
          -e 's/\b[A-Z][A-Z]+\b//g' "$1" |
     grep -oE '[A-Za-z]{2,}' |
-    grep -vxE 'kivrande|KiB|iconv|strict|builtin|text|json|type|fmt|Vim|Emacs|set|formatprg|gq|caf|East|Asian|Ambiguous|Lines|line|column|character|code|class|label|binding|delimiter|null|error|bytes|classes|fold|fill|join|words|phrases|show|subtitles|SubRip|WebVTT|srt|vtt|balanced|bottom|font|amp|BudouX|vdc|jspecial|jalpha|jdigit|jhira|jkata|jgreek|jrussian|udc' |
+    grep -vxE 'kivrande|check|width|start|end|split|loose|space|byte|display|file|rule|message|row|makeprg|quickfix|make|cnext|compile|KiB|iconv|strict|builtin|text|json|type|fmt|Vim|Emacs|set|formatprg|gq|caf|East|Asian|Ambiguous|Lines|line|column|character|code|class|label|binding|delimiter|null|error|bytes|classes|fold|fill|join|words|phrases|show|subtitles|SubRip|WebVTT|srt|vtt|balanced|bottom|font|amp|BudouX|vdc|jspecial|jalpha|jdigit|jhira|jkata|jgreek|jrussian|udc' |
     # shellcheck disable=SC2046,SC2086  # one -e for each of the user's words
     grep -vxF $(printf -- '-e %s ' kivrande ${2:-}) |
     sort -u | tr '\n' ' '
@@ -65,7 +65,7 @@ japanese() {
   [ -z "$left" ] || fail "$1: English words: $left"
 }
 
-for command in "" classes fold fill join words phrases show subtitles; do
+for command in "" check classes fold fill join words phrases show subtitles; do
   # shellcheck disable=SC2086  # no command is no argument
   "$kivrande" $command --help >"$work/help" 2>&1
   japanese "kivrande $command --help" "$work/help"
@@ -105,6 +105,18 @@ cat >"$work/expected" <<'TEXT'
 kivrande: (標準入力):2:1: UTF-8 として不正なバイト列です: FF
 TEXT
 check "decoding error" 1 "$got"
+
+# check's findings, and their counts.
+printf '日本語の文\n。です \n' >"$work/faults.txt"
+"$kivrande" check -w 10 "$work/faults.txt" >"$work/findings" 2>"$work/stderr"
+got=$?
+printf '%s\n' "kivrande: 指摘 2 件: width 0, start 1, end 0, split 0, loose 0, space 1" >"$work/expected"
+check "check's counts" 1 "$got"
+cat >"$work/expected" <<TEXT
+$work/faults.txt:2:1: start: 行頭禁則の文字「。」で行が始まっています
+$work/faults.txt:2:10: space: 行末に空白があります
+TEXT
+diff -u "$work/expected" "$work/findings" || fail "check's findings: the text differs (above)"
 
 # The system's texts for errno come from glibc's own Japanese catalogue.
 "$kivrande" fold -w 10 "$work/nonexistent" 2>"$work/stderr"

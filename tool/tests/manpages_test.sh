@@ -9,7 +9,12 @@
 #   Japanese one with no space between (beside a token wider than the row),
 #   where the seam puts one: such paragraphs are counted;
 # - filled twice is filled once, and filled at 72 after 40 is filled at 72
-#   but for those.
+#   but for those;
+# - filled, and filled with --phrases, passes check at the same width (and
+#   with --phrases): no row begins or ends against the line rules, none is
+#   loose, and no word is split but a URL or path the page itself has
+#   split. The width is left out, since a token longer than a row runs past
+#   it.
 #   manpages_test.sh KIVRANDE
 set -euo pipefail
 tool=$1
@@ -66,6 +71,36 @@ print("regrouped", width, regrouped)
 print("seamed", width, seamed)
 '
 
+# The findings of check on filled text that the text itself does not
+# explain: anything but a URL or path split where the text has it split,
+# but in a block that reads as other text when read again (see
+# compare_py: it groups into paragraphs otherwise, or is seamed, a space
+# where a row ended beside a Latin letter), whose rows check reads as fill
+# did not lay them out.
+#   python3 -c "$checked_py" NAME WIDTH FOUND FOUND_IN_TEXT UNBROKEN REJOINED FILLED
+checked_py='
+import re, sys
+name, width, found, text, unbroken, rejoined, filled = sys.argv[1:]
+def read(path):
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        return f.read()
+token = re.compile(r": split: break inside \x27(.*)\x27, which fits a row of its own$")
+split_in_text = {m.group(1) for m in map(token.search, read(text).splitlines()) if m}
+read_otherwise = set()
+line = 1
+for u, r, block in zip(read(unbroken).split("\n\n"), read(rejoined).split("\n\n"),
+                       read(filled).split("\n\n")):
+    rows = block.count("\n") + 2
+    if u != r:
+        read_otherwise.update(range(line, line + rows))
+    line += rows
+for finding in read(found).splitlines():
+    m = token.search(finding)
+    if int(finding.split(":")[1]) in read_otherwise or (m and m.group(1) in split_in_text):
+        continue
+    print(name + ": check -w " + width + " of fill: " + finding.split(": ", 1)[1])
+'
+
 # Pages a blank line apart are paragraphs apart, so they are checked a few
 # at a time as one text.
 check_pages() {
@@ -94,6 +129,20 @@ check_pages() {
     fi
     "$tool" fill -w 100000000 -e utf-8 "$dir/filled$width" >"$dir/rejoined$width"
     "$tool" fill -w "$width" -e utf-8 "$dir/filled$width" >"$dir/refilled$width"
+    LC_ALL=C "$tool" check -w "$width" -e utf-8 --select split "$dir/text" \
+      >"$dir/split" 2>/dev/null || true
+    "$tool" fill -w "$width" -e utf-8 --phrases "$dir/text" >"$dir/phrased$width"
+    "$tool" fill -w 100000000 -e utf-8 "$dir/phrased$width" >"$dir/phrased_rejoined"
+    for laid in filled phrased; do
+      local phrases=
+      [[ $laid == phrased ]] && phrases=--phrases
+      # shellcheck disable=SC2086  # no --phrases is no argument
+      LC_ALL=C "$tool" check -w "$width" -e utf-8 $phrases --select start,end,split,loose \
+        "$dir/$laid$width" >"$dir/checked" 2>/dev/null || true
+      python3 -c "$checked_py" "$name${phrases:+ $phrases}" "$width" "$dir/checked" "$dir/split" \
+        "$dir/unbroken" "$dir/$([[ $laid == filled ]] && echo "rejoined$width" || echo phrased_rejoined)" \
+        "$dir/$laid$width"
+    done
   done
   "$tool" fill -w 72 -e utf-8 "$dir/filled40" >"$dir/widened"
   python3 -c "$compare_py" "$name" 72 "$dir/unbroken" "$dir/rejoined72" "$dir/filled72" \
@@ -103,7 +152,7 @@ check_pages() {
   rm -rf "$dir"
 }
 export -f check_pages without_space
-export tool scratch compare_py
+export tool scratch compare_py checked_py
 # Each batch writes a report of its own: batches that ran at once would
 # otherwise mix their lines, since Python may write a line in pieces.
 printf '%s\0' "${pages[@]}" | xargs -0 -n 16 -P "$(nproc)" \
@@ -124,5 +173,5 @@ for width in 40 72; do
     "$scratch/report"
 done
 failed=$((failed + $(grep -c 'more than' "$scratch/counts" || true)))
-echo "${#pages[@]} pages folded and filled, $failed failed"
+echo "${#pages[@]} pages folded, filled and checked, $failed failed"
 [[ $failed -eq 0 ]]

@@ -57,8 +57,9 @@ std::string Layout::run(const std::string& command, const std::string& input, Se
                     messages->push_back(message);
             },
             window);
-        EXPECT_EQ(complete, messages == nullptr);
         output.flush();
+        // What a command that writes no text finds is a fault of the file.
+        EXPECT_EQ(complete, messages == nullptr && (made->traits().writes_text || out.contents().empty()));
     }
     std::string result = out.contents();
     if (bars) {

@@ -550,5 +550,22 @@ TEST_F(Properties, FillOfFilledTextChangesNothing)
     }
 }
 
+// What fill makes of the sample, with --phrases or without, check finds
+// nothing wrong with at the same width.
+TEST_F(Properties, CheckFindsNothingInFilledText)
+{
+    const std::string sample = read(KIVRANDE_SAMPLE);
+    for (const bool phrases : {false, true}) {
+        for (int width : {40, 72}) {
+            Settings settings;
+            settings.width = width;
+            settings.phrases = phrases;
+            const std::string filled = run("fill", sample, settings, "UTF-8", false);
+            EXPECT_EQ(run("check", filled, settings, "UTF-8", false), "")
+                << width << (phrases ? " --phrases" : "");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kivrande::tool

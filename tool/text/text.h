@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <memory>
@@ -37,7 +38,15 @@ struct UninitializedAllocator : std::allocator<T> {
 class Chars : public std::vector<wchar_t, UninitializedAllocator<wchar_t>> {
 public:
     operator std::wstring_view() const { return {data(), size()}; }
-    void append(std::wstring_view more) { insert(end(), more.begin(), more.end()); }
+    // Grown and copied in one move: an insert would construct each
+    // character on its own through the allocator.
+    void append(std::wstring_view more)
+    {
+        const std::size_t at = size();
+        resize(at + more.size());
+        if (!more.empty())
+            std::memcpy(data() + at, more.data(), more.size() * sizeof(wchar_t));
+    }
     void erase_front(std::size_t count) { erase(begin(), begin() + static_cast<std::ptrdiff_t>(count)); }
 };
 

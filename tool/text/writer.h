@@ -57,6 +57,9 @@ public:
     void as_read(std::string_view bytes);
     void end_as_read(Ending ending);
     void before_input() { out_.before_input(); }
+    // Bytes in the user's own encoding, not the text's: what a command that
+    // writes no text of its input reports of it.
+    void report(std::string_view bytes) { out_.write(bytes); }
 
     // What commands ask of the encoding they write in.
     //

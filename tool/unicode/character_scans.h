@@ -65,6 +65,31 @@ inline std::size_t Characters::fit(std::wstring_view chars, std::size_t at, long
     return at;
 }
 
+inline long long Characters::row_columns(std::wstring_view text, long long at) const
+{
+    // Eight at once where none is a control, as fit counts them.
+    const wchar_t* chars = text.data();
+    const std::size_t size = text.size();
+    long long reached = at;
+    std::size_t i = 0;
+    while (i < size) {
+        if (i + 8 <= size) {
+            std::uint64_t block_flags = 0;
+            const int block = block_columns(chars + i, block_flags);
+            if (block >= 0) {
+                reached += block;
+                i += 8;
+                continue;
+            }
+        }
+        for (const std::size_t stop = std::min(i + 8, size); i < stop; ++i) {
+            const auto c = static_cast<std::uint32_t>(chars[i]);
+            reached += c < 0x20u ? control_columns(chars, i, reached) : width(chars[i]);
+        }
+    }
+    return reached - at;
+}
+
 inline std::size_t Characters::skip_space(std::wstring_view text, std::size_t at) const
 {
     const std::size_t size = text.size();

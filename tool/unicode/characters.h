@@ -55,6 +55,9 @@ public:
             end += columns(wc, end);
         return end - at;
     }
+    // Columns of `text` from column `at` as fit counts them: a backspace
+    // takes back the column of the character it strikes over.
+    long long row_columns(std::wstring_view text, long long at = 0) const;
     // The first of chars[at, size) that would take a row that has `reached`
     // columns past `columns`. White space may pass the width: it goes
     // at the break. A backspace takes back the column of the character it
