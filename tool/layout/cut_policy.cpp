@@ -63,25 +63,126 @@ std::size_t high_bytes(std::string_view bytes, std::size_t from, std::size_t to)
 
 std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, Ending between)
 {
+    known_begin_ = need_more;
     for (;;) {
         if (!row_started_)
             start_row();
         if (plan_pending_)
             plan_rows(text, begin, row_columns_);
-        const std::size_t cut = row_end(text, begin, ends);
+        std::size_t cut = begin == known_begin_ ? known_end_ : row_end(text, begin, ends);
+        known_begin_ = need_more;
         if (cut == need_more)
             return begin;
         // Only white space after the cut: unless more of the line comes, it
         // stays at the end of the line, as it was.
-        const std::size_t next = characters_.skip_space(text.chars, cut);
+        std::size_t next = characters_.skip_space(text.chars, cut);
         if (next == text.size())
             return begin;
+        if (planned_end_.empty() && !row_written_) {
+            const std::size_t balanced = balanced_end(text, begin, cut, next, ends);
+            if (balanced == need_more)
+                return begin;
+            if (balanced != cut) {
+                cut = balanced;
+                next = characters_.skip_space(text.chars, cut);
+            }
+        }
         write(text, begin, cut);
         end_row(between);
         begin = next;
         if (!repeats_.empty() && repeats_.at() <= begin)
             repeats_.clear();  // dropped at the break
     }
+}
+
+// The row from chars[begin] ends at `cut`, and the next begins at `next`.
+// Where the next would be left loose and is not the line's last, the row
+// ends instead at the last earlier place that joining undoes (with
+// --phrases, one that cuts no more of a phrase) where it stays more than
+// three quarters full and the next is then not loose: the two rows are
+// laid out together. A few such places are tried, each with a row after
+// it, so a row costs a few rows' questions at most; the end found for the
+// row that follows is kept for it (known_begin_). need_more where the text
+// does not show the next row's end yet: so that the rows are the same
+// however the line comes in, the row waits for it, as long as it can be
+// held whole.
+std::size_t Folder::balanced_end(const Text& text, std::size_t begin, std::size_t cut,
+                                 std::size_t next, bool ends)
+{
+    const std::wstring_view chars = text.chars;
+    // Only what hold() leaves whole may wait: past held_limit, or after a
+    // long run of white space, it writes the row on with what follows.
+    const bool waits = !ends && repeats_.empty() && chars.size() - begin <= held_limit;
+    const std::size_t next_end = fresh_row_end(text, next, ends);
+    known_begin_ = next;
+    known_end_ = next_end;
+    if (next_end == need_more)
+        return waits ? need_more : cut;
+    if (!may_be_loose(chars, next_end, last_fit_) ||
+        characters_.skip_space(chars, next_end) == chars.size() ||
+        !is_loose(fresh_row_columns(chars, next, next_end)))
+        return cut;
+    const int harm = options_.phrases ? phrases_.harm(chars, cut) : 0;
+    // The columns of chars[begin, at), the white space before `at` too.
+    long long reached = row_columns(chars, begin, cut);
+    int tried = 0;
+    for (std::size_t at = cut; at-- > begin + 1 && tried < balance_tries;) {
+        reached = chars[at] == L'\t' ? row_columns(chars, begin, at)
+                                     : reached - characters_.width(chars[at]);
+        if (is_loose(reached))
+            break;
+        if (characters_.is_space(chars[at]) || breaks_.within_word(chars[at - 1], shown_at(chars, at)) ||
+            break_kind(text, begin, at) != BreakRules::Kind::undone ||
+            (options_.phrases && phrases_.harm(chars, at) > harm))
+            continue;
+        const std::size_t end = characters_.trim_space(chars, begin, at);
+        if (is_loose(row_columns(chars, begin, end)))
+            break;
+        ++tried;
+        const std::size_t moved = characters_.skip_space(chars, end);
+        const std::size_t moved_end = fresh_row_end(text, moved, ends);
+        if (moved_end == need_more)
+            return waits ? need_more : end;
+        if (characters_.skip_space(chars, moved_end) == chars.size() ||
+            !is_loose(fresh_row_columns(chars, moved, moved_end))) {
+            known_begin_ = moved;
+            known_end_ = moved_end;
+            return end;
+        }
+    }
+    return cut;
+}
+
+// Where a row that begins at chars[begin] after the row at hand ends, with
+// nothing of it written yet.
+std::size_t Folder::fresh_row_end(const Text& text, std::size_t begin, bool ends)
+{
+    const long long columns = row_columns_;
+    const std::optional<wchar_t> last = row_last_;
+    row_columns_ = prefixed_ ? rest_prefix_.columns : 0;
+    row_last_.reset();
+    const std::size_t end = row_end(text, begin, ends);
+    row_columns_ = columns;
+    row_last_ = last;
+    return end;
+}
+
+// The row reaches the width but for the characters from its end to `at`,
+// the first past the width: it may be loose only where they could take a
+// quarter of the width, at two columns each, a tab at its widest.
+bool Folder::may_be_loose(std::wstring_view chars, std::size_t end, std::size_t at) const
+{
+    long long between = 0;
+    for (std::size_t i = end; i < at && between * 4 < options_.width; ++i)
+        between += chars[i] == L'\t' ? tab_stop : 2;
+    return between * 4 >= options_.width;
+}
+
+long long Folder::fresh_row_columns(std::wstring_view chars, std::size_t begin, std::size_t end) const
+{
+    const long long start = prefixed_ ? rest_prefix_.columns : 0;
+    const std::size_t last = characters_.trim_space(chars, begin, end);
+    return start + characters_.columns(chars.substr(begin, last - begin), start);
 }
 
 // Where the row ends: where the plan has it, or at the last break within
@@ -98,6 +199,7 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
     const std::wstring_view chars = text.chars;
     const std::size_t size = chars.size();
     const std::size_t at = fit(text, begin, row_columns_);
+    last_fit_ = at;
     if (at == size)
         return need_more;
     // Whether a row may end at the width depends on what follows it:
