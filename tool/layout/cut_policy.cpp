@@ -78,13 +78,19 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
         std::size_t next = characters_.skip_space(text.chars, cut);
         if (next == text.size())
             return begin;
+        // Each row is laid out with the next, whose end is kept for it.
         if (planned_end_.empty() && !row_written_) {
-            const std::size_t balanced = balanced_end(text, begin, cut, next, ends);
-            if (balanced == need_more)
-                return begin;
-            if (balanced != cut) {
-                cut = balanced;
-                next = characters_.skip_space(text.chars, cut);
+            known_begin_ = next;
+            known_end_ = fresh_row_end(text, next, ends);
+            if (known_end_ == need_more ? waits(text, begin, ends)
+                                        : may_be_loose(text.chars, known_end_, last_fit_)) {
+                const std::size_t balanced = balanced_end(text, begin, cut, next, ends);
+                if (balanced == need_more)
+                    return begin;
+                if (balanced != cut) {
+                    cut = balanced;
+                    next = characters_.skip_space(text.chars, cut);
+                }
             }
         }
         write(text, begin, cut);
@@ -95,67 +101,11 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
     }
 }
 
-// The row from chars[begin] ends at `cut`, and the next begins at `next`.
-// Where the next would be left loose and is not the line's last, the row
-// ends instead at the last earlier place that joining undoes (with
-// --phrases, one that cuts no more of a phrase) where it stays more than
-// three quarters full and the next is then not loose: the two rows are
-// laid out together. A few such places are tried, each with a row after
-// it, so a row costs a few rows' questions at most; the end found for the
-// row that follows is kept for it (known_begin_). need_more where the text
-// does not show the next row's end yet: so that the rows are the same
-// however the line comes in, the row waits for it, as long as it can be
-// held whole.
-std::size_t Folder::balanced_end(const Text& text, std::size_t begin, std::size_t cut,
-                                 std::size_t next, bool ends)
-{
-    const std::wstring_view chars = text.chars;
-    // Only what hold() leaves whole may wait: past held_limit, or after a
-    // long run of white space, it writes the row on with what follows.
-    const bool waits = !ends && repeats_.empty() && chars.size() - begin <= held_limit;
-    const std::size_t next_end = fresh_row_end(text, next, ends);
-    known_begin_ = next;
-    known_end_ = next_end;
-    if (next_end == need_more)
-        return waits ? need_more : cut;
-    if (!may_be_loose(chars, next_end, last_fit_) ||
-        characters_.skip_space(chars, next_end) == chars.size() ||
-        !is_loose(fresh_row_columns(chars, next, next_end)))
-        return cut;
-    const int harm = options_.phrases ? phrases_.harm(chars, cut) : 0;
-    // The columns of chars[begin, at), the white space before `at` too.
-    long long reached = row_columns(chars, begin, cut);
-    int tried = 0;
-    for (std::size_t at = cut; at-- > begin + 1 && tried < balance_tries;) {
-        reached = chars[at] == L'\t' ? row_columns(chars, begin, at)
-                                     : reached - characters_.width(chars[at]);
-        if (is_loose(reached))
-            break;
-        if (characters_.is_space(chars[at]) || breaks_.within_word(chars[at - 1], shown_at(chars, at)) ||
-            break_kind(text, begin, at) != BreakRules::Kind::undone ||
-            (options_.phrases && phrases_.harm(chars, at) > harm))
-            continue;
-        const std::size_t end = characters_.trim_space(chars, begin, at);
-        if (is_loose(row_columns(chars, begin, end)))
-            break;
-        ++tried;
-        const std::size_t moved = characters_.skip_space(chars, end);
-        const std::size_t moved_end = fresh_row_end(text, moved, ends);
-        if (moved_end == need_more)
-            return waits ? need_more : end;
-        if (characters_.skip_space(chars, moved_end) == chars.size() ||
-            !is_loose(fresh_row_columns(chars, moved, moved_end))) {
-            known_begin_ = moved;
-            known_end_ = moved_end;
-            return end;
-        }
-    }
-    return cut;
-}
-
 // Where a row that begins at chars[begin] after the row at hand ends, with
-// nothing of it written yet.
-std::size_t Folder::fresh_row_end(const Text& text, std::size_t begin, bool ends)
+// nothing of it written yet. Asked once a row, so kept in the loop of
+// write_rows, as row_end is.
+[[gnu::always_inline]] inline std::size_t Folder::fresh_row_end(const Text& text,
+                                                                std::size_t begin, bool ends)
 {
     const long long columns = row_columns_;
     const std::optional<wchar_t> last = row_last_;
@@ -167,15 +117,83 @@ std::size_t Folder::fresh_row_end(const Text& text, std::size_t begin, bool ends
     return end;
 }
 
-// The row reaches the width but for the characters from its end to `at`,
-// the first past the width: it may be loose only where they could take a
-// quarter of the width, at two columns each, a tab at its widest.
+// Whether a row whose text does not show the end of the row after it
+// waits for more of the line: only what hold() keeps whole may, since past
+// held_limit, or after a long run of white space, it writes the row on
+// with what follows.
+bool Folder::waits(const Text& text, std::size_t begin, bool ends) const
+{
+    return !ends && repeats_.empty() && text.size() - begin <= held_limit;
+}
+
+// The row from chars[begin] ends at `cut`; the next, which begins at
+// `next`, ends at known_end_, and may be loose. Where it is, and is not the
+// line's last, the row ends instead at the last earlier place that joining
+// undoes (with --phrases, one that cuts no more of a phrase) where it stays
+// more than three quarters full and the next is then not loose: the two
+// rows are laid out together. A few such places are tried, each with a row
+// after it, so a row costs a few rows' questions at most. need_more where
+// the text does not show the next row's end yet and the row waits for it,
+// so that the rows are the same however the line comes in.
+std::size_t Folder::balanced_end(const Text& text, std::size_t begin, std::size_t cut,
+                                 std::size_t next, bool ends)
+{
+    const std::wstring_view chars = text.chars;
+    if (known_end_ == need_more)
+        return need_more;
+    if (characters_.skip_space(chars, known_end_) == chars.size())
+        return cut;
+    const long long next_columns = fresh_row_columns(chars, next, known_end_);
+    if (!is_loose(next_columns))
+        return cut;
+    const int harm = options_.phrases ? phrases_.harm(chars, cut) : 0;
+    // The columns of chars[begin, at), the white space before `at` too.
+    const long long cut_columns = row_columns(chars, begin, cut);
+    long long reached = cut_columns;
+    // A row that begins earlier reaches the width earlier, so it has at
+    // most what it takes from this one, the white space at the break and
+    // what the next row had; but with --phrases, which may have ended the
+    // next row well before the width, it may end later.
+    const long long gained = next_columns + row_columns(chars, begin, next) - cut_columns;
+    int tried = 0;
+    for (std::size_t at = cut; at-- > begin + 1 && tried < balance_tries;) {
+        reached = chars[at] == L'\t' ? row_columns(chars, begin, at)
+                                     : reached - characters_.width(chars[at]);
+        if (is_loose(reached))
+            break;
+        if ((!options_.phrases && is_loose(gained + cut_columns - reached)) ||
+            characters_.is_space(chars[at]) || breaks_.within_word(chars[at - 1], shown_at(chars, at)) ||
+            break_kind(text, begin, at) != BreakRules::Kind::undone ||
+            (options_.phrases && phrases_.harm(chars, at) > harm))
+            continue;
+        const std::size_t end = characters_.trim_space(chars, begin, at);
+        if (is_loose(row_columns(chars, begin, end)))
+            break;
+        ++tried;
+        const std::size_t moved = characters_.skip_space(chars, end);
+        const std::size_t moved_end = fresh_row_end(text, moved, ends);
+        if (moved_end == need_more)
+            return waits(text, begin, ends) ? need_more : end;
+        if (characters_.skip_space(chars, moved_end) == chars.size() ||
+            !is_loose(fresh_row_columns(chars, moved, moved_end))) {
+            known_begin_ = moved;
+            known_end_ = moved_end;
+            return end;
+        }
+    }
+    return cut;
+}
+
+// The row reaches the width but for a column (where a wide character did
+// not fit) and the characters from its end to `at`, the first past the
+// width: it may be loose only where these could take a quarter of the
+// width, at two columns each, a tab at its widest.
 bool Folder::may_be_loose(std::wstring_view chars, std::size_t end, std::size_t at) const
 {
-    long long between = 0;
-    for (std::size_t i = end; i < at && between * 4 < options_.width; ++i)
-        between += chars[i] == L'\t' ? tab_stop : 2;
-    return between * 4 >= options_.width;
+    long long unused = 1;
+    for (std::size_t i = end; i < at && unused * 4 < options_.width; ++i)
+        unused += chars[i] == L'\t' ? tab_stop : 2;
+    return unused * 4 >= options_.width;
 }
 
 long long Folder::fresh_row_columns(std::wstring_view chars, std::size_t begin, std::size_t end) const

@@ -118,12 +118,13 @@ private:
     // the text does not show it yet.
     std::size_t row_end(const Text& text, std::size_t begin, bool ends) const;
     // Where the row that ends at `cut` ends instead, so that the row after
-    // it, which begins at `next`, is not left loose; need_more where the
-    // text does not show that row's end yet.
+    // it, which begins at `next` and ends at known_end_, is not left loose;
+    // need_more where the row waits for that row's end.
     std::size_t balanced_end(const Text& text, std::size_t begin, std::size_t cut,
                              std::size_t next, bool ends);
     // How many earlier ends a row is tried at, each with the row after it.
-    static constexpr int balance_tries = 4;
+    static constexpr int balance_tries = 12;
+    bool waits(const Text& text, std::size_t begin, bool ends) const;
     // row_end and the columns of a row after the one at hand, which has
     // nothing written yet.
     std::size_t fresh_row_end(const Text& text, std::size_t begin, bool ends);
