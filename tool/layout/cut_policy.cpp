@@ -64,11 +64,19 @@ std::size_t high_bytes(std::string_view bytes, std::size_t from, std::size_t to)
 std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, Ending between)
 {
     known_begin_ = need_more;
+    if (held_row_end_ != need_more) {
+        // The text held begins with a row that waited for the next.
+        known_begin_ = begin;
+        known_end_ = begin + held_row_end_;
+        held_row_end_ = need_more;
+    }
     for (;;) {
         if (!row_started_)
             start_row();
-        if (plan_pending_)
+        if (plan_pending_) {
             plan_rows(text, begin, row_columns_);
+            known_begin_ = need_more;  // the plan ends the rows
+        }
         std::size_t cut = begin == known_begin_ ? known_end_ : row_end(text, begin, ends);
         known_begin_ = need_more;
         if (cut == need_more)
@@ -85,8 +93,10 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
             if (known_end_ == need_more ? waits(text, begin, ends)
                                         : may_be_loose(text.chars, known_end_, last_fit_)) {
                 const std::size_t balanced = balanced_end(text, begin, cut, next, ends);
-                if (balanced == need_more)
+                if (balanced == need_more) {
+                    held_row_end_ = cut - begin;
                     return begin;
+                }
                 if (balanced != cut) {
                     cut = balanced;
                     next = characters_.skip_space(text.chars, cut);
@@ -187,12 +197,12 @@ std::size_t Folder::balanced_end(const Text& text, std::size_t begin, std::size_
 // The row reaches the width but for a column (where a wide character did
 // not fit) and the characters from its end to `at`, the first past the
 // width: it may be loose only where these could take a quarter of the
-// width, at two columns each, a tab at its widest.
+// width, at a column each in ASCII, two beyond it, a tab at its widest.
 bool Folder::may_be_loose(std::wstring_view chars, std::size_t end, std::size_t at) const
 {
     long long unused = 1;
     for (std::size_t i = end; i < at && unused * 4 < options_.width; ++i)
-        unused += chars[i] == L'\t' ? tab_stop : 2;
+        unused += chars[i] == L'\t' ? tab_stop : is_ascii(chars[i]) ? 1 : 2;
     return unused * 4 >= options_.width;
 }
 
@@ -292,8 +302,10 @@ std::size_t Folder::hold(Text& text, std::size_t begin)
             }
         }
     }
-    if (end > begin)
+    if (end > begin) {
         write_part(text, begin, end);
+        held_row_end_ = need_more;
+    }
     if (!repeats_.empty())
         repeats_.shift(end);
     return end;

@@ -215,6 +215,10 @@ private:
     // Where the row that begins at text.chars[known_begin_] ends, found by
     // balanced_end while the row before it was laid out; need_more for none.
     std::size_t known_begin_ = need_more, known_end_ = 0;
+    // Where the row that the text held for the next call begins with ends,
+    // after its start, where it waited for the row after it; need_more for
+    // none.
+    std::size_t held_row_end_ = need_more;
     mutable std::size_t last_fit_ = 0;  // row_end's first character past the width
 
     PhraseBreaks phrases_;  // of the text read, with options_.phrases
