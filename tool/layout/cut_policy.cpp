@@ -160,10 +160,11 @@ std::size_t Folder::balanced_end(const Text& text, std::size_t begin, std::size_
     // The columns of chars[begin, at), the white space before `at` too.
     const long long cut_columns = row_columns(chars, begin, cut);
     long long reached = cut_columns;
-    // A row that begins earlier reaches the width earlier, so it has at
-    // most what it takes from this one, the white space at the break and
-    // what the next row had; but with --phrases, which may have ended the
-    // next row well before the width, it may end later.
+    // A row that begins earlier reaches the width earlier, so it mostly has
+    // no more than what it takes from this one, the white space at the
+    // break and what the next row had: places that give it too little to
+    // be more than three quarters full are passed over. With --phrases,
+    // which may end the next row well before the width, each is tried.
     const long long gained = next_columns + row_columns(chars, begin, next) - cut_columns;
     int tried = 0;
     for (std::size_t at = cut; at-- > begin + 1 && tried < balance_tries;) {
@@ -182,8 +183,14 @@ std::size_t Folder::balanced_end(const Text& text, std::size_t begin, std::size_
         ++tried;
         const std::size_t moved = characters_.skip_space(chars, end);
         const std::size_t moved_end = fresh_row_end(text, moved, ends);
+        // With the line's end, the rest fits the next row: it is the last.
+        if (moved_end == need_more && ends) {
+            known_begin_ = moved;
+            known_end_ = need_more;
+            return end;
+        }
         if (moved_end == need_more)
-            return waits(text, begin, ends) ? need_more : end;
+            return waits(text, begin, ends) ? need_more : cut;
         if (characters_.skip_space(chars, moved_end) == chars.size() ||
             !is_loose(fresh_row_columns(chars, moved, moved_end))) {
             known_begin_ = moved;
