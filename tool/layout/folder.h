@@ -152,14 +152,14 @@ private:
         return row_columns_ + characters_.columns(chars.substr(begin, end - begin), row_columns_);
     }
     // A row left at most three quarters full.
-    bool is_loose(long long columns) const { return columns * 4 <= options_.width * 3; }
+    bool is_loose(long long columns) const { return columns * 4 <= 3LL * options_.width; }
     // Whether a row of `columns` columns is full enough that a break which
     // joining undoes is taken over a later one which it does not: more
     // than three quarters, so that passing one over leaves no row loose;
     // with keeps_seams, any.
     bool full_enough(long long columns) const
     {
-        return options_.keeps_seams || columns * 4 > options_.width * 3;
+        return options_.keeps_seams || columns * 4 > 3LL * options_.width;
     }
     // Whether a row of `columns` columns is full enough that a break
     // between two phrases is taken over a later one of `harm`: one that
@@ -168,7 +168,7 @@ private:
     // unused, or four columns on a narrow row.
     bool full_for(int harm, long long columns) const
     {
-        return harm == PhraseBreaks::splits_word ? columns * 4 > options_.width * 3
+        return harm == PhraseBreaks::splits_word ? columns * 4 > 3LL * options_.width
                                    : columns + std::max(options_.width / 8, 4) >= options_.width;
     }
     // The last place in (after, at] where a URL or a path may be cut, 0
