@@ -3,13 +3,17 @@
 
     bench/layout_quality.py [--build build] [--icu build-bench/bench/icu_fold]
                             [--corpus build-bench/corpus] [--widths 40,72] [--json FILE]
+                            [--show over|loose] [--folds NAME,...]
 
 Folds each prose set at each width with `kivrande fold`, `fill`, `fold
 --phrases` and `fill --phrases` (from BUILD) and with ICU's strict line
 breaking and its phrase mode (`icu_fold`, `ja@lb=strict` and
 `ja@lb=strict;lw=phrase`), counts over the rows of every paragraph, and
 prints the tables and the goals' verdicts as Markdown (and the figures as
-JSON into FILE). The prose sets are the Japanese manual pages' and
+JSON into FILE); with `--show`, first the rows counted as over the width
+with a fitting break (`over`) or as loose (`loose`), each with the start
+of the row after it, of every fold or of those `--folds` names. The prose
+sets are the Japanese manual pages' and
 Debian's Japanese documentation's, as `corpus.py` writes them into CORPUS
 (`prose-manpages.utf8`, `prose-documents.utf8`), made from the installed
 packages where CORPUS has none: their paragraphs with kana, once each, not
@@ -161,8 +165,10 @@ class Paragraph:
         return inside
 
 
-def measure(paragraphs, fold, width):
-    """The counts of one fold of `paragraphs` (Paragraph), its text `fold`."""
+def measure(paragraphs, fold, width, show=None):
+    """The counts of one fold of `paragraphs` (Paragraph), its text `fold`;
+    with `show` ("over" or "loose"), under "shown" the rows of that count,
+    each with the start of the next."""
     blocks = [block.split("\n") for block in fold.split("\n\n") if block.strip("\n")]
     if len(blocks) != len(paragraphs):
         sys.exit(f"layout_quality.py: {len(paragraphs)} paragraphs, but {len(blocks)} in the fold")
@@ -170,6 +176,7 @@ def measure(paragraphs, fold, width):
                             "over the width with a fitting break",
                             "katakana + kanji words cut", "ASCII words cut", "loose rows"), 0)
     unused = 0
+    shown_rows = []
     for paragraph, rows in zip(paragraphs, blocks):
         rows = [row for row in rows if row != ""]
         letters, spaced = paragraph.letters, paragraph.spaced
@@ -180,8 +187,10 @@ def measure(paragraphs, fold, width):
             used = columns(row)
             if used > width:
                 counts["rows over the width"] += 1
-                counts["over the width with a fitting break"] += fits_a_break(
-                    row, letters, spaced, first, width)
+                fitting = fits_a_break(row, letters, spaced, first, width)
+                counts["over the width with a fitting break"] += fitting
+                if fitting and show == "over":
+                    shown_rows.append((row, rows[index + 1] if index + 1 < len(rows) else ""))
             at += sum(1 for c in row if not c.isspace())
             if index == len(rows) - 1:
                 break
@@ -189,6 +198,8 @@ def measure(paragraphs, fold, width):
             counts["breaks"] += 1
             unused += max(0, width - used)
             counts["loose rows"] += used * 4 <= width * 3
+            if show == "loose" and used * 4 <= width * 3:
+                shown_rows.append((row, rows[index + 1]))
             before, after, between = letters[at - 1], letters[at], spaced[at]
             if (rows[index + 1].lstrip()[:1] in NO_START or row.rstrip()[-1:] in NO_END or
                     (not between and before == after and before in INSEPARABLE)):
@@ -207,6 +218,8 @@ def measure(paragraphs, fold, width):
         if at != len(letters):
             sys.exit(f"layout_quality.py: the fold's rows do not give back {paragraph.text[:40]!r}")
     counts["mean unused columns"] = round(unused / counts["rows"], 3) if counts["rows"] else 0.0
+    if show is not None:
+        counts["shown"] = shown_rows
     return counts
 
 
@@ -268,14 +281,18 @@ def phrase_starts(tool, lines):
     return starts
 
 
-# The prose sets, made before the workers fork, so that each has them.
+# The prose sets, made before the workers fork, so that each has them; and
+# the rows to show, of which folds.
 _paragraphs = {}
+_show = None
+_shown_folds = None
 
 
 def _measure_job(job):
     prose_set, width, name, path = job
     fold = pathlib.Path(path).read_text(encoding="utf-8")
-    return job, measure(_paragraphs[prose_set], fold, width)
+    show = _show if _shown_folds is None or name in _shown_folds else None
+    return job, measure(_paragraphs[prose_set], fold, width, show)
 
 
 def prose_texts(corpus):
@@ -388,7 +405,7 @@ def write_tables(w, figures, heading="###"):
     for name, by_width in figures.items():
         for width, by_fold in by_width.items():
             paragraphs = next(iter(by_fold.values()))["paragraphs"]
-            w(f"{heading} {name[0].upper() + name[1:]}, `-w {width}` ({paragraphs} paragraphs)\n")
+            w(f"{heading} {heading_of(name)}, `-w {width}` ({paragraphs} paragraphs)\n")
             w(f"| -w {width} | rule violations | rows over the width | katakana + kanji words "
               "cut | ASCII words cut | loose rows | mean unused columns |")
             w("|---|---:|---:|---:|---:|---:|---:|")
@@ -411,6 +428,27 @@ def write_tables(w, figures, heading="###"):
             w("")
 
 
+def write_shown(w, figures):
+    """The rows --show asked for, each fold's under a heading, each row
+    between bars so that white space at its ends shows, the start of the
+    next row after an arrow; and takes them out of the figures."""
+    for name, by_width in figures.items():
+        for width, by_fold in by_width.items():
+            for fold, counts in by_fold.items():
+                rows = counts.pop("shown", None)
+                if not rows:
+                    continue
+                w(f"{heading_of(name)}, `-w {width}`, {fold}: {len(rows)} rows\n")
+                w("```")
+                for row, after in rows:
+                    w(f"|{row}|{' ' * max(0, width - columns(row))} -> {after[:16]}")
+                w("```\n")
+
+
+def heading_of(name):
+    return name[0].upper() + name[1:]
+
+
 def goal_summary(figures):
     """(met, total) over every prose set and width."""
     rows = [row for by_width in figures.values() for by_fold in by_width.values()
@@ -429,7 +467,14 @@ def main():
                         help="where corpus.py wrote the prose sets (build-bench/corpus)")
     parser.add_argument("--widths", default=",".join(str(w) for w in WIDTHS))
     parser.add_argument("--json", type=pathlib.Path, help="also write the figures here")
+    parser.add_argument("--show", choices=("over", "loose"),
+                        help="first print the rows over the width with a fitting break, or the "
+                             "loose ones, each with the start of the next")
+    parser.add_argument("--folds", help="with --show, only these folds (comma-separated names)")
     args = parser.parse_args()
+    global _show, _shown_folds  # pylint: disable=global-statement
+    _show = args.show
+    _shown_folds = None if args.folds is None else set(args.folds.split(","))
     tool = args.build / "kivrande"
     for program, how in ((tool, f"build it: cmake --build {args.build}"),
                          (args.icu, "build it: bench/run.sh --quality does")):
@@ -438,6 +483,8 @@ def main():
     widths = [int(w) for w in args.widths.split(",")]
     figures, _ = run(tool, args.icu, args.corpus, widths, args.build / "layout-quality")
     out = []
+    if args.show:
+        write_shown(out.append, figures)
     write_tables(out.append, figures)
     met, total = goal_summary(figures)
     out.append(f"{met} of {total} goals met.")

@@ -39,9 +39,11 @@ bool is_ascii_alnum(wchar_t wc)
 
 // Whether chars[at] is punctuation that begins a word rather than ends
 // one: a path (/usr, ./configure), a dotfile's name (.profile), a format
-// (%s). After white space, or after text beyond ASCII, such a word may
-// begin a row, as any word may.
-bool begins_word(std::wstring_view chars, std::size_t at)
+// (%s); and `after_space`, a negation (!^From, !=, !-f), where a "!" that
+// ends a sentence has none of these after it. After white space, or after
+// text beyond ASCII, such a word may begin a row, as any word may; a "!"
+// only after white space, since beside text it ends what it follows.
+bool begins_word(std::wstring_view chars, std::size_t at, bool after_space)
 {
     static constexpr std::wstring_view word_goes_on = L"/._~-$*%";
     // As the characters show: an overstrike is its last character.
@@ -49,10 +51,12 @@ bool begins_word(std::wstring_view chars, std::size_t at)
     while (last + 2 < chars.size() && chars[last + 1] == L'\b')
         last += 2;
     const wchar_t first = chars[last];
-    if ((first != L'/' && first != L'.' && first != L'%') || last + 1 >= chars.size())
+    const bool negation = after_space && first == L'!';
+    if ((first != L'/' && first != L'.' && first != L'%' && !negation) || last + 1 >= chars.size())
         return false;
     const wchar_t next = shown_at(chars, last + 1);
-    return is_ascii_alnum(next) || word_goes_on.find(next) != word_goes_on.npos;
+    return is_ascii_alnum(next) || word_goes_on.find(next) != word_goes_on.npos ||
+           (negation && (next == L'^' || next == L'='));
 }
 
 // Where the run of white space that ends before chars[at] begins.
@@ -88,7 +92,7 @@ BreakRules::Refusal BreakRules::refusal(const Text& text, std::size_t begin, std
             return Refusal::inseparable;
         if (strict_ && opens_word(chars, begin, at))  // FOLD5
             return Refusal::opening_quote;
-        if (ascii_rule_holds(before, after) && !(!is_ascii(before) && begins_word(chars, at)))  // FOLD6
+        if (ascii_rule_holds(before, after) && !(!is_ascii(before) && begins_word(chars, at, false)))  // FOLD6
             return Refusal::line_rule;
         if (rules_.binding(before, after) >= KIVRANDE_BIND_NEVER)  // FOLD7
             return Refusal::line_rule;
@@ -100,9 +104,10 @@ BreakRules::Refusal BreakRules::refusal(const Text& text, std::size_t begin, std
         return Refusal::text_start;
     const wchar_t c1 = first > begin ? chars[first - 1] : *row_last;
     // Even across white space, no ")" at a row's start and no "(" at its
-    // end; but a word that begins with punctuation may (.fetchmailrc, /usr).
+    // end; but a word that begins with punctuation may (.fetchmailrc, /usr,
+    // !^From).
     const bool ends_row = !is_ascii(c1) || ascii_no_end.find(c1) == ascii_no_end.npos;
-    if (ascii_rule_holds(c1, after) && !(ends_row && begins_word(chars, at)))  // FOLD9
+    if (ascii_rule_holds(c1, after) && !(ends_row && begins_word(chars, at, true)))  // FOLD9
         return Refusal::line_rule;
     if (is_ascii(c1) && is_ascii(after))  // FOLD10
         return Refusal::none;
@@ -137,10 +142,10 @@ bool BreakRules::pair_decides(wchar_t before, wchar_t after) const
 
 // So it does after white space, from the character before the white space,
 // where the one after begins no list marker, quote prefix nor word of
-// punctuation (.fetchmailrc, /usr, %s).
+// punctuation (.fetchmailrc, /usr, %s, !^From).
 bool BreakRules::spaced_pair_decides(wchar_t after)
 {
-    return after != L'>' && after != L'/' && after != L'.' && after != L'%' &&
+    return after != L'>' && after != L'/' && after != L'.' && after != L'%' && after != L'!' &&
            !may_begin_list_marker(after);
 }
 

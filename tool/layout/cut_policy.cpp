@@ -55,25 +55,161 @@ std::size_t high_bytes(std::string_view bytes, std::size_t from, std::size_t to)
 
 std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, Ending between)
 {
+    known_begin_ = need_more;
+    if (held_row_end_ != need_more) {
+        // The text held begins with a row that waited for the next.
+        known_begin_ = begin;
+        known_end_ = begin + held_row_end_;
+        held_row_end_ = need_more;
+    }
     for (;;) {
         if (!row_started_)
             start_row();
-        if (plan_pending_)
+        if (plan_pending_) {
             plan_rows(text, begin, row_columns_);
-        const std::size_t cut = row_end(text, begin, ends);
+            known_begin_ = need_more;  // the plan ends the rows
+        }
+        std::size_t cut = begin == known_begin_ ? known_end_ : row_end(text, begin, ends);
+        known_begin_ = need_more;
         if (cut == need_more)
             return begin;
         // Only white space after the cut: unless more of the line comes, it
         // stays at the end of the line, as it was.
-        const std::size_t next = characters_.skip_space(text.chars, cut);
+        std::size_t next = characters_.skip_space(text.chars, cut);
         if (next == text.size())
             return begin;
+        // Each row is laid out with the next, whose end is kept for it.
+        if (planned_end_.empty() && !row_written_) {
+            known_begin_ = next;
+            known_end_ = fresh_row_end(text, next, ends);
+            if (known_end_ == need_more ? waits(text, begin, ends)
+                                        : may_be_loose(text.chars, known_end_, last_fit_)) {
+                const std::size_t balanced = balanced_end(text, begin, cut, next, ends);
+                if (balanced == need_more) {
+                    held_row_end_ = cut - begin;
+                    return begin;
+                }
+                if (balanced != cut) {
+                    cut = balanced;
+                    next = characters_.skip_space(text.chars, cut);
+                }
+            }
+        }
         write(text, begin, cut);
         end_row(between);
         begin = next;
         if (!repeats_.empty() && repeats_.at() <= begin)
             repeats_.clear();  // dropped at the break
     }
+}
+
+// Where a row that begins at chars[begin] after the row at hand ends, with
+// nothing of it written yet. Asked once a row, so kept in the loop of
+// write_rows, as row_end is.
+[[gnu::always_inline]] inline std::size_t Folder::fresh_row_end(const Text& text,
+                                                                std::size_t begin, bool ends)
+{
+    const long long columns = row_columns_;
+    const std::optional<wchar_t> last = row_last_;
+    row_columns_ = prefixed_ ? rest_prefix_.columns : 0;
+    row_last_.reset();
+    const std::size_t end = row_end(text, begin, ends);
+    row_columns_ = columns;
+    row_last_ = last;
+    return end;
+}
+
+// Whether a row whose text does not show the end of the row after it
+// waits for more of the line: only what hold() keeps whole may, since past
+// held_limit, or after a long run of white space, it writes the row on
+// with what follows.
+bool Folder::waits(const Text& text, std::size_t begin, bool ends) const
+{
+    return !ends && repeats_.empty() && text.size() - begin <= held_limit;
+}
+
+// The row from chars[begin] ends at `cut`; the next, which begins at
+// `next`, ends at known_end_, and may be loose. Where it is, and is not the
+// line's last, the row ends instead at the last earlier place that joining
+// undoes (with --phrases, one that cuts no more of a phrase) where it stays
+// more than three quarters full and the next is then not loose: the two
+// rows are laid out together. A few such places are tried, each with a row
+// after it, so a row costs a few rows' questions at most. need_more where
+// the text does not show the next row's end yet and the row waits for it,
+// so that the rows are the same however the line comes in.
+std::size_t Folder::balanced_end(const Text& text, std::size_t begin, std::size_t cut,
+                                 std::size_t next, bool ends)
+{
+    const std::wstring_view chars = text.chars;
+    if (known_end_ == need_more)
+        return need_more;
+    if (characters_.skip_space(chars, known_end_) == chars.size())
+        return cut;
+    const long long next_columns = fresh_row_columns(chars, next, known_end_);
+    if (!is_loose(next_columns))
+        return cut;
+    const int harm = options_.phrases ? phrases_.harm(chars, cut) : 0;
+    // The columns of chars[begin, at), the white space before `at` too.
+    const long long cut_columns = row_columns(chars, begin, cut);
+    long long reached = cut_columns;
+    // A row that begins earlier reaches the width earlier, so it mostly has
+    // no more than what it takes from this one, the white space at the
+    // break and what the next row had: places that give it too little to
+    // be more than three quarters full are passed over. With --phrases,
+    // which may end the next row well before the width, each is tried.
+    const long long gained = next_columns + row_columns(chars, begin, next) - cut_columns;
+    int tried = 0;
+    for (std::size_t at = cut; at-- > begin + 1 && tried < balance_tries;) {
+        reached = chars[at] == L'\t' ? row_columns(chars, begin, at)
+                                     : reached - characters_.width(chars[at]);
+        if (is_loose(reached))
+            break;
+        if ((!options_.phrases && is_loose(gained + cut_columns - reached)) ||
+            characters_.is_space(chars[at]) || breaks_.within_word(chars[at - 1], shown_at(chars, at)) ||
+            break_kind(text, begin, at) != BreakRules::Kind::undone ||
+            (options_.phrases && phrases_.harm(chars, at) > harm))
+            continue;
+        const std::size_t end = characters_.trim_space(chars, begin, at);
+        if (is_loose(row_columns(chars, begin, end)))
+            break;
+        ++tried;
+        const std::size_t moved = characters_.skip_space(chars, end);
+        const std::size_t moved_end = fresh_row_end(text, moved, ends);
+        // With the line's end, the rest fits the next row: it is the last.
+        if (moved_end == need_more && ends) {
+            known_begin_ = moved;
+            known_end_ = need_more;
+            return end;
+        }
+        if (moved_end == need_more)
+            return waits(text, begin, ends) ? need_more : cut;
+        if (characters_.skip_space(chars, moved_end) == chars.size() ||
+            !is_loose(fresh_row_columns(chars, moved, moved_end))) {
+            known_begin_ = moved;
+            known_end_ = moved_end;
+            return end;
+        }
+    }
+    return cut;
+}
+
+// The row reaches the width but for a column (where a wide character did
+// not fit) and the characters from its end to `at`, the first past the
+// width: it may be loose only where these could take a quarter of the
+// width, at a column each in ASCII, two beyond it, a tab at its widest.
+bool Folder::may_be_loose(std::wstring_view chars, std::size_t end, std::size_t at) const
+{
+    long long unused = 1;
+    for (std::size_t i = end; i < at && unused * 4 < options_.width; ++i)
+        unused += chars[i] == L'\t' ? tab_stop : is_ascii(chars[i]) ? 1 : 2;
+    return unused * 4 >= options_.width;
+}
+
+long long Folder::fresh_row_columns(std::wstring_view chars, std::size_t begin, std::size_t end) const
+{
+    const long long start = prefixed_ ? rest_prefix_.columns : 0;
+    const std::size_t last = characters_.trim_space(chars, begin, end);
+    return start + characters_.columns(chars.substr(begin, last - begin), start);
 }
 
 // Where the row ends: where the plan has it, or at the last break within
@@ -90,6 +226,7 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
     const std::wstring_view chars = text.chars;
     const std::size_t size = chars.size();
     const std::size_t at = fit(text, begin, row_columns_);
+    last_fit_ = at;
     if (at == size)
         return need_more;
     // Whether a row may end at the width depends on what follows it:
@@ -185,8 +322,10 @@ std::size_t Folder::hold(Text& text, std::size_t begin)
             }
         }
     }
-    if (end > begin)
+    if (end > begin) {
         write_part(text, begin, end);
+        held_row_end_ = need_more;
+    }
     if (!repeats_.empty())
         repeats_.shift(end);
     return end;

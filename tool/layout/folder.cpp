@@ -41,6 +41,7 @@ void Folder::reset()
     repeats_.clear();
     planned_end_.clear();
     plan_pending_ = false;
+    held_row_end_ = need_more;
 }
 
 void Folder::abandon_line()

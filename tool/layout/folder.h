@@ -145,6 +145,19 @@ private:
     // Where the row that begins at text.chars[begin] ends; need_more where
     // the text does not show it yet.
     std::size_t row_end(const Text& text, std::size_t begin, bool ends) const;
+    // Where the row that ends at `cut` ends instead, so that the row after
+    // it, which begins at `next` and ends at known_end_, is not left loose;
+    // need_more where the row waits for that row's end.
+    std::size_t balanced_end(const Text& text, std::size_t begin, std::size_t cut,
+                             std::size_t next, bool ends);
+    // How many earlier ends a row is tried at, each with the row after it.
+    static constexpr int balance_tries = 12;
+    bool waits(const Text& text, std::size_t begin, bool ends) const;
+    // row_end and the columns of a row after the one at hand, which has
+    // nothing written yet.
+    std::size_t fresh_row_end(const Text& text, std::size_t begin, bool ends);
+    long long fresh_row_columns(std::wstring_view chars, std::size_t begin, std::size_t end) const;
+    bool may_be_loose(std::wstring_view chars, std::size_t end, std::size_t at) const;
     // Leaves text[begin, size) for the next call, or no more of it than
     // held_limit allows; says how much was consumed.
     std::size_t hold(Text& text, std::size_t begin);
@@ -166,13 +179,15 @@ private:
     {
         return row_columns_ + characters_.columns(chars.substr(begin, end - begin), row_columns_);
     }
+    // A row left at most three quarters full.
+    bool is_loose(long long columns) const { return columns * 4 <= 3LL * options_.width; }
     // Whether a row of `columns` columns is full enough that a break which
     // joining undoes is taken over a later one which it does not: more
     // than three quarters, so that passing one over leaves no row loose;
     // with keeps_seams, any.
     bool full_enough(long long columns) const
     {
-        return options_.keeps_seams || columns * 4 > static_cast<long long>(options_.width) * 3;
+        return options_.keeps_seams || columns * 4 > 3LL * options_.width;
     }
     // Whether a row of `columns` columns is full enough that a break
     // between two phrases is taken over a later one of `harm`: one that
@@ -181,7 +196,7 @@ private:
     // unused, or four columns on a narrow row.
     bool full_for(int harm, long long columns) const
     {
-        return harm == PhraseBreaks::splits_word ? columns * 4 > static_cast<long long>(options_.width) * 3
+        return harm == PhraseBreaks::splits_word ? columns * 4 > 3LL * options_.width
                                    : columns + std::max(options_.width / 8, 4) >= options_.width;
     }
     // The last place in (after, at] where a URL or a path may be cut, 0
@@ -224,6 +239,15 @@ private:
     bool row_written_ = false;
     std::optional<wchar_t> row_last_;
     SpaceRepeats repeats_;
+
+    // Where the row that begins at text.chars[known_begin_] ends, found by
+    // balanced_end while the row before it was laid out; need_more for none.
+    std::size_t known_begin_ = need_more, known_end_ = 0;
+    // Where the row that the text held for the next call begins with ends,
+    // after its start, where it waited for the row after it; need_more for
+    // none.
+    std::size_t held_row_end_ = need_more;
+    mutable std::size_t last_fit_ = 0;  // row_end's first character past the width
 
     PhraseBreaks phrases_;  // of the text read, with options_.phrases
     bool plan_pending_ = false;  // rows to plan once the first row's start is known

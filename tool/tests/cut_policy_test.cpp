@@ -76,6 +76,47 @@ TEST_F(CutPolicy, ABreakJoiningWouldNotUndoIsTakenOnlyWhereTheRowNeedsIt)
     });
 }
 
+// Where the row after it would be left at most three quarters full (before
+// a token that fits a row but not what is left of it), a row ends at an
+// earlier place that joining undoes, so that both are fuller than that;
+// not where the row itself would then be left as loose. The rows are the
+// same however the line comes in, though the text read shows the row
+// after it only in part.
+TEST_F(CutPolicy, ARowEndsEarlierWhereTheNextWouldBeLeftLoose)
+{
+    struct Rows {
+        const char* command;
+        bool phrases;
+        std::string line, rows;
+    } const cases[] = {
+        {"fold", false, "指定されたパッケージの制御ファイル (や他の情報) を表示: dpkg --info foo_VVV-RRR.deb",
+         "指定されたパッケージの制御ファイル|(や他の情報) を表示: dpkg --info|foo_VVV-RRR.deb"},
+        {"fill", false, "指定されたパッケージの制御ファイル (や他の情報) を表示: dpkg --info foo_VVV-RRR.deb",
+         "指定されたパッケージの制御ファイル|(や他の情報) を表示: dpkg --info|foo_VVV-RRR.deb"},
+        {"fold", false,
+         "APT メカニズムでリモートから取得されたパッケージは消去されるまでは \"/var/cache/apt/archives\" に貯蔵されます。",
+         "APT メカニズムでリモートから取得さ|れたパッケージは消去されるまでは|"
+         "\"/var/cache/apt/archives\" に貯蔵されま|す。"},
+        // With --phrases, at an end of a phrase where the row ended at one.
+        {"fold", true, "追加ドキュメントのインストールについて、詳細は「指定場所へのファイルのインストール」 を見てください。",
+         "追加ドキュメントのインストールに|ついて、詳細は「指定場所へのファイルの|インストール」 を見てください。"},
+        // Not where the row would be left loose itself.
+        {"fold", false, "ab " + std::string(36, 'c') + " gh " + std::string(38, 't') + " m",
+         "ab " + std::string(36, 'c') + "|gh|" + std::string(38, 't') + " m"},
+    };
+    for (const Rows& c : cases) {
+        Settings settings;
+        settings.width = 40;
+        settings.phrases = c.phrases;
+        const std::string input = c.line + "\n";
+        EXPECT_EQ(run(c.command, input, settings), c.rows)
+            << c.command << (c.phrases ? " --phrases: " : ": ") << c.line;
+        for (std::size_t window = 16; window < input.size(); ++window)
+            ASSERT_EQ(run(c.command, input, settings, "UTF-8", true, window), c.rows)
+                << c.command << " in windows of " << window << ": " << c.line;
+    }
+}
+
 // A URL or path that fits no row by itself is cut wherever it begins, so
 // it begins on the row before it where that row would be left loose; one
 // that fits a row is not cut.

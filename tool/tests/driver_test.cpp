@@ -73,6 +73,10 @@ TEST_F(Driver, ALongRowWithNoBreakComesOutWhole)
          "a" + marks + std::string(79, 'b') + "\n" + std::string(11, 'b') + "\n"},
         {"fill", "x" + nuls + "y\nz\n", "x" + nuls + "y z\n"},
         {"fill", "a" + marks + "b\n", "a" + marks + "b\n"},
+        // The row before a token wider than the width is its own, though
+        // the token's row has no end in sight.
+        {"fill", std::string(60, 'a') + " " + std::string(50, 'b') + " " + std::string(200000, 'c') + " d\n",
+         std::string(60, 'a') + "\n" + std::string(50, 'b') + "\n" + std::string(200000, 'c') + "\nd\n"},
         {"join", "x" + spaces + "\ny\n", "x y\n"},
         {"join", "x" + spaces + "\n\ny\n", "x" + spaces + "\n\ny\n"},
         {"join", "x\n" + spaces + "\ny\n", "x\n" + spaces + "\ny\n"},

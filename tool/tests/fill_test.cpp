@@ -56,5 +56,30 @@ TEST_F(Fill, FillReflowsParagraphs)
     }, false);
 }
 
+// A procmail recipe of a manual page: no row may begin with its "* "
+// conditions, which would read as list items when filled again, but one
+// may begin with a negation after white space (FOLD9), so that no row
+// runs past the width.
+TEST_F(Fill, ARowBeginsWithANegationRatherThanPassTheWidth)
+{
+    expect("fill", {
+        {"気を付けること。:0 * !^From +YOUR_USERNAME * !^Subject:.*Re: * !^FROM_DAEMON * "
+         "^Subject:.*retrieve\n",
+         40,
+         "気を付けること。:0 * !^From\n+YOUR_USERNAME * !^Subject:.*Re: *\n"
+         "!^FROM_DAEMON * ^Subject:.*retrieve\n"},
+        {"* !^X-Loop: yourname@your.main.mail.address * !^Subject:.*Re: * !^FROM_DAEMON * "
+         "!^Subject: send file .*[/.]\\.\n",
+         72,
+         "* !^X-Loop: yourname@your.main.mail.address * !^Subject:.*Re: *\n"
+         "  !^FROM_DAEMON * !^Subject: send file .*[/.]\\.\n"},
+        // An exclamation mark still ends what it follows: "!!" and "! " are none.
+        {"wow wow !! yes\n", 8, "wow\nwow !!\nyes\n"},
+        {"wow wow ! yes\n", 8, "wow\nwow !\nyes\n"},
+        // What follows the mark decides, not the pair across the space.
+        {"ab !^cd efgb !!\n", 6, "ab\n!^cd\nefgb !!\n"},
+    }, false);
+}
+
 }  // namespace
 }  // namespace kivrande::tool

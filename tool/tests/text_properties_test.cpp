@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, TextProperties,
 // follows it may begin a row and what precedes it may end one, by the lists
 // the module has and the ASCII characters the strict rules add; but a word
 // that begins with "/", "." or "%" (a path, a dotfile, a format) may begin
-// a row after white space or after text beyond ASCII.
+// a row after white space or after text beyond ASCII, and a negation
+// ("!^From", "!=") after white space.
 class LineRuleModel {
 public:
     LineRuleModel(const Characters& characters, std::wstring no_start, std::wstring no_end)
@@ -121,7 +122,8 @@ public:
             return false;
         if (ascii_no_start.find(after) == ascii_no_start.npos)
             return true;
-        return (spaced || !is_ascii(before)) && punctuation_word(rest);
+        return ((spaced || !is_ascii(before)) && punctuation_word(rest)) ||
+               (spaced && negation(rest));
     }
     // Whether some place inside `row` keeps the rules and could be taken:
     // not inside a word of letters or a cluster, nor between two ASCII
@@ -157,6 +159,13 @@ private:
                is_ascii(rest[1]) &&
                (std::iswalnum(static_cast<wint_t>(rest[1])) != 0 ||
                 std::wstring_view(L"/._~-$*%").find(rest[1]) != std::wstring_view::npos);
+    }
+
+    static bool negation(std::wstring_view rest)
+    {
+        return rest[0] == L'!' && rest.size() > 1 && is_ascii(rest[1]) &&
+               (std::iswalnum(static_cast<wint_t>(rest[1])) != 0 ||
+                std::wstring_view(L"/._~-$*%^=").find(rest[1]) != std::wstring_view::npos);
     }
 
     const Characters& characters_;
@@ -493,6 +502,31 @@ std::string without_final_endings(std::string text)
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     return text;
+}
+
+// The rows of a line are the same however it comes in: in windows of the
+// reader's size, or of a few KiB, so that rows are laid out before the end
+// of their line is read, and a row waits for the end of the row after it.
+TEST_P(TextProperties, RowsAreTheSameInWindowsOfAnySize)
+{
+    const std::string input = text();
+    for (const char* command : {"fold", "fill"}) {
+        for (const bool phrases : {false, true}) {
+            for (const int width : {20, 40}) {
+                Settings settings;
+                settings.width = width;
+                settings.phrases = phrases;
+                const std::string whole = run(command, input, settings, "UTF-8", false);
+                const std::string pieces = run(command, input, settings, "UTF-8", false, 4096);
+                const std::size_t same = static_cast<std::size_t>(
+                    std::mismatch(whole.begin(), whole.end(), pieces.begin(), pieces.end()).first -
+                    whole.begin());
+                EXPECT_TRUE(whole == pieces)
+                    << command << (phrases ? " --phrases" : "") << " -w " << width << ", from byte "
+                    << same << ": " << whole.substr(same, 40) << " | " << pieces.substr(same, 40);
+            }
+        }
+    }
 }
 
 // Whatever the endings of its lines, a text's last line without one changes
