@@ -80,19 +80,14 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
             return begin;
         // Each row is laid out with the next, whose end is kept for it.
         if (planned_end_.empty() && !row_written_) {
-            known_begin_ = next;
-            known_end_ = fresh_row_end(text, next, ends);
-            if (known_end_ == need_more ? waits(text, begin, ends)
-                                        : may_be_loose(text.chars, known_end_, last_fit_)) {
-                const std::size_t balanced = balanced_end(text, begin, cut, next, ends);
-                if (balanced == need_more) {
-                    held_row_end_ = cut - begin;
-                    return begin;
-                }
-                if (balanced != cut) {
-                    cut = balanced;
-                    next = characters_.skip_space(text.chars, cut);
-                }
+            const std::size_t paired = paired_end(text, begin, cut, next, ends);
+            if (paired == need_more) {
+                held_row_end_ = cut - begin;
+                return begin;
+            }
+            if (paired != cut) {
+                cut = paired;
+                next = characters_.skip_space(text.chars, cut);
             }
         }
         write(text, begin, cut);
@@ -101,6 +96,21 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
         if (!repeats_.empty() && repeats_.at() <= begin)
             repeats_.clear();  // dropped at the break
     }
+}
+
+// The end of the row from chars[begin], which ends at `cut` by itself,
+// laid out with the row after it, which begins at `next`: need_more where
+// the row waits for that row's end. The next row's end is kept in
+// known_end_.
+std::size_t Folder::paired_end(const Text& text, std::size_t begin, std::size_t cut,
+                               std::size_t next, bool ends)
+{
+    known_begin_ = next;
+    known_end_ = fresh_row_end(text, next, ends);
+    if (known_end_ == need_more ? !waits(text, begin, ends)
+                                : !may_be_loose(text.chars, known_end_, last_fit_))
+        return cut;
+    return balanced_end(text, begin, cut, next, ends);
 }
 
 // Where a row that begins at chars[begin] after the row at hand ends, with
@@ -284,7 +294,11 @@ void Folder::take_phrases(const Text& text, bool whole, long long first_columns)
 std::size_t Folder::row_end_at(const Text& text, std::size_t begin, long long columns, bool ends)
 {
     row_columns_ = columns;
-    return row_end(text, begin, ends);
+    const std::size_t cut = row_end(text, begin, ends);
+    if (cut == need_more || !planned_end_.empty())
+        return cut;
+    const std::size_t next = characters_.skip_space(text.chars, cut);
+    return next == text.size() ? cut : paired_end(text, begin, cut, next, ends);
 }
 
 bool Folder::is_hanging(wchar_t wc)

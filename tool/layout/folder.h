@@ -103,8 +103,9 @@ public:
     // `first_columns` into its row.
     void take_phrases(const Text& text, bool whole, long long first_columns);
     // Where the row that begins at text.chars[begin], `columns` into its
-    // row, ends; need_more where the text does not show it yet, unless
-    // it `ends` the paragraph.
+    // row, ends, laid out with the row after it as fill lays it out;
+    // need_more where the text does not show it yet, unless it `ends` the
+    // paragraph.
     std::size_t row_end_at(const Text& text, std::size_t begin, long long columns, bool ends);
     const BreakRules& break_rules() const { return breaks_; }
     const PhraseBreaks& phrase_breaks() const { return phrases_; }
@@ -145,6 +146,8 @@ private:
     // Where the row that begins at text.chars[begin] ends; need_more where
     // the text does not show it yet.
     std::size_t row_end(const Text& text, std::size_t begin, bool ends) const;
+    std::size_t paired_end(const Text& text, std::size_t begin, std::size_t cut, std::size_t next,
+                           bool ends);
     // Where the row that ends at `cut` ends instead, so that the row after
     // it, which begins at `next` and ends at known_end_, is not left loose;
     // need_more where the row waits for that row's end.

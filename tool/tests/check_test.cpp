@@ -135,6 +135,8 @@ TEST_F(Check, LooseWhereFillWouldTakeMore)
         {"one\n  two\n", 40, ""},
         // Quoted rows are judged after their prefix.
         {"> one\n> two\n", 40, "1:5 loose"},
+        // A row that fill ends early so that the next is not left loose.
+        {"指定されたパッケージの制御ファイル\n(や他の情報) を表示: dpkg --info\nfoo_VVV-RRR.deb\n", 40, ""},
     });
 }
 
