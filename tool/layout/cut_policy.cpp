@@ -477,6 +477,14 @@ std::size_t Folder::forced_cut(const Text& text, std::size_t begin, std::size_t 
             return true;
         if (!all)
             return breaks_.strict() && inseparable(c1, c2);
+        // At white space the next row begins after it: a space carries no
+        // "、" nor "」" to a row's start, as none comes there without one.
+        if (characters_.is_space(c1) || characters_.is_space(c2)) {
+            const std::size_t after = characters_.skip_space(chars, back);
+            return after < chars.size() && !is_ascii(chars[after]) &&
+                   breaks_.kept_from_start(chars[after]) &&
+                   breaks_.refusal(text, begin, after, row_last_) == BreakRules::Refusal::line_rule;
+        }
         return breaks_.ascii_rule_holds(c1, c2) ||
                (breaks_.strict() && (kept_together(c1, c2) || breaks_.opens_word(chars, begin, back)));
     };

@@ -29,8 +29,11 @@ TEST_F(Fold, FoldBreaksAtTheLastAllowedPlaceWithinTheWidth)
         {"日本語の文書とEnglish", 14, "日本語の文書|とEnglish"},
         {"ｶﾀｶﾅとﾊﾝｶｸ", 6, "ｶﾀｶﾅと|ﾊﾝｶｸ"},
         // Around white space the line rules still hold, unless both sides
-        // are ASCII (FOLD10, FOLD11).
-        {"ab 」cd", 4, "ab|」cd"},
+        // are ASCII (FOLD10, FOLD11): where nothing lets the row end within
+        // the width, the cut keeps 」 off the row's start, as it does
+        // without the space.
+        {"ab 」cd", 4, "a|b 」|cd"},
+        {"abc」d", 4, "ab|c」d"},
         {"ab 「う」", 6, "ab|「う」"},
         {"あいう 。かき", 8, "あい|う 。か|き"},
         {"  indented text", 10, "  indented|text"},
@@ -182,6 +185,9 @@ TEST_F(Fold, FoldCutsAtTheWidthWhereNoBreakIsAllowed)
         {"/usr/share/doc/kivrande/README", 12, "/usr/share/|doc/|kivrande/|README"},
         // Not before a "?" that white space leaves outside the token.
         {"MAILPATH='/var/mail/bfox ?\"You", 26, "MAILPATH='/var/mail/|bfox ?\"You"},
+        // Nor at white space before a "、" that would then begin a row.
+        {"を表す PTHREAD_MUTEX_RECURSIVE_NP 、「エラー", 26,
+         "を表す|PTHREAD_MUTEX_RECURSIVE_N|P 、「エラー"},
     });
 }
 
