@@ -150,16 +150,25 @@ check_pages() {
   python3 -c "$compare_py" "$name" 40 "$dir/unbroken" "$dir/rejoined40" "$dir/filled40" \
     "$dir/refilled40" "$dir/filled72" "$dir/widened" 2>&1
   rm -rf "$dir"
+  echo "checked $#"
 }
 export -f check_pages without_space
 export tool scratch compare_py checked_py
 # Each batch writes a report of its own: batches that ran at once would
-# otherwise mix their lines, since Python may write a line in pieces.
+# otherwise mix their lines, since Python may write a line in pieces. Not
+# named by the process: a later batch may get a number of one before it.
 printf '%s\0' "${pages[@]}" | xargs -0 -n 16 -P "$(nproc)" \
-  bash -c 'check_pages "$@" >"$scratch/report.$$"' _ || true
+  bash -c 'check_pages "$@" >"$(mktemp -p "$scratch" report.XXXXXX)"' _ || true
 cat "$scratch"/report.* >"$scratch/report"
-grep -Ev '^(regrouped|seamed) ' "$scratch/report" >&2 || true
-failed=$(grep -Evc '^(regrouped|seamed) ' "$scratch/report" || true)
+grep -Ev '^(regrouped|seamed|checked) ' "$scratch/report" >&2 || true
+failed=$(grep -Evc '^(regrouped|seamed|checked) ' "$scratch/report" || true)
+# A batch that died on the way (killed, out of memory) says nothing of
+# its pages but this.
+checked=$(awk '$1 == "checked" { pages += $2 } END { print pages + 0 }' "$scratch/report")
+if ((checked != ${#pages[@]})); then
+  echo "only $checked of ${#pages[@]} pages were checked to the end" >&2
+  failed=$((failed + 1))
+fi
 # More than a few would mean a change to how paragraphs are found.
 for bound in 40:10 72:10; do
   awk -v width="${bound%:*}" -v most="${bound#*:}" '$1 == "regrouped" && $2 == width { blocks += $3 }
