@@ -121,13 +121,13 @@ const CommandInfo commands[] = {
      "Joins the lines of each paragraph into one line; blank lines separate\n"
      "paragraphs and are kept. White space at the end of a line and at the start\n"
      "of the next is removed, and what Japanese typography writes goes between\n"
-     "the two characters that meet: nothing after 、。，． and closing brackets\n"
-     "or before an opening bracket (文。abc, see「this」); a space where a letter\n"
-     "or digit of an alphabetic script meets a kana, a kanji or another letter\n"
-     "(日本語 English, Москва и), and between two characters that are neither\n"
-     "ASCII nor Japanese; elsewhere _wddelim_ of the two: a space beside English\n"
-     "words, nothing inside Japanese text. A line that begins with a form feed\n"
-     "begins a paragraph.\n"),
+     "the two characters that meet: nothing after 、。，． and closing brackets,\n"
+     "before an opening bracket or inside —— and …… (文。abc, see「this」); a space\n"
+     "where a letter or digit of an alphabetic script meets a kana, a kanji or\n"
+     "another letter (日本語 English, Москва и), and between two characters that\n"
+     "are neither ASCII nor Japanese; elsewhere _wddelim_ of the two: a space\n"
+     "beside English words, nothing inside Japanese text. A line that begins with\n"
+     "a form feed begins a paragraph.\n"),
      Width::none, 0, Formats::none, false, false, false, false, make_join},
     {"words", N_("one word per line"),
      N_("usage: kivrande words [OPTION...] [FILE...]\n"

@@ -2,6 +2,7 @@
 
 #include "ascii.h"
 #include "japanese.h"
+#include "line_rules.h"
 
 #include <cstdint>
 #include <string_view>
@@ -58,7 +59,8 @@ const wchar_t* seam(const Rules& rules, const Characters& characters, wchar_t c1
 {
     // Between two ASCII characters, the module's lists alone decide.
     if (!is_ascii(c1) || !is_ascii(c2)) {
-        if (spaced_after_set.has(c1) || spaced_before_set.has(c2))  // JOIN3
+        // Nor inside —— or ……, one mark of two characters.
+        if (spaced_after_set.has(c1) || spaced_before_set.has(c2) || inseparable(c1, c2))  // JOIN3
             return L"";
         const auto is_letter = [&](wchar_t wc) {
             return characters.is_word(wc) || is_kana(wc) || is_kanji(wc);

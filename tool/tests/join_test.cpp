@@ -17,8 +17,11 @@ TEST_F(Join, JoinPutsAtEachSeamWhatJapaneseTypographyWrites)
     } const cases[] = {
         {"This is\n  a test,  \nand more\n", "This is a test, and more"},
         // Nothing after punctuation that carries its own space, nor before
-        // an opening bracket, whatever is on the other side (JOIN3).
+        // an opening bracket, whatever is on the other side, nor inside ——
+        // and …… (JOIN3).
         {"文。\nabc\n", "文。abc"},
+        {"ここで—\n—そして\n", "ここで——そして"},
+        {"待って…\n…\n", "待って……"},
         {"場合は、\n/etc/squid\n", "場合は、/etc/squid"},
         {"（注）\nnote\n", "（注）note"},
         {"see\n「this」\n", "see「this」"},
