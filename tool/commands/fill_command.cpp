@@ -162,19 +162,24 @@ private:
     // and each row is still written once the text shows where it ends.
     bool row_may_end()
     {
-        const std::size_t size = paragraph_.size();
         if (unbounded_row_)
             return true;
-        const long long prefix = std::max(shape_.first_prefix().columns, shape_.rest_prefix().columns);
-        const long long room = width_ - prefix;
+        const std::size_t size = paragraph_.size();
         // What white space was trimmed off the end took no more than it
         // was counted for.
-        widths_at_ = std::min(widths_at_, size);
-        while (!passes_width_ && widths_at_ < size) {
-            widths_ += context_.characters.width(paragraph_.chars[widths_at_++]);
-            passes_width_ = widths_ > room;
+        std::size_t at = std::min(widths_at_, size);
+        if (!passes_width_) {
+            const long long room =
+                width_ - std::max(shape_.first_prefix().columns, shape_.rest_prefix().columns);
+            const wchar_t* const chars = paragraph_.chars.data();
+            long long widths = widths_;
+            while (at < size && widths <= room)
+                widths += context_.characters.width(chars[at++]);
+            widths_ = widths;
+            passes_width_ = widths > room;
         }
-        return passes_width_ && size + 1 >= widths_at_ + marker_lookahead;
+        widths_at_ = at;
+        return passes_width_ && size + 1 >= at + marker_lookahead;
     }
     void forget_widths()
     {

@@ -40,7 +40,8 @@ public:
     bool drops(wchar_t before, wchar_t after) const;
 
 private:
-    bool ascii_spaced() const;
+    bool ascii_spaced() const { return ascii_spaced_ ? *ascii_spaced_ : settle_ascii_spaced(); }
+    bool settle_ascii_spaced() const;
     void settle_end(Text& paragraph, std::wstring_view chars, std::size_t first) const;
 
     const Rules& rules_;
