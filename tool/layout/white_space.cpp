@@ -158,11 +158,11 @@ void SpaceSqueezer::append(Text& paragraph, Text& text, std::size_t from) const
 {
     const std::wstring_view chars = text.chars;
     const std::size_t size = chars.size();
-    // A few characters with no white space among them or before them, as
-    // a line of a word or of a character is, go on whole, with no search.
-    if (size - from <= few && (paragraph.size() == 0 || !characters_.is_space(paragraph.chars.back())) &&
-        std::none_of(chars.begin() + static_cast<std::ptrdiff_t>(from), chars.end(),
-                     [&](wchar_t wc) { return characters_.is_space(wc); })) {
+    // A few characters with no white space among them, as a line of a word
+    // or of a character is, go on whole, with no search.
+    if (size - from <= few && std::none_of(chars.begin() + static_cast<std::ptrdiff_t>(from), chars.end(),
+                                           [&](wchar_t wc) { return characters_.is_space(wc); })) {
+        settle_end(paragraph, chars, from);
         if (from == 0 && paragraph.size() == 0 && paragraph.bytes.empty())
             paragraph.swap(text);
         else
