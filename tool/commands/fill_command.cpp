@@ -20,6 +20,10 @@ namespace {
 // before it ends a row there: enough for a list marker.
 constexpr std::size_t marker_lookahead = 8;
 
+// The most characters whose widths are counted at once to tell whether the
+// folder may end a row.
+constexpr std::size_t counted_at_most = 16;
+
 // Paragraphs reflowed: the lines of each joined as join joins them and
 // folded as fold folds, every row after the quote prefix and indentation of
 // the paragraph's first line, or of its second.
@@ -168,6 +172,11 @@ private:
         // What white space was trimmed off the end took no more than it
         // was counted for.
         std::size_t at = std::min(widths_at_, size);
+        // Text of more than a few characters, as a line of prose brings,
+        // mostly ends a row: the folder is asked rather than its widths
+        // counted.
+        if (!passes_width_ && size - at > counted_at_most)
+            return true;
         if (!passes_width_) {
             const long long room =
                 width_ - std::max(shape_.first_prefix().columns, shape_.rest_prefix().columns);
