@@ -149,7 +149,12 @@ private:
     void seam(std::wstring_view chars, std::size_t first)
     {
         trim_paragraph();
-        if (squeezer_.drops(last_, shown_at(chars, first)))
+        // The squeezer answers for two characters that are not white space;
+        // an overstrike may show one ("_\b ").
+        const wchar_t after = shown_at(chars, first);
+        if (context_.characters.is_space(after)
+                ? *kivrande::tool::seam(context_.rules, context_.characters, last_, after) == 0
+                : squeezer_.drops(last_, after))
             return;
         if (space_bytes_.empty())
             context_.writer.encode_apart(L" ", space_bytes_);
