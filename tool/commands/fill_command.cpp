@@ -7,6 +7,7 @@
 #include "seam.h"
 #include "white_space.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,14 @@
 namespace kivrande::tool {
 
 namespace {
+
+// Characters after the first past the width that the folder looks at
+// before it ends a row there: enough for a list marker.
+constexpr std::size_t marker_lookahead = 8;
+
+// The most characters whose widths are counted at once to tell whether the
+// folder may end a row.
+constexpr std::size_t counted_at_most = 16;
 
 // Paragraphs reflowed: the lines of each joined as join joins them and
 // folded as fold folds, every row after the quote prefix and indentation of
@@ -24,6 +33,7 @@ public:
         : context_(context),
           folder_(fill_options(settings.width, settings.hang, settings.strict, settings.phrases),
                   context.rules, context.characters, context.writer),
+          width_(settings.width),
           whole_paragraphs_(settings.phrases),
           squeezer_(context.rules, context.characters, context.writer.ascii_as_itself())
     {
@@ -38,7 +48,7 @@ public:
         }
         const std::size_t words_end = context_.characters.trim_space(text.chars, from, text.size());
         if (words_end > from)
-            seam_.ends_in(text.chars[words_end - 1]);
+            last_ = text.chars[words_end - 1];
         squeezer_.append(paragraph_, text, from);
         // Every row of a paragraph ends as its first line does, so that
         // filling filled text changes nothing whatever its endings: the
@@ -56,7 +66,8 @@ public:
         // first line waits for it, unless it is too long to hold. Phrases
         // are read in the whole paragraph, which waits for its end as long
         // as it can be held.
-        if ((shape_.lines() >= 2 && !whole_paragraphs_) || paragraph_.size() > held_limit)
+        if ((shape_.lines() >= 2 && !whole_paragraphs_ && row_may_end()) ||
+            paragraph_.size() > held_limit)
             lay_out(false, ending_);
         return text.size();
     }
@@ -70,6 +81,7 @@ public:
         } else {
             lay_out(true, Ending::none);
             paragraph_.clear();
+            forget_widths();
         }
         write_held();
         forget_line();
@@ -77,6 +89,8 @@ public:
     void forget_line() override
     {
         paragraph_.clear();
+        forget_widths();
+        unbounded_row_ = false;
         folder_.reset();
         prefixes_set_ = false;
         open_ = false;
@@ -123,20 +137,63 @@ private:
     }
 
     // The seam where the previous line meets this one, whose text begins
-    // at chars[first], and no white space on either side of it.
+    // at chars[first], and no white space on either side of it: a space or
+    // nothing, as a run of white space between the two would be, and
+    // asked of the same answers.
     void seam(std::wstring_view chars, std::size_t first)
     {
         trim_paragraph();
-        const std::wstring_view delimiter =
-            seam_.before(context_.rules, context_.characters, chars, first);
-        // Encoded once for each delimiter in turn (" " or "", mostly the
-        // same one line after line), not at every line.
-        if (delimiter != seam_chars_) {
-            seam_chars_ = delimiter;
-            seam_bytes_.clear();
-            context_.writer.encode_apart(delimiter, seam_bytes_);
+        // The squeezer answers for two characters that are not white space;
+        // an overstrike may show one ("_\b ").
+        const wchar_t after = shown_at(chars, first);
+        if (context_.characters.is_space(after)
+                ? *kivrande::tool::seam(context_.rules, context_.characters, last_, after) == 0
+                : squeezer_.drops(last_, after))
+            return;
+        if (space_bytes_.empty())
+            context_.writer.encode_apart(L" ", space_bytes_);
+        paragraph_.append(L" ", space_bytes_);
+    }
+
+    // Whether the folder may end a row in what is held: a row ends only
+    // where a character passes the width with a list marker's length of
+    // text after it. No character takes more columns than its width (a
+    // backspace takes one back; white space is a single space on the
+    // paragraph), so until the widths of what is held pass the room of a
+    // row, and for the few characters after, the folder is not asked:
+    // one-character lines then cost it a row's question, not one each,
+    // and each row is still written once the text shows where it ends.
+    bool row_may_end()
+    {
+        if (unbounded_row_)
+            return true;
+        const std::size_t size = paragraph_.size();
+        // What white space was trimmed off the end took no more than it
+        // was counted for.
+        std::size_t at = std::min(widths_at_, size);
+        // Text of more than a few characters, as a line of prose brings,
+        // mostly ends a row: the folder is asked rather than its widths
+        // counted.
+        if (!passes_width_ && size - at > counted_at_most)
+            return true;
+        if (!passes_width_) {
+            const long long room =
+                width_ - std::max(shape_.first_prefix().columns, shape_.rest_prefix().columns);
+            const wchar_t* const chars = paragraph_.chars.data();
+            long long widths = widths_;
+            while (at < size && widths <= room)
+                widths += context_.characters.width(chars[at++]);
+            widths_ = widths;
+            passes_width_ = widths > room;
         }
-        paragraph_.append(delimiter, seam_bytes_);
+        widths_at_ = at;
+        return passes_width_ && size + 1 >= at + marker_lookahead;
+    }
+    void forget_widths()
+    {
+        widths_at_ = 0;
+        widths_ = 0;
+        passes_width_ = false;
     }
 
     void trim_paragraph()
@@ -151,12 +208,17 @@ private:
     void lay_out(bool ends, Ending last)
     {
         ending_fixed_ = true;
+        // Past the limit the folder may write a part of a row before its
+        // end, whose columns are then its own.
+        unbounded_row_ = unbounded_row_ || paragraph_.size() > held_limit;
         if (!prefixes_set_) {
             folder_.set_prefixes(shape_.first_prefix(), shape_.rest_prefix());
             prefixes_set_ = true;
         }
         const std::size_t taken = folder_.feed(paragraph_, ends, last, ending_);
         paragraph_.erase_front(taken);
+        if (taken > 0)
+            forget_widths();
     }
 
     void end_paragraph()
@@ -167,6 +229,8 @@ private:
         // The input's last line alone may end bare, and so its last row.
         lay_out(true, ends_bare_ ? Ending::none : ending_);
         paragraph_.clear();
+        forget_widths();
+        unbounded_row_ = false;
         folder_.reset();
         prefixes_set_ = false;
         open_ = false;
@@ -174,12 +238,13 @@ private:
 
     Context context_;
     Folder folder_;
+    long long width_;
     bool whole_paragraphs_;
     // Each run of white space in a paragraph as the seam has it.
     SpaceSqueezer squeezer_;
     Text paragraph_;  // what the folder has not yet taken
     ParagraphShape shape_;
-    LineSeam seam_;
+    wchar_t last_ = 0;  // the paragraph's last character that is not white space
     bool open_ = false;
     bool in_line_ = false;
     bool prefixes_set_ = false;
@@ -190,8 +255,14 @@ private:
     // The line read so far, a window of it or more, is a quote prefix and
     // white space.
     bool blank_so_far_ = false;
-    std::wstring seam_chars_;  // the latest seam's delimiter
-    std::string seam_bytes_;   // and its bytes in the output's encoding
+    std::string space_bytes_;  // a seam's space in the output's encoding, once asked
+    // Of what is held, paragraph_.chars[0, widths_at_) take at most
+    // widths_ columns, which pass a row's room where passes_width_.
+    std::size_t widths_at_ = 0;
+    long long widths_ = 0;
+    bool passes_width_ = false;
+    // The row the folder is on may have columns written that are not held.
+    bool unbounded_row_ = false;
 };
 
 }  // namespace

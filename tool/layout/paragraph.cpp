@@ -2,20 +2,6 @@
 
 namespace kivrande::tool {
 
-bool may_begin_list_marker(wchar_t wc)
-{
-    // Asked before most characters of a text, which no marker begins with:
-    // letters, kana and kanji go at once, by one test whether the text
-    // begins in ASCII or not. Those list_marker_length looks at are ( * +
-    // - and the digits, U+2000 to U+2FFF, ・, U+3250 to U+32BF and （ to ９.
-    const auto c = static_cast<std::uint32_t>(wc);
-    constexpr std::uint64_t ascii_starts = (std::uint64_t{1} << '(') | (std::uint64_t{1} << '*') |
-                                           (std::uint64_t{1} << '+') | (std::uint64_t{1} << '-') |
-                                           (std::uint64_t{0x3FF} << '0');
-    return (c < 0x40 && ((ascii_starts >> (c & 63)) & 1) != 0) | (c - 0x2000 < 0x1000) |
-           (c == L'・') | (c - 0x3250 < 0x70) | (c - 0xFF08 < 0x12);
-}
-
 std::size_t list_marker_length(std::wstring_view text, const Characters& characters)
 {
     const auto spaces_after = [&](std::size_t at) { return characters.skip_space(text, at); };

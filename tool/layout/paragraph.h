@@ -8,6 +8,7 @@
 #include "text.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,19 @@ inline std::size_t quote_prefix_length(std::wstring_view text, const Characters&
 // where its first word does not fit after it; 0 where there is none.
 std::size_t list_marker_length(std::wstring_view text, const Characters& characters);
 // Whether a list marker may begin with wc; list_marker_length is 0 where not.
-bool may_begin_list_marker(wchar_t wc);
+inline bool may_begin_list_marker(wchar_t wc)
+{
+    // Asked before most characters of a text, which no marker begins with:
+    // letters, kana and kanji go at once, by one test whether the text
+    // begins in ASCII or not. Those list_marker_length looks at are ( * +
+    // - and the digits, U+2000 to U+2FFF, ・, U+3250 to U+32BF and （ to ９.
+    const auto c = static_cast<std::uint32_t>(wc);
+    constexpr std::uint64_t ascii_starts = (std::uint64_t{1} << '(') | (std::uint64_t{1} << '*') |
+                                           (std::uint64_t{1} << '+') | (std::uint64_t{1} << '-') |
+                                           (std::uint64_t{0x3FF} << '0');
+    return (c < 0x40 && ((ascii_starts >> (c & 63)) & 1) != 0) | (c - 0x2000 < 0x1000) |
+           (c == L'・') | (c - 0x3250 < 0x70) | (c - 0xFF08 < 0x12);
+}
 
 // The start of a line as fill sees it: a quote prefix ("> ", ">> "), the
 // indentation after it, and whether a list item or a page begins there.
@@ -55,7 +68,9 @@ inline LineStart line_start(std::wstring_view chars, const Characters& character
     start.indent_end = at;
     start.blank = at == chars.size();
     start.form_feed = !start.blank && chars[at] == L'\f';
-    start.marker = list_marker_length(chars.substr(at), characters);
+    // Most lines begin with what begins no marker, told without a call.
+    start.marker =
+        !start.blank && may_begin_list_marker(chars[at]) ? list_marker_length(chars.substr(at), characters) : 0;
     return start;
 }
 

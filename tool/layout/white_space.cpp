@@ -3,11 +3,16 @@
 #include "ascii.h"
 #include "seam.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kivrande::tool {
 
 namespace {
+
+// Up to this many characters, a text is looked at one by one for white
+// space before it is searched for runs to squeeze.
+constexpr std::size_t few = 8;
 
 // The module's delimiter between two ASCII characters is nothing only
 // where one of them is in its line lists, the first in the line-start
@@ -31,10 +36,9 @@ SpaceSqueezer::SpaceSqueezer(const Rules& rules, const Characters& characters, b
 }
 
 // Asked once, where a line of ASCII alone first comes.
-bool SpaceSqueezer::ascii_spaced() const
+bool SpaceSqueezer::settle_ascii_spaced() const
 {
-    if (!ascii_spaced_)
-        ascii_spaced_ = every_ascii_seam_is_a_space(rules_, characters_);
+    ascii_spaced_ = every_ascii_seam_is_a_space(rules_, characters_);
     return *ascii_spaced_;
 }
 
@@ -154,6 +158,17 @@ void SpaceSqueezer::append(Text& paragraph, Text& text, std::size_t from) const
 {
     const std::wstring_view chars = text.chars;
     const std::size_t size = chars.size();
+    // A few characters with no white space among them, as a line of a word
+    // or of a character is, go on whole, with no search.
+    if (size - from <= few && std::none_of(chars.begin() + static_cast<std::ptrdiff_t>(from), chars.end(),
+                                           [&](wchar_t wc) { return characters_.is_space(wc); })) {
+        settle_end(paragraph, chars, from);
+        if (from == 0 && paragraph.size() == 0 && paragraph.bytes.empty())
+            paragraph.swap(text);
+        else
+            paragraph.append(text, from, size);
+        return;
+    }
     settle_end(paragraph, chars, characters_.skip_space(chars, from));
     // A line of ASCII alone, where every space between two words stays:
     // the search passes over them.

@@ -35,10 +35,13 @@ public:
     // stays as read. May take the storage of `text`, whose characters are
     // then gone.
     void append(Text& paragraph, Text& text, std::size_t from) const;
+    // Whether the seam of `before` and `after`, neither of them white
+    // space, is nothing rather than a space.
+    bool drops(wchar_t before, wchar_t after) const;
 
 private:
-    bool ascii_spaced() const;
-    bool drops(wchar_t before, wchar_t after) const;
+    bool ascii_spaced() const { return ascii_spaced_ ? *ascii_spaced_ : settle_ascii_spaced(); }
+    bool settle_ascii_spaced() const;
     void settle_end(Text& paragraph, std::wstring_view chars, std::size_t first) const;
 
     const Rules& rules_;

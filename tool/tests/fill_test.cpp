@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace kivrande::tool {
 namespace {
 
@@ -79,6 +82,24 @@ TEST_F(Fill, ARowBeginsWithANegationRatherThanPassTheWidth)
         // What follows the mark decides, not the pair across the space.
         {"ab !^cd efgb !!\n", 6, "ab\n!^cd\nefgb !!\n"},
     }, false);
+}
+
+// A window of the line that ends in white space leaves the run for what
+// follows it to settle, even where that is a piece of a few characters.
+TEST_F(Fill, WhiteSpaceAtAWindowsEdgeTakesTheSeamOfWhatFollows)
+{
+    const std::size_t window = 97;
+    std::string kana, latin;
+    for (int i = 0; i < 31; ++i)
+        kana += "あ";
+    latin.assign(93, 'x');
+    Settings settings;
+    settings.width = 200;
+    for (const auto& [input, output] : {std::pair{kana + "    文章\n", kana + "文章\n"},
+                                        std::pair{latin + "    ab\n", latin + " ab\n"}}) {
+        ASSERT_EQ(input.find(' '), window - 4);
+        EXPECT_EQ(run("fill", input, settings, "UTF-8", false, window), output);
+    }
 }
 
 }  // namespace

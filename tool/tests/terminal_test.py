@@ -126,6 +126,42 @@ def run(command, typed):
     return failure
 
 
+def run_fill(typed):
+    """One paragraph of a character a line, three rows of it: with the
+    input still open, the rows that the text shows the end of, the first
+    two, must show. None, or what went wrong."""
+    command = ["fill", "-w", "10"]
+    lines = ["あ"] * 15 + ["a", "b", "c"]
+    master, slave, end_of_file = terminal()
+    if typed:
+        reader, writer = slave, master
+    else:
+        reader, writer = os.pipe()
+    tool = subprocess.Popen([TOOL] + command, stdin=reader, stdout=slave,
+                            stderr=subprocess.PIPE, env=ENVIRONMENT)
+    os.close(slave)
+    if not typed:
+        os.close(reader)
+    shown = bytearray()
+    want = b"".join(written(command, lines).splitlines(keepends=True)[:2])
+    failure = None
+    try:
+        for line in lines:
+            os.write(writer, (line + "\n").encode())
+        if not read_until(master, shown, want) or shown[:len(want)] != want:
+            failure = (f"with the input still open, the terminal showed {text(shown)!r},"
+                       f" not {text(want)!r}")
+    finally:
+        if typed:
+            os.write(writer, end_of_file)
+        else:
+            os.close(writer)
+        tool.communicate(timeout=PATIENCE)
+        rest(master, shown)
+        os.close(master)
+    return failure
+
+
 def main():
     status = 0
     for command in COMMANDS:
@@ -135,6 +171,12 @@ def main():
                 source = "typed on the terminal" if typed else "from a pipe"
                 print(f"FAIL: {' '.join(command)}, input {source}: {failure}")
                 status = 1
+    for typed in (False, True):
+        failure = run_fill(typed)
+        if failure is not None:
+            source = "typed on the terminal" if typed else "from a pipe"
+            print(f"FAIL: fill -w 10, input {source}: {failure}")
+            status = 1
     return status
 
 
