@@ -127,11 +127,12 @@ def run(command, typed):
 
 
 def run_fill(typed):
-    """One paragraph of a character a line, three rows of it: with the
+    """One paragraph of a character a line, four rows of it: with the
     input still open, the rows that the text shows the end of, the first
-    two, must show. None, or what went wrong."""
+    two, must show (a row is laid out with the next, so the second shows
+    once the third's end does). None, or what went wrong."""
     command = ["fill", "-w", "10"]
-    lines = ["あ"] * 15 + ["a", "b", "c"]
+    lines = ["あ"] * 15 + list("abcdefgh")
     master, slave, end_of_file = terminal()
     if typed:
         reader, writer = slave, master
