@@ -101,15 +101,7 @@ public:
         finding_ = finding;
         file_ = name;
         json_file_.clear();
-        for (const char c : name) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\' || byte < 0x20) {
-                char escape[12];
-                json_file_.append(escape, write_json_escape(escape, byte));
-            } else {
-                json_file_ += c;
-            }
-        }
+        append_json_escaped(json_file_, name);
     }
     std::size_t feed(Text& text, const Piece& piece, Ending /*between*/) override
     {

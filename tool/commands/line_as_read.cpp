@@ -40,15 +40,7 @@ void LineAsRead::piece(std::string_view bytes, bool ends, Ending ending)
     if (first) {
         part = "{\"line\":" + std::to_string(line_) + ",\"column\":" + std::to_string(column_) +
                ",\"error\":\"";
-        for (const char c : error_) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\' || byte < 0x20) {
-                char escape[12];
-                part.append(escape, write_json_escape(escape, byte));
-            } else {
-                part += c;
-            }
-        }
+        append_json_escaped(part, error_);
         part += "\",\"bytes\":\"";
         part += hex_bytes(held_ + std::string(bytes));
     } else {

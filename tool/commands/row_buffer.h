@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace kivrande::tool {
@@ -36,6 +37,22 @@ inline char* write_json_escape(char* out, std::uint32_t c)
         return unit(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
     }
     return unit(out, c);
+}
+
+// Appends `text`, bytes of UTF-8, to `out` as the inside of a JSON string:
+// the quotation mark, the backslash and control characters escaped, every
+// other byte as itself.
+inline void append_json_escaped(std::string& out, std::string_view text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\' || byte < 0x20) {
+            char escape[12];
+            out.append(escape, write_json_escape(escape, byte));
+        } else {
+            out += c;
+        }
+    }
 }
 
 // A row of the classes table is built in place: it is written once per
