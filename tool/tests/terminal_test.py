@@ -87,8 +87,10 @@ def terminal():
     return master, slave, attributes[6][termios.VEOF]
 
 
-def run(command, typed):
-    """Feeds the lines one at a time; None, or what went wrong."""
+def start(command, typed):
+    """The tool writing to a terminal, its input typed on it or piped:
+    the terminal's master side, where the input goes, the process and
+    the character that ends typed input."""
     master, slave, end_of_file = terminal()
     if typed:
         reader, writer = slave, master
@@ -99,6 +101,12 @@ def run(command, typed):
     os.close(slave)
     if not typed:
         os.close(reader)
+    return master, writer, tool, end_of_file
+
+
+def run(command, typed):
+    """Feeds the lines one at a time; None, or what went wrong."""
+    master, writer, tool, end_of_file = start(command, typed)
     shown = bytearray()
     failure = None
     try:
@@ -133,16 +141,7 @@ def run_fill(typed):
     once the third's end does). None, or what went wrong."""
     command = ["fill", "-w", "10"]
     lines = ["あ"] * 15 + list("abcdefgh")
-    master, slave, end_of_file = terminal()
-    if typed:
-        reader, writer = slave, master
-    else:
-        reader, writer = os.pipe()
-    tool = subprocess.Popen([TOOL] + command, stdin=reader, stdout=slave,
-                            stderr=subprocess.PIPE, env=ENVIRONMENT)
-    os.close(slave)
-    if not typed:
-        os.close(reader)
+    master, writer, tool, end_of_file = start(command, typed)
     shown = bytearray()
     want = b"".join(written(command, lines).splitlines(keepends=True)[:2])
     failure = None
