@@ -35,7 +35,8 @@ public:
                   context.rules, context.characters, context.writer),
           width_(settings.width),
           whole_paragraphs_(settings.phrases),
-          squeezer_(context.rules, context.characters, context.writer.ascii_as_itself())
+          squeezer_(context.rules, context.characters, context.writer.ascii_as_itself(),
+                    !context.writer.encodes_afresh())
     {
     }
     std::size_t feed(Text& text, const Piece& piece, Ending between) override

@@ -30,8 +30,13 @@ bool every_ascii_seam_is_a_space(const Rules& rules, const Characters& character
 
 }  // namespace
 
-SpaceSqueezer::SpaceSqueezer(const Rules& rules, const Characters& characters, bool spaces_as_read)
-    : rules_(rules), characters_(characters), spaces_as_read_(spaces_as_read), dropped_(14)
+SpaceSqueezer::SpaceSqueezer(const Rules& rules, const Characters& characters, bool spaces_as_read,
+                             bool bytes_apart)
+    : rules_(rules),
+      characters_(characters),
+      spaces_as_read_(spaces_as_read),
+      bytes_apart_(bytes_apart),
+      dropped_(14)
 {
 }
 
@@ -87,8 +92,10 @@ namespace {
 // white space to drop is not copied for it.
 class Kept {
 public:
-    Kept(Text& paragraph, Text& text)
-        : paragraph_(paragraph), text_(text), in_place_(paragraph.size() == 0 && paragraph.bytes.empty())
+    Kept(Text& paragraph, Text& text, bool bytes_apart)
+        : paragraph_(paragraph),
+          text_(text),
+          in_place_(bytes_apart && paragraph.size() == 0 && paragraph.bytes.empty())
     {
     }
     // text[begin, end) goes on, its bytes as they were read.
@@ -184,7 +191,7 @@ void SpaceSqueezer::append(Text& paragraph, Text& text, std::size_t from) const
     // taken since `from`, ends in a character that is not white space.
     bool word_before = paragraph.size() > 0 && !characters_.is_space(paragraph.chars.back());
     wchar_t before = word_before ? paragraph.chars.back() : 0;  // the last such character
-    Kept kept(paragraph, text);
+    Kept kept(paragraph, text, bytes_apart_);
     std::size_t stretch = from;  // chars[stretch, at) go on as they were read
     std::size_t at = from;
     while (at < size) {

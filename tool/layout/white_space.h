@@ -25,7 +25,11 @@ public:
     // `spaces_as_read`: the encoding reads every space from the byte 20
     // and every character beyond ASCII from two bytes or more (UTF-8,
     // EUC-JP), so that one between two words needs no look at its bytes.
-    SpaceSqueezer(const Rules& rules, const Characters& characters, bool spaces_as_read);
+    // `bytes_apart`: each character's bytes are its own, not those of a
+    // stateful encoding's run, which rows encode afresh; only then may a
+    // line's white space be squeezed in place, over its own bytes.
+    SpaceSqueezer(const Rules& rules, const Characters& characters, bool spaces_as_read,
+                  bool bytes_apart);
 
     // Appends text[from, size) to `paragraph`, each run of white space in
     // it as its seam has it. A run that ends `paragraph` is settled now
@@ -47,6 +51,7 @@ private:
     const Rules& rules_;
     const Characters& characters_;
     bool spaces_as_read_;
+    bool bytes_apart_;
     // drops()'s answers for pairs beyond ASCII, plus one: a few thousand
     // pairs stand around most of a text's white space.
     PairSlots dropped_;
