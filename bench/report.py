@@ -117,7 +117,11 @@ def time_runs(commands, runs, budget):
             if counted is not None and len(taken) >= MINIMUM_RUNS and sum(taken) >= budget:
                 continue
             start = time.perf_counter()
-            subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
+            result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            # check's status 1 says that it found something, which it wrote.
+            found = name[1] == "kivrande check" and result.returncode == 1
+            if result.returncode != 0 and not found:
+                raise subprocess.CalledProcessError(result.returncode, command, stderr=result.stderr)
             if counted is not None:
                 taken.append(time.perf_counter() - start)
     return times
