@@ -220,6 +220,14 @@ private:
         paragraph_.erase_front(taken);
         if (taken > 0)
             forget_widths();
+        // A row that waits for the end of the next one is written once the
+        // next one's text passes the width: the widths are counted from
+        // where it begins.
+        if (const std::size_t next = folder_.next_row_held(); next > 0 && !ends) {
+            widths_at_ = next;
+            widths_ = 0;
+            passes_width_ = false;
+        }
     }
 
     void end_paragraph()

@@ -83,6 +83,7 @@ std::size_t Folder::write_rows(const Text& text, std::size_t begin, bool ends, E
             const std::size_t paired = paired_end(text, begin, cut, next, ends);
             if (paired == need_more) {
                 held_row_end_ = cut - begin;
+                held_next_ = next - begin;
                 return begin;
             }
             if (paired != cut) {

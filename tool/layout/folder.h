@@ -108,6 +108,11 @@ public:
     // paragraph.
     std::size_t row_end_at(const Text& text, std::size_t begin, long long columns, bool ends);
     const BreakRules& break_rules() const { return breaks_; }
+    // Where, in what the last feed() left for the next call, the row
+    // begins whose end the row before it waits for; 0 where none waits.
+    // Until what follows there passes a row's width, another call writes
+    // nothing.
+    std::size_t next_row_held() const { return held_row_end_ != need_more ? held_next_ : 0; }
     const PhraseBreaks& phrase_breaks() const { return phrases_; }
 
 private:
@@ -250,6 +255,8 @@ private:
     // after its start, where it waited for the row after it; need_more for
     // none.
     std::size_t held_row_end_ = need_more;
+    // And where the row after it begins, after that start.
+    std::size_t held_next_ = 0;
     mutable std::size_t last_fit_ = 0;  // row_end's first character past the width
 
     PhraseBreaks phrases_;  // of the text read, with options_.phrases
