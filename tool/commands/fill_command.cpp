@@ -89,12 +89,7 @@ public:
     }
     void forget_line() override
     {
-        paragraph_.clear();
-        forget_widths();
-        unbounded_row_ = false;
-        folder_.reset();
-        prefixes_set_ = false;
-        open_ = false;
+        close_paragraph();
         in_line_ = false;
         blank_so_far_ = false;
     }
@@ -237,6 +232,11 @@ private:
         trim_paragraph();
         // The input's last line alone may end bare, and so its last row.
         lay_out(true, ends_bare_ ? Ending::none : ending_);
+        close_paragraph();
+    }
+    // Nothing of a paragraph is held, nor laid out on a row.
+    void close_paragraph()
+    {
         paragraph_.clear();
         forget_widths();
         unbounded_row_ = false;
