@@ -21,7 +21,8 @@ import sys
 from collections import Counter
 
 MODULE = ["src/kivrande.cpp"]
-TOOL = ["tool/layout/break_rules.cpp", "tool/layout/seam.cpp", "tool/layout/cue_planner.cpp",
+TOOL = ["tool/layout/break_rules.cpp", "tool/layout/cut_policy.cpp", "tool/layout/seam.cpp",
+        "tool/layout/cue_planner.cpp",
         "tool/layout/row_check.cpp", "tool/commands/check_command.cpp"]
 NOTE = "docs/architecture.md"
 CITING = ["tests", "fuzz", "tool/tests"]

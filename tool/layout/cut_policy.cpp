@@ -6,6 +6,7 @@
 #include "folder.h"
 
 #include "ascii.h"
+#include "japanese.h"
 #include "line_rules.h"
 #include "seam.h"
 
@@ -267,10 +268,13 @@ long long Folder::fresh_row_columns(std::wstring_view chars, std::size_t begin, 
         last = last_break(text, begin, at, Kind::not_undone, &kind);
     if (last == begin)
         return options_.run_past ? run_past(text, begin, at, ends) : forced_cut(text, begin, at);
-    if (options_.phrases)
+    if (options_.phrases) {
         last = prefer_phrase(text, begin, last, kind);
-    else if (kind != Kind::undone)
-        last = prefer_undone(text, begin, last);
+    } else {
+        if (kind != Kind::undone)
+            last = prefer_undone(text, begin, last);
+        last = keep_katakana_word(text, begin, last);  // FOLD16
+    }
     if (!options_.run_past && is_ascii(chars[last]))
         if (const std::size_t in_token = token_start_cut(text, begin, last, at); in_token != 0)
             return in_token;
@@ -413,6 +417,31 @@ std::size_t Folder::prefer_undone(const Text& text, std::size_t begin, std::size
         // row ends there anyway: passed over here, it would end the next
         // row, and filled again the seam there would move this row's end.
         return options_.keeps_seams && breaks_anyway(text, at, last) ? last : at;
+    }
+    return last;
+}
+
+// A row that would end inside a katakana word ends before the word
+// instead, at a place that joining undoes, where it stays more than three
+// quarters full: a katakana word is a word, as a Latin one is.
+std::size_t Folder::keep_katakana_word(const Text& text, std::size_t begin, std::size_t last) const
+{
+    const std::wstring_view chars = text.chars;
+    if (!is_katakana(chars[last - 1]) || !is_katakana(chars[last]))
+        return last;
+    const auto loose = [&](long long columns) { return columns * 4 <= 3LL * options_.width; };
+    long long reached = row_columns(chars, begin, last);
+    for (std::size_t at = last - 1; at > begin; --at) {
+        reached = chars[at] == L'\t' ? row_columns(chars, begin, at)
+                                     : reached - characters_.width(chars[at]);
+        if (loose(reached))
+            break;
+        if ((is_katakana(chars[at - 1]) && is_katakana(chars[at])) || characters_.is_space(chars[at]) ||
+            breaks_.within_word(chars[at - 1], shown_at(chars, at)) ||
+            break_kind(text, begin, at) != BreakRules::Kind::undone)
+            continue;
+        const std::size_t end = characters_.trim_space(chars, begin, at);
+        return end != at && loose(row_columns(chars, begin, end)) ? last : at;
     }
     return last;
 }

@@ -180,6 +180,7 @@ private:
     // joining would, as long as the row stays full enough for it; else
     // `last`.
     std::size_t prefer_undone(const Text& text, std::size_t begin, std::size_t last) const;
+    std::size_t keep_katakana_word(const Text& text, std::size_t begin, std::size_t last) const;
     bool breaks_anyway(const Text& text, std::size_t from, std::size_t last) const;
     // The columns of the row that begins at chars[begin] and ends before
     // chars[end].

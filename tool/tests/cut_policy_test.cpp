@@ -44,6 +44,12 @@ TEST_F(CutPolicy, RowsEndWhereAReaderWouldEndThem)
          "network-manager-pptp-gnome、mobile-broadband-provider-info、gnome-bluetooth などを入れます。",
          "拡張したい場合には、network-manager-openconnect、|network-manager-openvpn-gnome、"
          "network-manager-pptp-gnome、|mobile-broadband-provider-info、gnome-bluetooth などを入れます。"},
+        // A katakana word goes whole to the next row where this one stays
+        // more than three quarters full (not 式のカットア | ンドペースト).
+        {"fold", 40, false, "テキストコンソール上の Unix 式のカットアンドペースト (daemon)",
+         "テキストコンソール上の Unix 式の|カットアンドペースト (daemon)"},
+        {"fill", 40, false, "次の練習のためにあなたのメインのユーザーアカウントを使いたくない場合には",
+         "次の練習のためにあなたのメインの|ユーザーアカウントを使いたくない場合には"},
         // A path after white space begins a row (not これを実行する | と、 /u…).
         {"fold", 20, false, "これを実行すると、 /usr/bin から読む", "これを実行すると、|/usr/bin から読む"},
         // With --phrases, 場合 stays whole.
